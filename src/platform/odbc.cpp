@@ -1,0 +1,707 @@
+#include "platform/odbc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+// ---------------------------------------------------------------- values
+
+void CLongBinary::SetData(const unsigned char* data, size_t n) {
+    m_hData.assign(data, data + n);
+    m_bHasBlock = true;
+    m_dwDataLength = n;
+}
+
+void CLongBinary::Release() {
+    m_hData.clear();
+    m_hData.shrink_to_fit();
+    m_bHasBlock = false;
+    m_dwDataLength = 0;
+}
+
+SqlValue SqlValue::MakeText(std::string t) {
+    SqlValue v;
+    v.kind = Text;
+    v.text = std::move(t);
+    return v;
+}
+
+SqlValue SqlValue::MakeNumber(std::string t) {
+    if (t.empty()) return {};
+    SqlValue v;
+    v.kind = Number;
+    v.text = std::move(t);
+    return v;
+}
+
+SqlValue SqlValue::MakeTimestamp(const TIMESTAMP_STRUCT& t) {
+    SqlValue v;
+    v.kind = Timestamp;
+    v.ts = t;
+    return v;
+}
+
+SqlValue SqlValue::MakeBinary(std::vector<unsigned char> b) {
+    SqlValue v;
+    v.kind = Binary;
+    v.bytes = std::move(b);
+    return v;
+}
+
+// ---------------------------------------------------------------- errors
+
+bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+static std::pair<std::string, std::string> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    std::string text, state;
+    SQLCHAR st[6] = {0};
+    SQLCHAR msg[1024];
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    for (SQLSMALLINT i = 1; i < 10; ++i) {
+        if (!OdbcOk(SQLGetDiagRec(type, handle, i, st, &native, msg, sizeof msg, &len))) break;
+        if (state.empty()) state = reinterpret_cast<char*>(st);
+        if (!text.empty()) text += "\n";
+        text += reinterpret_cast<char*>(msg);
+    }
+    return {text, state};
+}
+
+void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context) {
+    auto [text, state] = Diagnostics(handleType, handle);
+    if (text.empty()) text = context;
+    throw CDBException(text, state);
+}
+
+std::string OdbcQuoteValue(const std::string& value) {
+    if (value.find_first_of(";{}=") == std::string::npos && (value.empty() || (value.front() != ' ' && value.back() != ' ')))
+        return value;
+    std::string out = "{";
+    for (char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    return out + "}";
+}
+
+std::string SqlIdentifier(const std::string& name, Backend backend) {
+    // Words both servers refuse as bare column names.
+    static const std::set<std::string> reserved = {
+        "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BINARY",
+        "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE",
+        "CROSS", "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME",
+        "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT", "DO", "ELSE", "END",
+        "EXCEPT", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "ILIKE",
+        "IN", "INITIALLY", "INNER", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE",
+        "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR",
+        "ORDER", "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT",
+        "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE",
+        "UNION", "UNIQUE", "USER", "USING", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+    if (!reserved.count(ToUpper(name))) return name;
+    // The server folds bare names to lower case; a quoted name must match that folding.
+    return "\"" + (backend == Backend::PostgreSQL ? ToLower(name) : name) + "\"";
+}
+
+// ---------------------------------------------------------------- connection
+
+CDatabase::CDatabase() = default;
+
+CDatabase::~CDatabase() { Close(); }
+
+bool CDatabase::Open(const CString& dsn, bool /*exclusive*/, bool /*readOnly*/, const CString& connect, bool useCursorLib) {
+    std::string rest = connect;
+    if (rest.rfind("ODBC;", 0) == 0) rest = rest.substr(5);
+    std::string cs = "DSN=" + OdbcQuoteValue(dsn) + ";" + rest;
+    m_bUseCursorLib = useCursorLib;
+    m_strDataSource = dsn;
+    Connect(cs);
+    return IsOpen();
+}
+
+bool CDatabase::OpenEx(const CString& connectionString) {
+    Connect(connectionString);
+    return IsOpen();
+}
+
+void CDatabase::Connect(const std::string& connectionString) {
+    Close();
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv))) throw CMemoryException();
+    SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc))) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+        m_henv = SQL_NULL_HENV;
+        throw CMemoryException();
+    }
+    SQLSetConnectAttr(m_hdbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_dwLoginTimeout)), 0);
+    SQLCHAR out[1024];
+    SQLSMALLINT outLen = 0;
+    SQLRETURN rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, out, sizeof out,
+                                    &outLen, SQL_DRIVER_NOPROMPT);
+    if (rc == SQL_NO_DATA) {  // the user cancelled the driver's own prompt
+        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+        m_hdbc = SQL_NULL_HDBC;
+        SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+        m_henv = SQL_NULL_HENV;
+        return;
+    }
+    if (!OdbcOk(rc)) {
+        auto [text, state] = Diagnostics(SQL_HANDLE_DBC, m_hdbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+        m_hdbc = SQL_NULL_HDBC;
+        SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+        m_henv = SQL_NULL_HENV;
+        throw CDBException(text.empty() ? "Connection failed." : text, state);
+    }
+    char name[128] = {0};
+    SQLSMALLINT len = 0;
+    SQLGetInfo(m_hdbc, SQL_DBMS_NAME, name, sizeof name, &len);
+    std::string dbms = ToUpper(name);
+    m_backend = Contains(dbms, "SQLITE") ? Backend::SQLite : Contains(dbms, "POSTGRES") ? Backend::PostgreSQL : Backend::Other;
+    SQLUSMALLINT txn = SQL_TC_NONE;
+    SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &txn, sizeof txn, nullptr);
+    m_bTransactions = txn != SQL_TC_NONE;
+}
+
+void CDatabase::Close() {
+    if (m_hdbc != SQL_NULL_HDBC) {
+        if (m_bInTrans) Rollback();
+        SQLDisconnect(m_hdbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
+        m_hdbc = SQL_NULL_HDBC;
+    }
+    if (m_henv != SQL_NULL_HENV) {
+        SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
+        m_henv = SQL_NULL_HENV;
+    }
+    m_bInTrans = false;
+}
+
+bool CDatabase::BeginTrans() {
+    if (!IsOpen() || !m_bTransactions) return false;
+    if (m_bInTrans) return true;
+    SQLRETURN rc = SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Cannot begin a transaction.");
+    m_bInTrans = true;
+    return true;
+}
+
+bool CDatabase::CommitTrans() {
+    if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_COMMIT);
+    if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Commit failed.");
+    m_bInTrans = false;
+    SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return true;
+}
+
+bool CDatabase::Rollback() {
+    if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
+    SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
+    m_bInTrans = false;
+    SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return OdbcOk(rc);
+}
+
+void CDatabase::ExecuteSQL(const CString& sql) { ExecuteSQL(sql, {}); }
+
+void CDatabase::ExecuteSQL(const CString& sql, const std::vector<SqlValue>& params) {
+    CStatement st(*this);
+    st.Prepare(sql);
+    st.Execute(params);
+}
+
+std::vector<std::optional<std::string>> CDatabase::QueryColumn(const CString& sql, const std::vector<SqlValue>& params) {
+    CStatement st(*this);
+    st.Prepare(sql);
+    st.Execute(params);
+    std::vector<std::optional<std::string>> out;
+    while (st.Fetch()) {
+        SqlValue v = st.GetText(1);
+        if (v.kind == SqlValue::Null)
+            out.emplace_back(std::nullopt);
+        else
+            out.emplace_back(v.text);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- statements
+
+CStatement::CStatement(CDatabase& db) : m_db(db) {
+    if (!db.IsOpen()) throw CDBException("The database is not open.", "08003");
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &m_hstmt)))
+        ThrowOdbcError(SQL_HANDLE_DBC, db.m_hdbc, "Cannot allocate a statement.");
+}
+
+CStatement::~CStatement() {
+    if (m_hstmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
+}
+
+void CStatement::Prepare(const std::string& sql) {
+    m_sql = sql;
+    if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
+}
+
+void CStatement::Execute(const std::vector<SqlValue>& params) {
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    m_params = params;
+    m_lengths.assign(m_params.size(), 0);
+    static char dummy[1] = {0};
+    for (size_t i = 0; i < m_params.size(); ++i) {
+        SqlValue& p = m_params[i];
+        SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_SUCCESS;
+        switch (p.kind) {
+        case SqlValue::Null:
+            m_lengths[i] = SQL_NULL_DATA;
+            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, dummy, 0, &m_lengths[i]);
+            break;
+        case SqlValue::Text:
+            m_lengths[i] = static_cast<SQLLEN>(p.text.size());
+            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                  std::max<SQLULEN>(1, p.text.size()), 0, p.text.empty() ? dummy : p.text.data(),
+                                  m_lengths[i], &m_lengths[i]);
+            break;
+        case SqlValue::Number:
+            m_lengths[i] = static_cast<SQLLEN>(p.text.size());
+            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, 38, 10, p.text.data(),
+                                  m_lengths[i], &m_lengths[i]);
+            break;
+        case SqlValue::Timestamp:
+            m_lengths[i] = sizeof(TIMESTAMP_STRUCT);
+            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &p.ts,
+                                  sizeof(TIMESTAMP_STRUCT), &m_lengths[i]);
+            break;
+        case SqlValue::Binary:
+            m_lengths[i] = static_cast<SQLLEN>(p.bytes.size());
+            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
+                                  std::max<SQLULEN>(1, p.bytes.size()), 0,
+                                  p.bytes.empty() ? static_cast<void*>(dummy) : p.bytes.data(), m_lengths[i], &m_lengths[i]);
+            break;
+        }
+        if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    }
+    SQLRETURN rc = SQLExecute(m_hstmt);
+    if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+}
+
+bool CStatement::Fetch() {
+    SQLRETURN rc = SQLFetch(m_hstmt);
+    if (rc == SQL_NO_DATA) return false;
+    if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    return true;
+}
+
+SQLSMALLINT CStatement::ColumnCount() {
+    SQLSMALLINT n = 0;
+    SQLNumResultCols(m_hstmt, &n);
+    return n;
+}
+
+SqlValue CStatement::GetText(SQLUSMALLINT col) {
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_CHAR, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+        if (ind == SQL_NULL_DATA) return SqlValue::MakeNull();
+        size_t got = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf)) ? sizeof buf - 1 : static_cast<size_t>(ind);
+        out.append(buf, got);
+        if (rc == SQL_SUCCESS) break;
+    }
+    return SqlValue::MakeText(std::move(out));
+}
+
+SqlValue CStatement::GetTimestamp(SQLUSMALLINT col) {
+    TIMESTAMP_STRUCT ts{};
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
+    if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    if (ind == SQL_NULL_DATA) return SqlValue::MakeNull();
+    return SqlValue::MakeTimestamp(ts);
+}
+
+SqlValue CStatement::GetBinary(SQLUSMALLINT col) {
+    std::vector<unsigned char> out;
+    unsigned char buf[32768];
+    for (;;) {
+        SQLLEN ind = 0;
+        SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_BINARY, buf, sizeof buf, &ind);
+        if (rc == SQL_NO_DATA) break;
+        if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+        if (ind == SQL_NULL_DATA) return SqlValue::MakeNull();
+        size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof buf)) ? sizeof buf : static_cast<size_t>(ind);
+        out.insert(out.end(), buf, buf + got);
+        if (rc == SQL_SUCCESS) break;
+    }
+    return SqlValue::MakeBinary(std::move(out));
+}
+
+void CStatement::CloseCursor() { SQLFreeStmt(m_hstmt, SQL_CLOSE); }
+
+SQLLEN CStatement::RowCount() {
+    SQLLEN n = 0;
+    SQLRowCount(m_hstmt, &n);
+    return n;
+}
+
+// ---------------------------------------------------------------- filters
+
+CFilter& CFilter::Clear() {
+    m_terms.clear();
+    m_none = false;
+    return *this;
+}
+
+CFilter& CFilter::AddText(const std::string& column, const std::string& value) {
+    m_terms.push_back({column, Text, value, {}, {}});
+    return *this;
+}
+
+CFilter& CFilter::AddNumber(const std::string& column, const std::string& value) {
+    m_terms.push_back({column, Number, value, {}, {}});
+    return *this;
+}
+
+CFilter& CFilter::AddTimestamp(const std::string& column, const TIMESTAMP_STRUCT& ts, const std::string& display) {
+    m_terms.push_back({column, Timestamp, {}, ts, display});
+    return *this;
+}
+
+CFilter CFilter::None() {
+    CFilter f;
+    f.m_none = true;
+    return f;
+}
+
+std::string CFilter::ToString() const {
+    if (m_none) return "1 = 2";
+    std::string out;
+    for (const Term& t : m_terms) {
+        if (!out.empty()) out += " AND ";
+        out += t.column + " = ";
+        switch (t.kind) {
+        case Text: out += "'" + t.value + "'"; break;
+        case Number: out += t.value; break;
+        case Timestamp: out += t.display; break;
+        }
+    }
+    return out;
+}
+
+std::string CFilter::ToSql(Backend backend) const {
+    if (m_none) return "1 = 2";
+    std::string out;
+    for (const Term& t : m_terms) {
+        if (!out.empty()) out += " AND ";
+        out += SqlIdentifier(t.column, backend) + " = ?";
+    }
+    return out;
+}
+
+std::vector<SqlValue> CFilter::Params() const {
+    std::vector<SqlValue> out;
+    if (m_none) return out;
+    for (const Term& t : m_terms) {
+        switch (t.kind) {
+        case Text: out.push_back(SqlValue::MakeText(t.value)); break;
+        case Number:
+            // An empty number matches no row, as "ID = " could not.
+            out.push_back(SqlValue::MakeNumber(t.value));
+            break;
+        case Timestamp: out.push_back(SqlValue::MakeTimestamp(t.ts)); break;
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- field exchange
+
+void RFX_Text(CFieldExchange* pFX, const char* column, CString& value, int maxLength, int, short) {
+    int idx = pFX->m_nField++;
+    switch (pFX->m_op) {
+    case CFieldExchange::Describe:
+        pFX->m_columns.push_back({column, CFieldExchange::kText, maxLength, &value});
+        break;
+    case CFieldExchange::Fetch: {
+        SqlValue& v = (*pFX->m_pValues)[idx];
+        bool null = v.kind == SqlValue::Null;
+        pFX->m_prs->SetFieldNullFlag(idx, null);
+        value = null ? std::string() : Utf8Left(v.text, static_cast<size_t>(maxLength));
+        break;
+    }
+    case CFieldExchange::Store:
+        pFX->m_pValues->push_back(value.empty() ? SqlValue::MakeNull() : SqlValue::MakeText(value));
+        break;
+    case CFieldExchange::Reset:
+        if (pFX->m_prs->ResetsField(pFX, idx)) value.clear();
+        break;
+    }
+}
+
+static bool IsZero(const TIMESTAMP_STRUCT& t) {
+    return t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0 && t.fraction == 0;
+}
+
+void RFX_Date(CFieldExchange* pFX, const char* column, TIMESTAMP_STRUCT& value) {
+    int idx = pFX->m_nField++;
+    switch (pFX->m_op) {
+    case CFieldExchange::Describe: pFX->m_columns.push_back({column, CFieldExchange::kTimestamp, 0, &value}); break;
+    case CFieldExchange::Fetch: {
+        SqlValue& v = (*pFX->m_pValues)[idx];
+        bool null = v.kind == SqlValue::Null;
+        pFX->m_prs->SetFieldNullFlag(idx, null);
+        value = null ? TIMESTAMP_STRUCT{} : v.ts;
+        break;
+    }
+    case CFieldExchange::Store:
+        // An all-zero timestamp is the empty value of a new row.
+        pFX->m_pValues->push_back(IsZero(value) ? SqlValue::MakeNull() : SqlValue::MakeTimestamp(value));
+        break;
+    case CFieldExchange::Reset:
+        if (pFX->m_prs->ResetsField(pFX, idx)) value = TIMESTAMP_STRUCT{};
+        break;
+    }
+}
+
+void RFX_LongBinary(CFieldExchange* pFX, const char* column, CLongBinary& value, long) {
+    int idx = pFX->m_nField++;
+    switch (pFX->m_op) {
+    case CFieldExchange::Describe: pFX->m_columns.push_back({column, CFieldExchange::kLongBinary, 0, &value}); break;
+    case CFieldExchange::Fetch: {
+        SqlValue& v = (*pFX->m_pValues)[idx];
+        bool null = v.kind == SqlValue::Null;
+        pFX->m_prs->SetFieldNullFlag(idx, null);
+        if (null)
+            value.Release();
+        else
+            value.SetData(v.bytes.data(), v.bytes.size());
+        break;
+    }
+    case CFieldExchange::Store:
+        if (!value.HasBlock() || value.m_dwDataLength == 0)
+            pFX->m_pValues->push_back(SqlValue::MakeNull());
+        else
+            pFX->m_pValues->push_back(SqlValue::MakeBinary(std::vector<unsigned char>(
+                value.m_hData.begin(), value.m_hData.begin() + std::min(value.m_dwDataLength, value.m_hData.size()))));
+        break;
+    case CFieldExchange::Reset:
+        if (pFX->m_prs->ResetsField(pFX, idx)) value.Release();
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- recordset
+
+CRecordset::CRecordset(CDatabase* db) : m_pDatabase(db) {}
+
+CRecordset::~CRecordset() {
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+const std::vector<CFieldExchange::Column>& CRecordset::DescribeColumns() {
+    CFieldExchange fx(CFieldExchange::Describe, this);
+    DoFieldExchange(&fx);
+    m_columns = std::move(fx.m_columns);
+    m_nullFlags.assign(m_columns.size(), true);
+    return m_columns;
+}
+
+int CRecordset::BoundWidth(const void* member) const {
+    for (const auto& c : m_columns) {
+        if (c.member != member) continue;
+        switch (c.kind) {
+        case CFieldExchange::kText:
+        case CFieldExchange::kNumberAsText:
+        case CFieldExchange::kNumber: return c.kind == CFieldExchange::kText ? c.size : 255;
+        default: return 0;
+        }
+    }
+    return 0;
+}
+
+void CRecordset::RunFieldExchange(CFieldExchange::Operation op, std::vector<SqlValue>* values, int target) {
+    CFieldExchange fx(op, this);
+    fx.m_pValues = values;
+    fx.m_nTarget = target;
+    DoFieldExchange(&fx);
+}
+
+static bool IsSelect(const std::string& sql) {
+    std::string u = ToUpper(sql.substr(0, 7));
+    return u.rfind("SELECT", 0) == 0;
+}
+
+bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
+    Close();
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
+    m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
+    DescribeColumns();
+    Backend backend = m_pDatabase->GetBackend();
+
+    std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
+    std::string text;
+    bool locator = false;
+    if (IsSelect(source)) {
+        text = source;
+        m_table.clear();
+    } else {
+        m_table = source;
+        std::string cols;
+        for (const auto& c : m_columns) {
+            if (!cols.empty()) cols += ", ";
+            cols += SqlIdentifier(c.name, backend);
+        }
+        if (backend == Backend::SQLite) {
+            cols += ", rowid";
+            locator = true;
+        } else if (backend == Backend::PostgreSQL) {
+            cols += ", CAST(ctid AS VARCHAR)";
+            locator = true;
+        }
+        text = "SELECT " + cols + " FROM " + m_table;
+    }
+    std::vector<SqlValue> params;
+    if (!m_strFilter.IsEmpty()) {
+        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
+        params = m_strFilter.Params();
+    }
+    m_select = std::make_unique<CStatement>(*m_pDatabase);
+    m_select->Prepare(text);
+    m_select->Execute(params);
+    m_bOpen = true;
+    m_locator = SqlValue{};
+    m_hasLocator = locator;
+    m_bBOF = m_bEOF = false;
+    MoveNext();
+    m_bBOF = m_bEOF;
+    return true;
+}
+
+void CRecordset::FetchCurrent() {
+    std::vector<SqlValue> values;
+    values.reserve(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        auto col = static_cast<SQLUSMALLINT>(i + 1);
+        switch (m_columns[i].kind) {
+        case CFieldExchange::kTimestamp: values.push_back(m_select->GetTimestamp(col)); break;
+        case CFieldExchange::kLongBinary: values.push_back(m_select->GetBinary(col)); break;
+        default: values.push_back(m_select->GetText(col)); break;
+        }
+    }
+    if (m_hasLocator) m_locator = m_select->GetText(static_cast<SQLUSMALLINT>(m_columns.size() + 1));
+    m_original = values;
+    RunFieldExchange(CFieldExchange::Fetch, &values);
+}
+
+void CRecordset::MoveNext() {
+    if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
+    if (m_bEOF) throw CDBException("Attempt to move past the end of the recordset.", "HY109");
+    if (m_select->Fetch()) {
+        FetchCurrent();
+    } else {
+        m_bEOF = true;
+    }
+}
+
+void CRecordset::Close() {
+    m_select.reset();
+    m_insert.reset();
+    m_update.reset();
+    m_bOpen = false;
+    m_bBOF = m_bEOF = true;
+    m_nEditMode = noMode;
+}
+
+void CRecordset::AddNew() {
+    if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
+    RunFieldExchange(CFieldExchange::Reset, nullptr);
+    m_nullFlags.assign(m_columns.size(), true);
+    m_nEditMode = addnew;
+}
+
+void CRecordset::Edit() {
+    if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
+    if (m_bEOF || m_bBOF) throw CDBException("No current record.", "HY109");
+    m_nEditMode = edit;
+}
+
+bool CRecordset::Update() {
+    if (m_nEditMode == noMode) throw CDBException("Update without AddNew or Edit.", "HY010");
+    if (m_table.empty()) throw CDBException("The recordset cannot be updated.", "HY000");
+    Backend backend = m_pDatabase->GetBackend();
+    std::vector<SqlValue> values;
+    values.reserve(m_columns.size());
+    RunFieldExchange(CFieldExchange::Store, &values);
+    if (m_nEditMode == addnew) {
+        if (!m_insert) {
+            // One prepared INSERT per open set, run again for every row.
+            std::string cols, marks;
+            for (const auto& c : m_columns) {
+                if (!cols.empty()) {
+                    cols += ", ";
+                    marks += ", ";
+                }
+                cols += SqlIdentifier(c.name, backend);
+                marks += "?";
+            }
+            m_insert = std::make_unique<CStatement>(*m_pDatabase);
+            m_insert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")");
+        }
+        m_insert->Execute(values);
+    } else {
+        std::string sets;
+        for (const auto& c : m_columns) {
+            if (!sets.empty()) sets += ", ";
+            sets += SqlIdentifier(c.name, backend) + " = ?";
+        }
+        std::string where;
+        if (m_hasLocator) {
+            where = backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+            values.push_back(m_locator);
+        } else {
+            // No row locator: the row is the one whose every value is still what was fetched.
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                if (!where.empty()) where += " AND ";
+                std::string id = SqlIdentifier(m_columns[i].name, backend);
+                if (m_original[i].kind == SqlValue::Null) {
+                    where += id + " IS NULL";
+                } else {
+                    where += id + " = ?";
+                    values.push_back(m_original[i]);
+                }
+            }
+        }
+        CStatement st(*m_pDatabase);
+        st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where);
+        st.Execute(values);
+    }
+    m_nEditMode = noMode;
+    return true;
+}
+
+void CRecordset::SetFieldNull(void* field, bool null) {
+    if (m_columns.empty()) DescribeColumns();
+    if (field == nullptr) {
+        m_nullFlags.assign(m_columns.size(), null);
+        if (null) RunFieldExchange(CFieldExchange::Reset, nullptr, -1);
+        return;
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].member != field) continue;
+        m_nullFlags[i] = null;
+        // A NULL field holds its empty value, which is what gets written.
+        if (null) RunFieldExchange(CFieldExchange::Reset, nullptr, static_cast<int>(i));
+    }
+}
+
+bool CRecordset::IsFieldNull(const void* field) const {
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].member == field) return m_nullFlags[i];
+    return false;
+}

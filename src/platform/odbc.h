@@ -1,0 +1,272 @@
+#pragma once
+// Our database layer over the ODBC C API: a connection, bound-parameter statements,
+// filters made of terms, and a recordset with field exchange.
+#include "platform/exceptions.h"
+#include "platform/types.h"
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class CFixedNumber;
+
+// Long binary column value.
+class CLongBinary {
+public:
+    CLongBinary() = default;
+    virtual ~CLongBinary() = default;
+    bool HasBlock() const { return m_bHasBlock; }
+    void SetData(const unsigned char* data, size_t n);
+    void Release();  // no block, length 0
+
+    std::vector<unsigned char> m_hData;  // the block; its size may exceed the data length
+    bool m_bHasBlock = false;
+    size_t m_dwDataLength = 0;
+};
+
+// A value bound as a statement parameter or read from a result column.
+struct SqlValue {
+    enum Kind { Null, Text, Number, Timestamp, Binary };
+    Kind kind = Null;
+    std::string text;                 // Text and Number (a number travels as its text)
+    TIMESTAMP_STRUCT ts{};            // Timestamp
+    std::vector<unsigned char> bytes; // Binary
+
+    static SqlValue MakeNull() { return {}; }
+    static SqlValue MakeText(std::string t);
+    static SqlValue MakeNumber(std::string t);  // empty text: NULL
+    static SqlValue MakeTimestamp(const TIMESTAMP_STRUCT& t);
+    static SqlValue MakeBinary(std::vector<unsigned char> b);
+};
+
+enum class Backend { SQLite, PostgreSQL, Other };
+
+class CDatabase {
+public:
+    CDatabase();
+    virtual ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+
+    // Opens the data source with a connect text "ODBC;UID=...;PWD=..." (the "ODBC;" prefix is optional).
+    // Answers false when the driver reports that the user cancelled its logon prompt;
+    // raises CDBException on any other failure.
+    virtual bool Open(const CString& dsn, bool exclusive = false, bool readOnly = false,
+                      const CString& connect = "ODBC;", bool useCursorLib = true);
+    // Opens with a complete ODBC connection string ("DSN=...;UID=..." or "DRIVER=...").
+    bool OpenEx(const CString& connectionString);
+    virtual void Close();
+    bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
+
+    // Transactions; where the driver supports none they do nothing.
+    bool CanTransact() const { return m_bTransactions; }
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+    bool InTransaction() const { return m_bInTrans; }
+
+    // Runs a statement; every value travels as a bound parameter.
+    void ExecuteSQL(const CString& sql);
+    void ExecuteSQL(const CString& sql, const std::vector<SqlValue>& params);
+    // Runs a query and answers the first column of every row (NULL as nullopt).
+    std::vector<std::optional<std::string>> QueryColumn(const CString& sql, const std::vector<SqlValue>& params = {});
+
+    Backend GetBackend() const { return m_backend; }
+    const CString& GetDataSourceName() const { return m_strDataSource; }
+
+    SQLHDBC m_hdbc = SQL_NULL_HDBC;
+    DWORD m_dwLoginTimeout = 15;
+    bool m_bUseCursorLib = false;
+
+protected:
+    void Connect(const std::string& connectionString);
+    SQLHENV m_henv = SQL_NULL_HENV;
+    Backend m_backend = Backend::Other;
+    bool m_bTransactions = false;
+    bool m_bInTrans = false;
+    CString m_strDataSource;
+};
+
+// A connection-string value, braced when it holds characters that would end it early.
+std::string OdbcQuoteValue(const std::string& value);
+// A column name as SQL text for the backend (reserved words quoted).
+std::string SqlIdentifier(const std::string& name, Backend backend);
+
+// Raises CDBException with the diagnostics of a handle.
+[[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context);
+bool OdbcOk(SQLRETURN rc);
+
+// A prepared statement with bound parameters.
+class CStatement {
+public:
+    explicit CStatement(CDatabase& db);
+    ~CStatement();
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+
+    void Prepare(const std::string& sql);
+    // Binds and runs; results, if any, are read with Fetch/Get.
+    void Execute(const std::vector<SqlValue>& params = {});
+    bool Fetch();
+    SQLSMALLINT ColumnCount();
+    // Column value of the current row (1-based); NULL as Kind::Null. Text kinds are read as text.
+    SqlValue GetText(SQLUSMALLINT col);
+    SqlValue GetTimestamp(SQLUSMALLINT col);
+    SqlValue GetBinary(SQLUSMALLINT col);
+    void CloseCursor();
+    SQLLEN RowCount();
+    SQLHSTMT Handle() const { return m_hstmt; }
+
+private:
+    CDatabase& m_db;
+    SQLHSTMT m_hstmt = SQL_NULL_HSTMT;
+    std::string m_sql;
+    // Parameter buffers stay alive until the next Execute.
+    std::vector<SqlValue> m_params;
+    std::vector<SQLLEN> m_lengths;
+};
+
+// A WHERE condition built from terms; values always travel as bound parameters.
+// Its text form is what a person reads: column, " = ", the value (quoted for text), joined by " AND ".
+class CFilter {
+public:
+    enum Kind { Text, Number, Timestamp };
+    struct Term {
+        std::string column;
+        Kind kind;
+        std::string value;        // as written in the text form
+        TIMESTAMP_STRUCT ts{};    // Timestamp terms
+        std::string display;      // Timestamp terms: the text form of the value
+    };
+
+    CFilter() = default;
+    CFilter& Clear();
+    CFilter& AddText(const std::string& column, const std::string& value);
+    CFilter& AddNumber(const std::string& column, const std::string& value);
+    CFilter& AddTimestamp(const std::string& column, const TIMESTAMP_STRUCT& ts, const std::string& display);
+    // A filter that matches no row ("1 = 2").
+    static CFilter None();
+
+    bool IsEmpty() const { return m_terms.empty() && !m_none; }
+    bool MatchesNothing() const { return m_none; }
+    const std::vector<Term>& Terms() const { return m_terms; }
+
+    std::string ToString() const;  // the text form
+    // SQL condition with "?" markers and the values to bind, in order.
+    std::string ToSql(Backend backend) const;
+    std::vector<SqlValue> Params() const;
+
+    bool operator==(const std::string& text) const { return ToString() == text; }
+
+private:
+    std::vector<Term> m_terms;
+    bool m_none = false;
+};
+
+class CRecordset;
+
+// One pass of a recordset's DoFieldExchange over its columns.
+class CFieldExchange {
+public:
+    enum FieldType { noFieldType, outputColumn, param };
+    enum Operation {
+        Describe,   // collect the column descriptions
+        Fetch,      // current row's values into the members
+        Store,      // members into values to write
+        Reset,      // members to their empty state (a new row); only m_nTarget when it is 0 or more
+    };
+    enum ColumnKind { kText, kNumber, kNumberAsText, kTimestamp, kLongBinary };
+
+    struct Column {
+        std::string name;
+        ColumnKind kind;
+        int size;        // text: bound width; number: decimals
+        void* member;
+    };
+
+    CFieldExchange(Operation op, CRecordset* rs) : m_op(op), m_prs(rs) {}
+    void SetFieldType(FieldType t) { m_fieldType = t; }
+
+    Operation m_op;
+    CRecordset* m_prs;
+    FieldType m_fieldType = noFieldType;
+    int m_nField = 0;                  // index of the column being exchanged
+    int m_nTarget = -1;                // Reset: the one column to reset, or -1 for all
+    std::vector<Column> m_columns;     // Describe
+    std::vector<SqlValue>* m_pValues = nullptr;  // Fetch: input; Store: output
+};
+
+// Column bindings; the number bindings (RFX_Number, RFX_Text of a CFixedNumber) live with CFixedNumber in db/.
+void RFX_Text(CFieldExchange* pFX, const char* column, CString& value, int maxLength = 255,
+              int columnType = SQL_VARCHAR, short scale = 0);
+void RFX_Date(CFieldExchange* pFX, const char* column, TIMESTAMP_STRUCT& value);
+void RFX_LongBinary(CFieldExchange* pFX, const char* column, CLongBinary& value, long maxSize = 16384);
+
+class CRecordset {
+public:
+    enum OpenType { dynaset = 0, snapshot = 2, forwardOnly = 3 };
+    enum { useDefault = 0xFFFF };
+    enum EditMode { noMode = 0, edit = 1, addnew = 2 };
+
+    explicit CRecordset(CDatabase* db = nullptr);
+    virtual ~CRecordset();
+    CRecordset(const CRecordset&) = delete;
+    CRecordset& operator=(const CRecordset&) = delete;
+
+    // Selects the bound columns from the table GetDefaultSQL names, restricted by m_strFilter.
+    virtual bool Open(unsigned openType = useDefault, const char* sql = nullptr, unsigned options = 0);
+    virtual void Close();
+    bool IsOpen() const { return m_bOpen; }
+    bool IsBOF() const { return m_bBOF; }
+    bool IsEOF() const { return m_bEOF; }
+    void MoveNext();
+    unsigned GetOpenType() const { return m_nOpenType; }
+
+    virtual void AddNew();
+    virtual void Edit();
+    virtual bool Update();
+    int GetEditMode() const { return m_nEditMode; }
+
+    // nullptr: every field.
+    virtual void SetFieldNull(void* field, bool null = true);
+    bool IsFieldNull(const void* field) const;
+
+    virtual CString GetDefaultSQL() { return {}; }
+    virtual CString GetDefaultConnect() { return {}; }
+    virtual void DoFieldExchange(CFieldExchange*) {}
+
+    // The bound width of a text member while the set is open (0 when the member is not bound).
+    int BoundWidth(const void* member) const;
+    // Column descriptions from DoFieldExchange (works without a connection; afterwards
+    // BoundWidth answers for the described members even when the set is not open).
+    const std::vector<CFieldExchange::Column>& DescribeColumns();
+
+    CDatabase* m_pDatabase = nullptr;
+    CFilter m_strFilter;
+    int m_nFields = 0;
+
+    // Used by the field exchange functions.
+    bool ResetsField(const CFieldExchange* pFX, int index) const { return pFX->m_nTarget < 0 || pFX->m_nTarget == index; }
+    bool FieldNullFlag(int index) const { return m_nullFlags[index]; }
+    void SetFieldNullFlag(int index, bool null) { m_nullFlags[index] = null; }
+
+protected:
+    void FetchCurrent();
+    void RunFieldExchange(CFieldExchange::Operation op, std::vector<SqlValue>* values, int target = -1);
+
+    bool m_bOpen = false;
+    bool m_bBOF = true;
+    bool m_bEOF = true;
+    unsigned m_nOpenType = snapshot;
+    int m_nEditMode = noMode;
+    std::vector<CFieldExchange::Column> m_columns;
+    std::vector<bool> m_nullFlags;
+    std::unique_ptr<CStatement> m_select;
+    std::unique_ptr<CStatement> m_insert;
+    std::unique_ptr<CStatement> m_update;
+    // Row locator of the current row (rowid or ctid), or its original values where there is none.
+    bool m_hasLocator = false;
+    SqlValue m_locator;
+    std::vector<SqlValue> m_original;
+    std::string m_table;
+};
