@@ -1,0 +1,24 @@
+#pragma once
+// The delete statement of a table section comes from the export file. It runs only when it is a
+// plain "DELETE FROM <table> [WHERE <condition> {AND <condition>}]" on the section's own table,
+// and every literal in it travels as a bound parameter.
+#include "platform/odbc.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct SafeDelete {
+    bool ok = false;
+    std::string error;             // why it was refused
+    std::string sql;               // with "?" markers
+    std::vector<SqlValue> params;  // the literals, in order
+};
+
+// allowedTables: upper-case names the statement may name.
+SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
+                                Backend backend);
+
+// A date literal in one of the forms the delete statements use ("Jan 05, 2020", "05-Jan-2020",
+// with blanks around tolerated); false when the text is none of them.
+bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts);

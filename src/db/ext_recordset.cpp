@@ -1,0 +1,396 @@
+#include "db/ext_recordset.h"
+
+#include "db/delete_statement.h"
+#include "db/exp_fields.h"
+#include "db/file_bytes.h"
+#include "db/version.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+
+#include <ctime>
+
+// ---------------------------------------------------------------- number bindings
+
+static void ExchangeNumber(CFieldExchange* pFX, const char* column, CFixedNumber& value, bool trim) {
+    int idx = pFX->m_nField++;
+    switch (pFX->m_op) {
+    case CFieldExchange::Describe:
+        pFX->m_columns.push_back({column, trim ? CFieldExchange::kNumber : CFieldExchange::kNumberAsText,
+                                  value.m_nPrecision, &value});
+        break;
+    case CFieldExchange::Fetch: {
+        SqlValue& v = (*pFX->m_pValues)[idx];
+        bool null = v.kind == SqlValue::Null;
+        pFX->m_prs->SetFieldNullFlag(idx, null);
+        if (null) {
+            value.m_strText.clear();
+        } else {
+            value.m_strText = Utf8Left(v.text, 255);
+            if (trim)
+                value.TrimZeros();
+            else
+                value.ParseText();
+        }
+        break;
+    }
+    case CFieldExchange::Store: pFX->m_pValues->push_back(SqlValue::MakeNumber(value.m_strText)); break;
+    case CFieldExchange::Reset:
+        if (pFX->m_prs->ResetsField(pFX, idx)) value.m_strText.clear();
+        break;
+    }
+}
+
+void RFX_Number(CFieldExchange* pFX, const char* column, CFixedNumber& value, int, int, short) {
+    ExchangeNumber(pFX, column, value, true);
+}
+
+void RFX_Text(CFieldExchange* pFX, const char* column, CFixedNumber& value, int, int, short) {
+    ExchangeNumber(pFX, column, value, false);
+}
+
+// ---------------------------------------------------------------- CXYBinary
+
+CXYBinary::CXYBinary() {
+    m_hData.assign(16, 0);
+    m_bHasBlock = true;
+    m_dwDataLength = 0;
+}
+
+CXYBinary::~CXYBinary() { FreeData(); }
+
+void CXYBinary::FreeData() { Release(); }
+
+// ---------------------------------------------------------------- CExtRecordset
+
+CExtRecordset::CExtRecordset(CDatabase* db)
+    : CDynaRecordset(db),
+      m_strDbKind(AppProfile().GetProfileString("Data Transfer Parameters", "Database Server", "MICROSOFT JET")) {}
+
+void CExtRecordset::Serialize(CArchive&) {}
+
+bool CExtRecordset::Open(unsigned openType, const char* sql, unsigned options) {
+    if (m_pDatabase == nullptr) return false;
+    if (auto* dyna = dynamic_cast<CDynaDatabase*>(m_pDatabase); dyna && dyna->m_bDynaset) openType = dynaset;
+    return CDynaRecordset::Open(openType, sql, options);
+}
+
+void CExtRecordset::AddNew() {
+    CDynaRecordset::AddNew();
+    OnNewRecord();
+}
+
+bool CExtRecordset::Update() { return CDynaRecordset::Update(); }
+
+void CExtRecordset::SetFieldNull(void* field, bool null) {
+    CDynaRecordset::SetFieldNull(field, null);
+    if (field == nullptr) OnNewRecord();
+}
+
+CString CExtRecordset::GetColumnCaption(const CString&) { return {}; }
+CString CExtRecordset::GetNameText() { return {}; }
+CString CExtRecordset::GetDescriptionText() { return {}; }
+CString CExtRecordset::GetUWI() { return {}; }
+CString CExtRecordset::GetWellName() { return {}; }
+bool CExtRecordset::QueryHook() { return false; }
+void CExtRecordset::OnRecordImported(CArchive&) {}
+bool CExtRecordset::AssignNewID() { return true; }
+void CExtRecordset::OnMoved() {}
+
+void CExtRecordset::MoveRecord(long rows) {
+    if (IsBOF() && IsEOF()) return;
+    // Sets read forward only; a relative move goes that many rows on.
+    for (long i = 0; i < rows && !IsEOF(); ++i) MoveNext();
+    if (!m_bSuppressOnMoved && !IsEOF() && !IsBOF()) OnMoved();
+}
+
+void CExtRecordset::OnNewRecord() {}
+void CExtRecordset::ClearFields() {}
+void CExtRecordset::BuildKeyFilter() { m_strKeyFilter = m_strFilter; }
+int CExtRecordset::GetImportMethod() { return 1; }
+bool CExtRecordset::ShouldInsert() { return true; }
+
+bool CExtRecordset::SafeUpdate() {
+    if (GetEditMode() != edit && GetEditMode() != addnew) return false;
+    try {
+        return Update();
+    } catch (const CDBException& e) {
+        TaskModalMessageBox(nullptr, e.m_strError, "", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+}
+
+bool CExtRecordset::CompareVersion(const CString& literal, const CString& op) const {
+    return ::CompareVersion(m_strVersion, literal, op);
+}
+
+void CExtRecordset::ParseVersion(int* p1, int* p2, int* p3, int* p4, const CString* text) const {
+    ::ParseVersion(p1, p2, p3, p4, text ? *text : m_strVersion);
+}
+
+bool CExtRecordset::LoadFileBytes(CByteArray& bytes, const CString& path) { return ::LoadFileBytes(bytes, path); }
+
+bool CExtRecordset::SaveFileBytes(CByteArray& bytes, const CString& path) {
+    return ::SaveFileBytes(bytes, path, m_bReplaceAnswer);
+}
+
+bool CExtRecordset::SameBytes(const CByteArray& a, const CByteArray& b) { return ::SameBytes(a, b); }
+
+void CExtRecordset::ReadBoundFields(CArchive& ar, size_t from, size_t to) {
+    if (m_columns.empty()) DescribeColumns();
+    for (size_t i = from; i < to && i < m_columns.size(); ++i) {
+        void* member = m_columns[i].member;
+        switch (m_columns[i].kind) {
+        case CFieldExchange::kText: ReadExpString(ar, *static_cast<CString*>(member)); break;
+        case CFieldExchange::kNumber:
+        case CFieldExchange::kNumberAsText: ReadExpString(ar, *static_cast<CFixedNumber*>(member)); break;
+        case CFieldExchange::kTimestamp: ReadExpTimestamp(ar, *static_cast<TIMESTAMP_STRUCT*>(member)); break;
+        case CFieldExchange::kLongBinary: ReadExpBinary(ar, *static_cast<CLongBinary*>(member)); break;
+        }
+    }
+}
+
+void CExtRecordset::EmptyBoundFields(size_t from, size_t to) {
+    if (m_columns.empty()) DescribeColumns();
+    for (size_t i = from; i < to && i < m_columns.size(); ++i) {
+        void* member = m_columns[i].member;
+        switch (m_columns[i].kind) {
+        case CFieldExchange::kText: static_cast<CString*>(member)->clear(); break;
+        case CFieldExchange::kNumber:
+        case CFieldExchange::kNumberAsText: static_cast<CFixedNumber*>(member)->m_strText.clear(); break;
+        case CFieldExchange::kTimestamp: *static_cast<TIMESTAMP_STRUCT*>(member) = TIMESTAMP_STRUCT{}; break;
+        case CFieldExchange::kLongBinary: static_cast<CLongBinary*>(member)->Release(); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- date clauses
+
+static size_t Find(const CString& s, const CString& what, size_t from = 0) { return s.find(what, from); }
+
+// The text between the first and the second occurrence of a delimiter; false when either is missing.
+static bool Between(const CString& s, char delim, CString& out) {
+    size_t a = s.find(delim);
+    if (a == CString::npos) return false;
+    size_t b = s.find(delim, a + 1);
+    if (b == CString::npos) return false;
+    out = s.substr(a + 1, b - a - 1);
+    return true;
+}
+
+void CExtRecordset::AdaptDateClause(CString& statement) {
+    if (!Contains(statement, "DATE")) return;
+    size_t p = Find(statement, "BETWEEN");
+    bool between = p != CString::npos;
+    if (!between) {
+        p = Find(statement, "# AND REPORT_DATE <= #");
+        if (p == CString::npos && m_strVersion == "4.0") return;
+    }
+    if (m_strDbKind == "ORACLE") {
+        if (!between) JetDatesToBetween(statement);
+        return;
+    }
+    if (m_strDbKind == "SYBASE") {
+        // A "#" date is no literal there; quoted, it reads as the month-name form SYBASE takes.
+        if (!between) {
+            for (char& c : statement)
+                if (c == '#') c = '\'';
+        }
+        return;
+    }
+    if (!between) return;
+    CString head = statement.substr(0, p);
+    CString rest = statement.substr(p + 7);
+    CString d1, d2;
+    if (!Between(rest, '\'', d1)) return;
+    size_t a = rest.find("AND");
+    if (a == CString::npos) return;
+    if (!Between(rest.substr(a + 3), '\'', d2)) return;
+    statement = head + ">= #" + d1 + "# AND REPORT_DATE <= #" + d2 + "#";
+}
+
+void CExtRecordset::JetDatesToBetween(CString& statement) {
+    size_t p = statement.find('>');
+    if (p == CString::npos) return;
+    CString head = statement.substr(0, p);
+    CString rest = statement.substr(p);
+    CString d1, d2;
+    if (!Between(rest, '#', d1)) return;
+    size_t lt = rest.find('<');
+    if (lt == CString::npos) return;
+    if (!Between(rest.substr(lt), '#', d2)) return;
+    statement = head + " BETWEEN '" + ToOracleDate(d1) + "' AND '" + ToOracleDate(d2) + "'";
+}
+
+CString CExtRecordset::ToOracleDate(const CString& date) {
+    size_t blank = date.find(' ');
+    if (blank == CString::npos) return {};
+    CString month = date.substr(0, blank);
+    CString rest = date.substr(blank + 1);
+    size_t comma = rest.find(',');
+    if (comma == CString::npos) return {};
+    CString day = rest.substr(0, comma);
+    CString year = rest.substr(comma + 1);
+    size_t b = year.find_first_not_of(" \t");
+    year = b == CString::npos ? CString() : year.substr(b, year.find_last_not_of(" \t") - b + 1);
+    return day + "-" + month + "-" + year;
+}
+
+bool CExtRecordset::ValidateTimestamp(TIMESTAMP_STRUCT* ts) {
+    if (ts == nullptr) return false;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    int maxYear = local.tm_year + 1900 + 1;
+    bool sound = true;
+    if (ts->year <= 1900 || ts->year > maxYear) {
+        ts->year = 1900;
+        sound = false;
+    }
+    if (ts->day > 31) {
+        ts->day = 1;
+        sound = false;
+    }
+    if (ts->hour > 24) {
+        ts->hour = 24;
+        sound = false;
+    }
+    if (ts->minute > 59) {
+        ts->minute = 59;
+        sound = false;
+    }
+    return sound;
+}
+
+// ---------------------------------------------------------------- the merge
+
+namespace {
+// Character-by-character comparison of version texts, as some old rules use.
+bool TextLower(const CString& a, const CString& b) { return a.compare(b) < 0; }
+
+void ReplaceAll(CString& s, const CString& what, const CString& with) {
+    for (size_t p = s.find(what); p != CString::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
+}
+
+struct StatusLine {
+    IStatusSink* sink;
+    void operator()(const CString& text) const {
+        if (sink) sink->SetStatus(text);
+    }
+};
+
+// Restores the archive's binding target whatever way the merge ends.
+struct BindTarget {
+    CArchive& ar;
+    CRecordset* previous;
+    BindTarget(CArchive& a, CRecordset* rs) : ar(a), previous(a.m_pRecordset) { ar.m_pRecordset = rs; }
+    ~BindTarget() { ar.m_pRecordset = previous; }
+};
+}  // namespace
+
+bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error) {
+    StatusLine show{status};
+    show("");
+    if (!ar.IsLoading()) return false;
+    BindTarget bind(ar, this);
+    if (m_pDatabase == nullptr || !m_pDatabase->IsOpen()) {
+        if (error) *error = "The database is not open.";
+        return false;
+    }
+    CDatabase& db = *m_pDatabase;
+    bool inTrans = false;
+    auto fail = [&](const CString& text) {
+        if (inTrans) db.Rollback();
+        if (error) *error = text;
+        if (!quiet) TaskModalMessageBox(nullptr, text, "", MB_OK | MB_ICONWARNING);
+        return false;
+    };
+
+    try {
+        CString statement = ar.ReadCString();
+        CString upper = ToUpper(statement);
+        if (!TextLower(m_strVersion, "9.0.0.0") && Contains(upper, "TQ_RTF_ANNOTATION") &&
+            Contains(upper, "GROUP_ID = '" + ToUpper(m_strUWI)))
+            statement = "DELETE";
+        const CString table = GetDefaultSQL();
+        bool faciesFill = table == "TQ_FACIES_FILL_TYPES";
+        if (Contains(statement, "DATE")) AdaptDateClause(statement);
+
+        // The delete and the records run in one transaction: a failure leaves the table as it was.
+        db.BeginTrans();
+        inTrans = db.InTransaction();
+        if (statement != "DELETE") {
+            if ((Contains(statement, "TQ_SYMBOL") || Contains(statement, "TQ_SYMBOL_REFERENCE") ||
+                 Contains(statement, "TQ_CHOICE_LIST")) &&
+                TextLower(m_strVersion, "6.0.2.0"))
+                statement = "[RETAIN]";
+            if (CompareVersion("7.0.1.0", "<=") && Contains(statement, "TQ_PERCENT_FILL") && Contains(statement, "UWI"))
+                statement = "[RETAIN]";
+            if (CompareVersion("9.0.0.0", "<") && Contains(statement, "TQ_ANNOTATION") && Contains(statement, "UWI"))
+                ReplaceAll(statement, "TQ_ANNOTATION", "TQ_RTF_ANNOTATION");
+            bool retain = Contains(statement, "RETAIN");
+            show(retain ? "Filtering new records in..." : "Deleting...");
+            if (!retain && !faciesFill) {
+                std::set<std::string> allowed = {ToUpper(table)};
+                if (!m_strSectionName.empty()) allowed.insert(ToUpper(m_strSectionName));
+                std::vector<CString> runs = {statement};
+                if (m_strDbKind == "ORACLE") runs.push_back(ToUpper(statement));
+                for (const CString& run : runs) {
+                    SafeDelete del = ParseDeleteStatement(run, allowed, db.GetBackend());
+                    if (!del.ok) return fail(del.error);
+                    db.ExecuteSQL(del.sql, del.params);
+                }
+            }
+        }
+
+        CString mode = ar.ReadCString();
+        unsigned count = ar.ReadWord();
+        if (count == 0) {
+            if (inTrans) db.CommitTrans();
+            return true;
+        }
+
+        show("Opening...");
+        BuildKeyFilter();
+        m_strFilter = CFilter::None();
+        Open(snapshot);
+        m_strFilter = m_strKeyFilter;
+
+        bool update = mode == "UPDATE";
+        const CString label = update ? "Updating" : "Inserting";
+        for (unsigned n = 1; n <= count; ++n) {
+            show(label + " Record [" + std::to_string(n) + "]...");
+            if (update) {
+                uint64_t pos = ar.GetPosition();
+                Serialize(ar);
+                ar.Seek(pos);
+                BuildKeyFilter();
+                // A record without a key finds no row: it is added rather than written over another.
+                if (!m_strKeyFilter.IsEmpty()) {
+                    Close();
+                    m_strFilter = m_strKeyFilter;
+                    Open(snapshot);
+                    if (!IsEOF()) {
+                        Edit();
+                        Serialize(ar);
+                        Update();
+                        continue;
+                    }
+                }
+            }
+            AddNew();
+            Serialize(ar);
+            if (ShouldInsert()) Update();
+            OnRecordImported(ar);
+        }
+        Close();
+        if (inTrans) db.CommitTrans();
+        show("Loaded successfully.");
+        return true;
+    } catch (const CDBException& e) {
+        return fail(e.m_strError);
+    } catch (...) {
+        // Archive, file and memory failures travel on, but not with the records' transaction open.
+        if (inTrans) db.Rollback();
+        throw;
+    }
+}

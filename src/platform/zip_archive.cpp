@@ -1,0 +1,349 @@
+#include "platform/zip_archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace zip {
+namespace {
+
+enum class Layout {
+    Any,        // central directory when there is one, else local headers from the start
+    Directory,  // the central directory only: a file without one is damaged
+};
+
+class Reader {
+public:
+    explicit Reader(Layout layout) : m_a(archive_read_new()) {
+        if (!m_a) return;
+        if (layout == Layout::Directory)
+            archive_read_support_format_zip_seekable(m_a);
+        else
+            archive_read_support_format_zip(m_a);
+    }
+    ~Reader() {
+        if (m_a) archive_read_free(m_a);
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    archive* Get() const { return m_a; }
+
+    // Formats are chosen while opening, so this fails for anything that is not a zip file.
+    bool Open(const std::string& path, const std::string& password = {}) {
+        if (!m_a) return false;
+        // libarchive refuses an empty passphrase; none at all is what an empty password means.
+        if (!password.empty() && archive_read_add_passphrase(m_a, password.c_str()) != ARCHIVE_OK) return false;
+        return archive_read_open_filename(m_a, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+    }
+
+private:
+    archive* m_a;
+};
+
+// Reads the current entry's data to its end. Only a clean end counts: libarchive reports a
+// bad CRC, a bad AES authentication code or a size mismatch as a warning at the very end.
+bool ReadThrough(archive* a) {
+    const void* buf;
+    size_t size;
+    la_int64_t offset;
+    for (;;) {
+        int rc = archive_read_data_block(a, &buf, &size, &offset);
+        if (rc == ARCHIVE_EOF) return true;
+        if (rc != ARCHIVE_OK) return false;
+    }
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const char* a, const std::string& b) {
+    size_t i = 0;
+    for (; a[i] != '\0'; ++i)
+        if (i >= b.size() || AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+    return i == b.size();
+}
+
+bool MentionsPassphrase(archive* a) {
+    const char* msg = archive_error_string(a);
+    if (!msg) return false;
+    std::string lower;
+    for (const char* p = msg; *p; ++p) lower += AsciiLower(*p);
+    return lower.find("passphrase") != std::string::npos;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, off_t offset) {
+    auto p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = pwrite(fd, p, size, offset);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+// The partly written copy of a member: removed unless it was renamed into place.
+class PartFile {
+public:
+    explicit PartFile(const std::string& directory, const std::string& member) {
+        std::string tmpl = directory + "/." + member + ".part-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        m_fd = mkostemp(buf.data(), O_CLOEXEC);
+        if (m_fd >= 0) m_path = buf.data();
+    }
+    ~PartFile() {
+        if (m_fd >= 0) close(m_fd);
+        if (!m_path.empty()) unlink(m_path.c_str());
+    }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    int Fd() const { return m_fd; }
+    bool Commit(const std::string& dest) {
+        int fd = m_fd;
+        m_fd = -1;
+        if (close(fd) != 0) return false;
+        if (rename(m_path.c_str(), dest.c_str()) != 0) return false;
+        m_path.clear();
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_path;
+};
+
+uint64_t Le(const unsigned char* p, int n) {
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+bool ReadAt(int fd, void* buf, size_t size, uint64_t offset) {
+    auto p = static_cast<char*>(buf);
+    while (size > 0) {
+        ssize_t n = pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+class Fd {
+public:
+    explicit Fd(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~Fd() {
+        if (m_fd >= 0) close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50;
+constexpr uint32_t kZip64LocatorSig = 0x07064b50, kZip64EndSig = 0x06064b50;
+
+// Walks the end records and the central directory the way the format lays them out and
+// answers the number of entries, or -1 when anything is out of place. libarchive stops
+// quietly at a directory record that lost its signature, so this is checked here.
+int64_t CountDirectoryEntries(const std::string& path) {
+    Fd fd(path);
+    struct stat st{};
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    if (fileSize < 22) return -1;
+
+    // The end record is the last 22 bytes plus its comment (at most 65535 bytes).
+    const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
+    std::vector<unsigned char> tail(tailSize);
+    if (!ReadAt(fd.Get(), tail.data(), tail.size(), fileSize - tailSize)) return -1;
+    int64_t at = -1;
+    for (int64_t i = static_cast<int64_t>(tailSize) - 22; i >= 0; --i) {
+        const unsigned char* p = tail.data() + i;
+        if (Le(p, 4) == kEndSig && static_cast<uint64_t>(i) + 22 + Le(p + 20, 2) == tailSize) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) return -1;
+    const unsigned char* end = tail.data() + at;
+    const uint64_t endPos = fileSize - tailSize + static_cast<uint64_t>(at);
+    if (Le(end + 4, 2) != 0 || Le(end + 6, 2) != 0 || Le(end + 8, 2) != Le(end + 10, 2)) return -1;
+    uint64_t entries = Le(end + 10, 2), cdSize = Le(end + 12, 4), cdOffset = Le(end + 16, 4);
+    uint64_t cdLimit = endPos;
+    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
+        unsigned char loc[20], rec[56];
+        if (endPos < 20 || !ReadAt(fd.Get(), loc, sizeof loc, endPos - 20) || Le(loc, 4) != kZip64LocatorSig)
+            return -1;
+        const uint64_t recPos = Le(loc + 8, 8);
+        if (recPos + sizeof rec > endPos - 20 || !ReadAt(fd.Get(), rec, sizeof rec, recPos) ||
+            Le(rec, 4) != kZip64EndSig)
+            return -1;
+        entries = Le(rec + 32, 8);
+        cdSize = Le(rec + 40, 8);
+        cdOffset = Le(rec + 48, 8);
+        cdLimit = recPos;
+    }
+    if (cdOffset > cdLimit || cdSize > cdLimit - cdOffset) return -1;
+    // Every record is at least 46 bytes, which also bounds the entry count.
+    if (entries > cdSize / 46) return -1;
+
+    std::vector<unsigned char> cd(cdSize);
+    if (cdSize > 0 && !ReadAt(fd.Get(), cd.data(), cd.size(), cdOffset)) return -1;
+    uint64_t pos = 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        if (cdSize - pos < 46) return -1;
+        const unsigned char* r = cd.data() + pos;
+        if (Le(r, 4) != kCentralSig) return -1;
+        const uint64_t recSize = 46 + Le(r + 28, 2) + Le(r + 30, 2) + Le(r + 32, 2);
+        if (recSize > cdSize - pos) return -1;
+        const uint64_t local = Le(r + 42, 4);
+        // A saturated offset lives in the zip64 extra field; libarchive follows that one.
+        if (local != 0xFFFFFFFF) {
+            unsigned char sig[4];
+            if (local + 30 > cdOffset || !ReadAt(fd.Get(), sig, 4, local) || Le(sig, 4) != kLocalSig) return -1;
+        }
+        pos += recSize;
+    }
+    if (pos != cdSize) return -1;
+    return static_cast<int64_t>(entries);
+}
+
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+bool IsArchive(const std::string& path) {
+    Reader r(Layout::Any);
+    return r.Open(path);
+}
+
+bool VerifyArchive(const std::string& path) {
+    const int64_t listed = CountDirectoryEntries(path);
+    if (listed <= 0) return false;
+    Reader r(Layout::Directory);
+    if (!r.Open(path)) return false;
+    archive* a = r.Get();
+    int64_t entries = 0;
+    for (;;) {
+        archive_entry* e;
+        int rc = archive_read_next_header(a, &e);
+        if (rc == ARCHIVE_EOF) break;
+        // A warning here means the local header contradicts the central directory.
+        if (rc != ARCHIVE_OK) return false;
+        ++entries;
+        if (archive_entry_is_data_encrypted(e)) {
+            if (archive_read_data_skip(a) != ARCHIVE_OK) return false;
+        } else if (!ReadThrough(a)) {
+            return false;
+        }
+    }
+    return entries == listed;
+}
+
+const char* ToString(ExpandStatus status) {
+    switch (status) {
+    case ExpandStatus::Ok: return "Ok";
+    case ExpandStatus::NotArchive: return "NotArchive";
+    case ExpandStatus::MemberMissing: return "MemberMissing";
+    case ExpandStatus::WrongPassword: return "WrongPassword";
+    case ExpandStatus::Damaged: return "Damaged";
+    case ExpandStatus::WriteFailed: return "WriteFailed";
+    }
+    return "?";
+}
+
+ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
+                          const std::string& directory) {
+    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
+    if (directory.empty()) return ExpandStatus::WriteFailed;
+    const std::string dest = directory + "/" + member;
+
+    // Whatever the outcome, an old copy must not pass for this archive's member.
+    if (unlink(dest.c_str()) != 0 && errno != ENOENT) return ExpandStatus::WriteFailed;
+
+    Reader r(Layout::Any);
+    if (!r.Open(archivePath, password)) return ExpandStatus::NotArchive;
+    archive* a = r.Get();
+
+    archive_entry* e = nullptr;
+    for (;;) {
+        int rc = archive_read_next_header(a, &e);
+        // libarchive ends the listing early at a broken directory record, and reads a file
+        // without one from its local headers; only a sound directory makes "missing" certain.
+        if (rc == ARCHIVE_EOF)
+            return CountDirectoryEntries(archivePath) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
+        if (rc < ARCHIVE_WARN) return ExpandStatus::Damaged;
+        const char* name = archive_entry_pathname(e);
+        if (name && archive_entry_filetype(e) == AE_IFREG && SameName(name, member)) break;
+    }
+    const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
+
+    PartFile part(directory, member);
+    if (part.Fd() < 0) return ExpandStatus::WriteFailed;
+
+    bool anyData = false;
+    for (;;) {
+        const void* buf;
+        size_t size;
+        la_int64_t offset;
+        int rc = archive_read_data_block(a, &buf, &size, &offset);
+        if (rc == ARCHIVE_EOF) break;
+        if (rc != ARCHIVE_OK) {
+            // A wrong password is found before any data comes out; a failure after that is
+            // damage (or, rarely, a wrong password that passed the quick check).
+            if (encrypted && !anyData && rc == ARCHIVE_FAILED && MentionsPassphrase(a))
+                return ExpandStatus::WrongPassword;
+            return ExpandStatus::Damaged;
+        }
+        anyData = true;
+        if (size > 0 && !WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
+    }
+    if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
+    return ExpandStatus::Ok;
+}
+
+std::string MakePrivateTempDir() {
+    const char* env = std::getenv("TMPDIR");
+    std::string base = (env && *env) ? env : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    std::string tmpl = base + "/ferrund-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) return {};
+    return buf.data();
+}
+
+bool RemoveTree(const std::string& path) {
+    if (path.empty() || path == "/") return false;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    return !ec;
+}
+
+}  // namespace zip

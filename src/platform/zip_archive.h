@@ -1,0 +1,63 @@
+#pragma once
+// Export archives are zip files whose one member is the export stream, encrypted with
+// WinZip AES (as 7-Zip writes it) or with the traditional ZipCrypto scheme. These functions
+// do the work of the compression library behind the archive reader: recognise an archive,
+// verify it, and expand one member with a password.
+#include <string>
+
+namespace zip {
+
+// Whether the file is a zip archive at all: something libarchive's zip reader accepts, from
+// the end-of-central-directory record or from a local file header at its start. A missing
+// or unreadable file is not an archive.
+bool IsArchive(const std::string& path);
+
+// Structural verification, which needs no password: the end record and the central
+// directory must be intact and list at least one entry, and libarchive must walk exactly
+// that many; every entry's local header must be found where the directory says and agree
+// with it; an entry that is not encrypted is read through and its CRC checked. The data of
+// an encrypted entry can only be checked with the password, so damage there shows when the
+// member is expanded (ExpandStatus::Damaged).
+bool VerifyArchive(const std::string& path);
+
+enum class ExpandStatus {
+    Ok,             // the member's bytes are in directory/member
+    NotArchive,     // the archive cannot be opened as a zip file
+    MemberMissing,  // no regular file of that name in the archive
+    WrongPassword,  // the member is encrypted and the password (possibly empty) does not open it
+    Damaged,        // the archive or the member's data is broken (bad CRC or authentication code)
+    WriteFailed,    // the file cannot be written in the directory
+};
+const char* ToString(ExpandStatus status);
+
+// Expands the member whose name is `member` (ASCII case ignored, as on the system that writes
+// these files) into directory/member. An empty password means none. The data goes to a
+// temporary name in the directory and is renamed only after the whole member was read and
+// its CRC or AES authentication code checked, so on any status other than Ok there is no
+// file directory/member afterwards (a file left there from before is removed as well).
+// `member` must be a plain file name; anything else raises std::invalid_argument.
+ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member,
+                          const std::string& password, const std::string& directory);
+
+// A new directory only this user may enter, under $TMPDIR (or /tmp); empty on failure.
+std::string MakePrivateTempDir();
+// Removes the directory and everything in it (symbolic links are not followed).
+bool RemoveTree(const std::string& path);
+
+// A private temporary directory for the life of the object.
+class ScopedTempDir {
+public:
+    ScopedTempDir() : m_path(MakePrivateTempDir()) {}
+    ~ScopedTempDir() {
+        if (!m_path.empty()) RemoveTree(m_path);
+    }
+    ScopedTempDir(const ScopedTempDir&) = delete;
+    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+    // Empty when the directory could not be made.
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}  // namespace zip

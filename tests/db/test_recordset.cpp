@@ -1,0 +1,261 @@
+// The table recordset base, the table-class pattern, the schema and the start-up check.
+#include "db/schema.h"
+#include "db/system_setup.h"
+#include "db/table_class.h"
+#include "platform/quit.h"
+#include "recording_msgbox.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+#define CNUMBERS_COLUMNS(COL)          \
+    COL(TEXT, NAME, 20, "")            \
+    COL(NUMBER, DEPTH, 2, "")          \
+    COL(NUMBER, COUNT_NO, 0, "-1")     \
+    COL(NUMTEXT, SEQ_NO, 0, "")        \
+    COL(DATE, TAKEN, 0, "")
+
+class CNumbersSet : public CExtRecordset {
+public:
+    FERRUND_TABLE("TQ_NUMBERS", CNUMBERS_COLUMNS)
+    explicit CNumbersSet(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
+    void OnNewRecord() override { ++m_newRecords; }
+    int m_newRecords = 0;
+};
+
+// ------------------------------------------------------------------ the pattern
+
+TEST(TableClassPattern, OneListGivesMembersInitialValuesAndBinding) {
+    CNumbersSet set(nullptr);
+    EXPECT_EQ(set.m_nFields, 5);
+    EXPECT_EQ(set.GetDefaultSQL(), "TQ_NUMBERS");
+    EXPECT_EQ(set.GetDefaultConnect(), "ODBC;DSN=TARNWICK;");
+    EXPECT_EQ(set.m_DEPTH.m_strText, "");
+    EXPECT_EQ(set.m_DEPTH.m_nPrecision, 2);
+    EXPECT_EQ(set.m_COUNT_NO.m_strText, "-1");
+    const auto& cols = set.DescribeColumns();
+    ASSERT_EQ(cols.size(), 5u);
+    EXPECT_EQ(cols[1].name, "DEPTH");
+    EXPECT_EQ(cols[1].kind, CFieldExchange::kNumber);
+    EXPECT_EQ(cols[1].size, 2);
+    EXPECT_EQ(cols[3].kind, CFieldExchange::kNumberAsText);
+    EXPECT_EQ(cols[0].member, &set.m_NAME);
+}
+
+TEST(TableClassPattern, OpenWithoutConnectionAnswersFalse) {
+    CNumbersSet set(nullptr);
+    EXPECT_FALSE(set.Open());
+}
+
+TEST(TableClassPattern, SetFieldNullForAllFieldsRunsOnNewRecordWhateverTheFlag) {
+    CNumbersSet set(nullptr);
+    set.SetFieldNull(nullptr, false);
+    EXPECT_EQ(set.m_newRecords, 1);
+    set.SetFieldNull(nullptr, true);
+    EXPECT_EQ(set.m_newRecords, 2);
+    set.SetFieldNull(&set.m_TAKEN, true);
+    EXPECT_EQ(set.m_newRecords, 2);
+}
+
+TEST(TableClassPattern, XYBinaryStartsWithAnEmptyBlock) {
+    CXYBinary b;
+    EXPECT_TRUE(b.HasBlock());
+    EXPECT_EQ(b.m_hData.size(), 16u);
+    EXPECT_EQ(b.m_dwDataLength, 0u);
+    b.FreeData();
+    EXPECT_FALSE(b.HasBlock());
+}
+
+// Every registered class binds exactly the columns the schema file lists for it.
+TEST(TableClassPattern, RegisteredClassesMatchTheColumnsFile) {
+    std::ifstream in(std::string(FERRUND_SHARED_DIR) + "/schema/columns.tsv");
+    ASSERT_TRUE(in) << "columns.tsv not found";
+    struct Row {
+        std::string column, kind, size;
+    };
+    std::map<std::string, std::vector<Row>> expected;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        std::string cell;
+        while (std::getline(ss, cell, '\t')) f.push_back(cell);
+        f.resize(7);
+        expected[f[1]].push_back({f[3], f[4], f[5]});
+    }
+    const char* kinds[] = {"text", "number", "number_as_text", "timestamp", "long_binary"};
+    ASSERT_FALSE(CTableRegistry::All().empty());
+    for (const auto& e : CTableRegistry::All()) {
+        SCOPED_TRACE(e.className);
+        ASSERT_TRUE(expected.count(e.className)) << "class not in columns.tsv";
+        auto set = e.create(nullptr);
+        const auto& cols = set->DescribeColumns();
+        const auto& rows = expected[e.className];
+        ASSERT_EQ(cols.size(), rows.size());
+        EXPECT_EQ(set->m_nFields, static_cast<int>(rows.size()));
+        if (e.isTable) {
+            EXPECT_EQ(set->GetDefaultSQL(), e.tableName);
+        }
+        for (size_t i = 0; i < cols.size(); ++i) {
+            SCOPED_TRACE(rows[i].column);
+            EXPECT_EQ(cols[i].name, rows[i].column);
+            EXPECT_EQ(kinds[cols[i].kind], rows[i].kind);
+            if (cols[i].kind != CFieldExchange::kTimestamp && cols[i].kind != CFieldExchange::kLongBinary) {
+                EXPECT_EQ(std::to_string(cols[i].size), rows[i].size);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------ against the databases
+
+class RecordsetTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        Db().ExecuteSQL("CREATE TABLE TQ_NUMBERS (NAME VARCHAR(20), DEPTH NUMERIC, COUNT_NO NUMERIC, SEQ_NO NUMERIC, "
+                        "TAKEN TIMESTAMP)");
+    }
+    void Insert(const std::string& name, const std::string& depth) {
+        CNumbersSet set(&Db());
+        set.m_strFilter = CFilter::None();
+        ASSERT_TRUE(set.Open());
+        set.AddNew();
+        set.m_NAME = name;
+        set.m_DEPTH.m_strText = depth;
+        ASSERT_TRUE(set.Update());
+    }
+};
+
+TEST_P(RecordsetTest, NumbersTravelAsTextAndComeBackTrimmed) {
+    struct Case {
+        std::string stored, fetched;
+    } cases[] = {{"12.500", "12.5"}, {"3.140", "3.14"}, {"100", "100"}, {"7.000", "7"}, {"-0.5", "-0.5"}, {"", ""}};
+    for (const auto& c : cases) Insert("n" + c.stored, c.stored);
+    for (const auto& c : cases) {
+        CNumbersSet set(&Db());
+        set.m_strFilter.AddText("NAME", "n" + c.stored);
+        ASSERT_TRUE(set.Open());
+        ASSERT_FALSE(set.IsEOF()) << c.stored;
+        EXPECT_EQ(set.m_DEPTH.m_strText, c.fetched) << c.stored;
+        EXPECT_EQ(set.IsFieldNull(&set.m_DEPTH), c.stored.empty());
+        if (!c.stored.empty()) {
+            EXPECT_DOUBLE_EQ(set.m_DEPTH.GetValue(-999), std::stod(c.stored));
+        }
+    }
+    // An empty number is stored as NULL, not as zero or an empty text.
+    auto nulls = Db().QueryColumn("SELECT COUNT(*) FROM TQ_NUMBERS WHERE DEPTH IS NULL");
+    EXPECT_EQ(*nulls.at(0), "1");
+}
+
+TEST_P(RecordsetTest, NumberFilterFindsItsRow) {
+    Insert("a", "12.5");
+    Insert("b", "13");
+    CNumbersSet set(&Db());
+    set.m_strFilter.AddNumber("DEPTH", "12.50");
+    ASSERT_TRUE(set.Open());
+    ASSERT_FALSE(set.IsEOF());
+    EXPECT_EQ(set.m_NAME, "a");
+    set.MoveNext();
+    EXPECT_TRUE(set.IsEOF());
+}
+
+TEST_P(RecordsetTest, ConnectionAskingForDynasetsOpensDynasets) {
+    CDynaDatabase dyna;
+    dyna.OpenEx(m_tdb->ConnectionString());
+    CNumbersSet set(&dyna);
+    dyna.m_bDynaset = true;
+    ASSERT_TRUE(set.Open(CRecordset::snapshot));
+    EXPECT_EQ(set.GetOpenType(), static_cast<unsigned>(CRecordset::dynaset));
+    set.Close();
+    dyna.m_bDynaset = false;
+    ASSERT_TRUE(set.Open(CRecordset::snapshot));
+    EXPECT_EQ(set.GetOpenType(), static_cast<unsigned>(CRecordset::snapshot));
+}
+
+TEST_P(RecordsetTest, AddNewStartsEveryFieldEmptyAndRunsOnNewRecord) {
+    Insert("full", "5.5");
+    CNumbersSet set(&Db());
+    ASSERT_TRUE(set.Open());
+    ASSERT_EQ(set.m_NAME, "full");
+    int before = set.m_newRecords;
+    set.AddNew();
+    EXPECT_EQ(set.m_newRecords, before + 1);
+    EXPECT_EQ(set.m_NAME, "");
+    EXPECT_EQ(set.m_DEPTH.m_strText, "");
+    EXPECT_TRUE(set.IsFieldNull(&set.m_TAKEN));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RecordsetTest, FERRUND_BACKENDS, PrintBackend);
+
+// ------------------------------------------------------------------ schema and start-up check
+
+class StartupCheckTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        ResetQuitRequest();
+    }
+    ScopedRecordingMessageBox m_boxes;
+};
+
+TEST_P(StartupCheckTest, SchemaCommandGivesADatabaseTheCheckAccepts) {
+    CreateSchema(Db(), false);
+    EXPECT_TRUE(CheckDatabaseVersion(&Db()));
+    EXPECT_EQ(m_boxes.Count(), 0u);
+    EXPECT_FALSE(QuitRequested());
+    // Every registered table exists and is empty but for the setup row.
+    for (const auto& e : CTableRegistry::All()) {
+        if (!e.isTable) continue;
+        auto rows = Db().QueryColumn("SELECT COUNT(*) FROM " + e.tableName);
+        EXPECT_EQ(*rows.at(0), e.tableName == "TQ_SYSTEM_SETUP" ? "1" : "0") << e.tableName;
+    }
+}
+
+TEST_P(StartupCheckTest, RefusesOtherVersionsMissingRowsAndMissingTables) {
+    struct Case {
+        const char* name;
+        const char* version;  // nullptr: no row; "-": no table
+        const char* text;
+    } cases[] = {
+        {"older", "2017", "Failed to access 2017 Database from 2018 Application.\nPlease update your Database"},
+        {"empty", "", "Failed to access  Database from 2018 Application.\nPlease update your Database"},
+        {"trailing blank", "2018 ", "Failed to access 2018  Database from 2018 Application.\nPlease update your Database"},
+        {"no row", nullptr, "Missing Database Setup."},
+        {"no table", "-", "Missing Database Setup."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().ExecuteSQL("DROP TABLE IF EXISTS TQ_SYSTEM_SETUP");
+        if (!c.version || std::string(c.version) != "-") {
+            Db().ExecuteSQL("CREATE TABLE TQ_SYSTEM_SETUP (TQDM_VERSION_NO VARCHAR(255), INSTALL_DATE TIMESTAMP, "
+                            "INSTALL_SITE VARCHAR(255), INSTALL_STATUS VARCHAR(255), MEASURE_UNITS VARCHAR(255), "
+                            "STATION_ID VARCHAR(255))");
+            if (c.version)
+                Db().ExecuteSQL("INSERT INTO TQ_SYSTEM_SETUP (TQDM_VERSION_NO) VALUES (?)",
+                                {SqlValue::MakeText(c.version)});
+        }
+        m_boxes.Clear();
+        ResetQuitRequest();
+        EXPECT_FALSE(CheckDatabaseVersion(&Db()));
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_EQ(m_boxes.Last().text, c.text);
+        EXPECT_EQ(m_boxes.Last().caption, "Security Error");
+        EXPECT_TRUE(m_boxes.Last().type & MB_TASKMODAL);
+        EXPECT_TRUE(m_boxes.Last().type & MB_ICONERROR);
+        EXPECT_TRUE(QuitRequested());
+    }
+}
+
+TEST(StartupCheck, NoConnectionPasses) { EXPECT_TRUE(CheckDatabaseVersion(nullptr)); }
+
+INSTANTIATE_TEST_SUITE_P(Backends, StartupCheckTest, FERRUND_BACKENDS, PrintBackend);
+
+}  // namespace

@@ -1,0 +1,367 @@
+#include "platform/zip_archive.h"
+#include "support/zip_writer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using namespace ziptest;
+using zip::ExpandStatus;
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace zip {
+inline void PrintTo(ExpandStatus s, std::ostream* os) { *os << ToString(s); }
+}  // namespace zip
+
+namespace {
+
+const char kMember[] = "quillmar.dat";
+const char kPassword[] = "Quill-Pass-1";
+
+// Large enough to come out of libarchive in several blocks, with zeros and high bytes.
+std::string StreamBytes() {
+    std::string s = "\x19VANTORELL QUENMARLOW LTD.\x08[HEADER]";
+    uint32_t x = 12345;
+    for (int i = 0; i < 300000; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>((x >> 16) % 7 == 0 ? (x >> 8) & 0xFF : 'a' + (x >> 20) % 6);
+    }
+    return s;
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(m_work.Path().empty());
+        ASSERT_FALSE(m_out.Path().empty());
+    }
+    std::string Save(const std::string& name, const Bytes& bytes) {
+        std::string path = m_work.Path() + "/" + name;
+        WriteFileBytes(path, bytes);
+        return path;
+    }
+    ExpandStatus Expand(const std::string& archive, const std::string& password) {
+        return zip::ExpandMember(archive, kMember, password, m_out.Path());
+    }
+    std::string Expanded() const { return m_out.Path() + "/" + kMember; }
+    // After a failure the output folder holds nothing at all, not even a partial copy.
+    void ExpectNothingLeft() { EXPECT_THAT(Listing(m_out.Path()), IsEmpty()); }
+
+    zip::ScopedTempDir m_work;
+    zip::ScopedTempDir m_out;
+};
+
+// ---- Encrypted archives written by libarchive ----
+
+class EncryptedZipTest : public ZipArchiveTest, public ::testing::WithParamInterface<Encryption> {};
+
+TEST_P(EncryptedZipTest, ExpandsOnlyWithTheRightPassword) {
+    const std::string data = StreamBytes();
+    const Bytes zipBytes = WriteZip({{kMember, data}}, GetParam(), kPassword);
+    const EntryLayout layout = FirstEntry(zipBytes);
+    ASSERT_TRUE(layout.flags & 1) << "entry is not encrypted";
+    EXPECT_EQ(layout.method, GetParam() == Encryption::Aes256 ? 99 : 8);
+    const std::string path = Save("a.exp", zipBytes);
+
+    EXPECT_TRUE(zip::IsArchive(path));
+    EXPECT_TRUE(zip::VerifyArchive(path)) << "verification must not need the password";
+
+    // Empty password: nothing to try, the entry cannot be opened.
+    EXPECT_EQ(Expand(path, ""), ExpandStatus::WrongPassword);
+    ExpectNothingLeft();
+
+    // A wrong password nearly always fails the quick password check; the rare one that passes
+    // it (1 in 256 for ZipCrypto, 1 in 65536 for AES) fails the CRC or authentication code.
+    EXPECT_THAT(Expand(path, "quill-pass-1"), AnyOf(ExpandStatus::WrongPassword, ExpandStatus::Damaged));
+    ExpectNothingLeft();
+
+    // The next try with the right password succeeds.
+    ASSERT_EQ(Expand(path, kPassword), ExpandStatus::Ok);
+    EXPECT_THAT(Listing(m_out.Path()), ElementsAre(kMember));
+    EXPECT_TRUE(ReadFileBytes(Expanded()) == data);
+}
+
+TEST_P(EncryptedZipTest, WrongPasswordRemovesAStaleCopy) {
+    const std::string path = Save("a.exp", WriteZip({{kMember, "new"}}, GetParam(), kPassword));
+    WriteFileBytes(Expanded(), std::string("left over from an earlier file"));
+
+    EXPECT_EQ(Expand(path, ""), ExpandStatus::WrongPassword);
+    ExpectNothingLeft();
+
+    WriteFileBytes(Expanded(), std::string("left over from an earlier file"));
+    ASSERT_EQ(Expand(path, kPassword), ExpandStatus::Ok);
+    EXPECT_EQ(ReadFileBytes(Expanded()), "new");
+}
+
+TEST_P(EncryptedZipTest, DamagedDataIsFoundWhenExpanding) {
+    const Bytes zipBytes = Damaged(WriteZip({{kMember, StreamBytes()}}, GetParam(), kPassword), Damage::FlipData);
+    const std::string path = Save("flipped.exp", zipBytes);
+
+    // The structure is intact and the data cannot be checked without the password.
+    EXPECT_TRUE(zip::IsArchive(path));
+    EXPECT_TRUE(zip::VerifyArchive(path));
+    EXPECT_EQ(Expand(path, kPassword), ExpandStatus::Damaged);
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ciphers, EncryptedZipTest, ::testing::Values(Encryption::Aes256, Encryption::ZipCrypto),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
+
+TEST_F(ZipArchiveTest, PlainArchiveExpandsWhateverThePassword) {
+    const std::string path = Save("plain.exp", WriteZip({{kMember, "plain stream"}}));
+    EXPECT_TRUE(zip::VerifyArchive(path));
+    for (const char* password : {"", "anything"}) {
+        SCOPED_TRACE(password);
+        ASSERT_EQ(Expand(path, password), ExpandStatus::Ok);
+        EXPECT_EQ(ReadFileBytes(Expanded()), "plain stream");
+    }
+}
+
+TEST_F(ZipArchiveTest, PicksTheNamedMemberAmongOthers) {
+    const std::string path = Save("several.exp", WriteZip({{"readme.txt", "not this"},
+                                                           {"QUILLMAR.DAT", "the stream"},
+                                                           {"quillmar.dat.bak", "nor this"}},
+                                                          Encryption::Aes256, kPassword));
+    EXPECT_TRUE(zip::VerifyArchive(path));
+    ASSERT_EQ(Expand(path, kPassword), ExpandStatus::Ok);
+    EXPECT_THAT(Listing(m_out.Path()), ElementsAre(kMember));
+    EXPECT_EQ(ReadFileBytes(Expanded()), "the stream");
+}
+
+TEST_F(ZipArchiveTest, MissingMember) {
+    const std::string path = Save("other.exp", WriteZip({{"other.dat", "x"}}, Encryption::Aes256, kPassword));
+    EXPECT_TRUE(zip::VerifyArchive(path));
+    // Names are listed without the password, so the right and a wrong one give the same answer.
+    for (const char* password : {kPassword, "wrong"}) {
+        SCOPED_TRACE(password);
+        EXPECT_EQ(Expand(path, password), ExpandStatus::MemberMissing);
+        ExpectNothingLeft();
+    }
+}
+
+// ---- Files that are not archives, empty and damaged archives ----
+
+TEST_F(ZipArchiveTest, NotAnArchive) {
+    const std::string text = m_work.Path() + "/text.exp";
+    WriteFileBytes(text, std::string("VANTORELL QUENMARLOW LTD. is not a zip file\n"));
+    const std::string empty = m_work.Path() + "/empty.exp";
+    WriteFileBytes(empty, std::string());
+    const std::string dir = m_work.Path() + "/folder.exp";
+    fs::create_directory(dir);
+    for (const std::string& path : {text, empty, dir, m_work.Path() + "/missing.exp"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(zip::IsArchive(path));
+        EXPECT_FALSE(zip::VerifyArchive(path));
+        EXPECT_EQ(Expand(path, kPassword), ExpandStatus::NotArchive);
+        ExpectNothingLeft();
+    }
+}
+
+TEST_F(ZipArchiveTest, EmptyArchiveIsAnArchiveButFailsVerification) {
+    const Bytes bytes = EmptyZip();
+    ASSERT_EQ(FirstEntry(bytes).entries, 0);
+    const std::string path = Save("empty.exp", bytes);
+    EXPECT_TRUE(zip::IsArchive(path));
+    EXPECT_FALSE(zip::VerifyArchive(path));
+    EXPECT_EQ(Expand(path, kPassword), ExpandStatus::MemberMissing);
+    ExpectNothingLeft();
+}
+
+struct DamageCase {
+    Damage damage;
+    Encryption encryption;
+    bool afterAnother = false;  // the stream is the second of two members
+};
+
+class DamagedZipTest : public ZipArchiveTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedZipTest, FailsVerificationAndLeavesNoFile) {
+    const DamageCase c = GetParam();
+    std::vector<Member> members{{kMember, StreamBytes()}};
+    if (c.afterAnother) members.insert(members.begin(), Member{"readme.txt", "first member"});
+    const std::string path = Save("damaged.exp", Damaged(WriteZip(members, c.encryption, kPassword), c.damage));
+
+    // Still a zip file by its end record or by the local header at its start.
+    EXPECT_TRUE(zip::IsArchive(path));
+    EXPECT_FALSE(zip::VerifyArchive(path));
+    EXPECT_EQ(Expand(path, kPassword), ExpandStatus::Damaged);
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedZipTest,
+    ::testing::Values(
+        // A plain entry's data is checked against its CRC while verifying.
+        DamageCase{Damage::FlipData, Encryption::None},
+        // A cut file has lost its central directory.
+        DamageCase{Damage::Truncate, Encryption::None}, DamageCase{Damage::Truncate, Encryption::Aes256},
+        DamageCase{Damage::Truncate, Encryption::ZipCrypto},
+        DamageCase{Damage::BreakCentralDirectory, Encryption::Aes256},
+        DamageCase{Damage::BreakCentralDirectory, Encryption::None},
+        DamageCase{Damage::BreakLocalHeader, Encryption::Aes256},
+        DamageCase{Damage::BreakLocalHeader, Encryption::ZipCrypto},
+        // libarchive would list only the first member and stop without complaint.
+        DamageCase{Damage::BreakLastDirectoryRecord, Encryption::Aes256, true},
+        DamageCase{Damage::BreakLastDirectoryRecord, Encryption::None, true}),
+    [](const auto& info) {
+        return std::string(ToString(info.param.damage)) + "_" + ToString(info.param.encryption);
+    });
+
+// ---- Output directory and member name ----
+
+TEST_F(ZipArchiveTest, UnwritableDirectoryAndBadMemberNames) {
+    const std::string path = Save("a.exp", WriteZip({{kMember, "x"}}, Encryption::Aes256, kPassword));
+    EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, m_out.Path() + "/no-such-dir"), ExpandStatus::WriteFailed);
+    EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, ""), ExpandStatus::WriteFailed);
+    // A directory where the member should go cannot be replaced.
+    fs::create_directory(Expanded());
+    EXPECT_EQ(Expand(path, kPassword), ExpandStatus::WriteFailed);
+    EXPECT_TRUE(fs::is_directory(Expanded()));
+    EXPECT_THAT(Listing(m_out.Path()), ElementsAre(kMember));
+
+    for (const char* bad : {"", ".", "..", "../quillmar.dat", "sub/quillmar.dat"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(zip::ExpandMember(path, bad, kPassword, m_out.Path()), std::invalid_argument);
+    }
+}
+
+// ---- Private temporary directories ----
+
+TEST(PrivateTempDirTest, MadeUnderTmpdirAndRemovedWithoutFollowingLinks) {
+    zip::ScopedTempDir outer;
+    ASSERT_FALSE(outer.Path().empty());
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", (outer.Path() + "/").c_str(), 1);
+    std::string dir = zip::MakePrivateTempDir();
+    std::string second = zip::MakePrivateTempDir();
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+
+    ASSERT_FALSE(dir.empty());
+    EXPECT_EQ(fs::path(dir).parent_path(), fs::path(outer.Path()));
+    EXPECT_NE(dir, second);
+    struct stat st{};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const std::string keep = outer.Path() + "/keep.txt";
+    WriteFileBytes(keep, std::string("outside"));
+    fs::create_directories(dir + "/a/b");
+    WriteFileBytes(dir + "/a/b/file", std::string("inside"));
+    fs::create_symlink(outer.Path(), dir + "/a/link-to-outside");
+
+    EXPECT_TRUE(zip::RemoveTree(dir));
+    EXPECT_FALSE(fs::exists(dir));
+    EXPECT_EQ(ReadFileBytes(keep), "outside");
+    EXPECT_TRUE(zip::RemoveTree(second));
+    EXPECT_FALSE(zip::RemoveTree(""));
+}
+
+TEST(PrivateTempDirTest, ScopedDirGoesAwayWithItsContents) {
+    std::string path;
+    {
+        zip::ScopedTempDir d;
+        path = d.Path();
+        ASSERT_FALSE(path.empty());
+        WriteFileBytes(path + "/quillmar.dat", std::string("x"));
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+// ---- Archives made by 7-Zip ----
+
+bool HaveProgram(const std::string& name) {
+    const char* p = std::getenv("PATH");
+    std::string rest = p ? p : "";
+    while (!rest.empty()) {
+        size_t colon = rest.find(':');
+        std::string dir = rest.substr(0, colon);
+        rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
+        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+
+class SevenZipTest : public ZipArchiveTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SevenZipTest, ArchiveMadeBy7zExpands) {
+    if (!HaveProgram("7z")) GTEST_SKIP() << "7z is not installed";
+    const std::string data = StreamBytes();
+    const std::string src = m_work.Path() + "/src";
+    fs::create_directory(src);
+    WriteFileBytes(src + "/" + kMember, data);
+    const std::string archive = m_work.Path() + "/7z.exp";
+    const std::string cmd = "cd '" + src + "' && 7z a -tzip -p" + kPassword + " -mem=" + GetParam() + " '" +
+                            archive + "' " + kMember + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+
+    ASSERT_TRUE(zip::IsArchive(archive));
+    EXPECT_TRUE(zip::VerifyArchive(archive));
+    EXPECT_EQ(Expand(archive, ""), ExpandStatus::WrongPassword);
+    EXPECT_THAT(Expand(archive, "QUILL-PASS-1"), AnyOf(ExpandStatus::WrongPassword, ExpandStatus::Damaged));
+    ExpectNothingLeft();
+    ASSERT_EQ(Expand(archive, kPassword), ExpandStatus::Ok);
+    EXPECT_TRUE(ReadFileBytes(Expanded()) == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, SevenZipTest, ::testing::Values("AES256", "ZipCrypto"));
+
+// ---- The sample export files ----
+
+class SampleFileTest : public ZipArchiveTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string SamplePath() const { return std::string(FERRUND_SHARED_DIR) + "/samples/" + GetParam(); }
+};
+
+TEST_P(SampleFileTest, ExpandsWithItsPassword) {
+    const std::string path = SamplePath();
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(zip::IsArchive(path));
+    EXPECT_TRUE(zip::VerifyArchive(path));
+
+    // These files never change, so the quick password check decides for certain here.
+    for (const char* wrong : {"", "quill-pass-1", "QUILL-PASS-1"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(Expand(path, wrong), ExpandStatus::WrongPassword);
+        ExpectNothingLeft();
+    }
+
+    ASSERT_EQ(Expand(path, kPassword), ExpandStatus::Ok);
+    const std::string stream = ReadFileBytes(Expanded());
+    // The stream opens with the maker signature and the "[HEADER]" token, each an archive
+    // string with a one-byte length, and ends with the end token.
+    const std::string head = "\x19VANTORELL QUENMARLOW LTD.\x08[HEADER]";
+    EXPECT_EQ(stream.substr(0, head.size()), head);
+    const std::string tail = "\x05[END]";
+    ASSERT_GT(stream.size(), head.size() + tail.size());
+    EXPECT_EQ(stream.substr(stream.size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleFileTest,
+                         ::testing::Values("well-core-2016.exp", "well-core-7.0-zipcrypto.exp", "well-views-2016.exp"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+}  // namespace
