@@ -108,13 +108,72 @@ CDatabase::CDatabase() = default;
 
 CDatabase::~CDatabase() { Close(); }
 
+namespace {
+// "KEY=value;KEY={va;lue}" into its pairs; false when the text does not parse.
+bool ParseConnectAttributes(const std::string& text, std::vector<std::pair<std::string, std::string>>& out) {
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ';') {
+            ++i;
+            continue;
+        }
+        size_t eq = text.find('=', i);
+        if (eq == std::string::npos) return false;
+        std::string key = ToUpper(text.substr(i, eq - i));
+        std::string value;
+        i = eq + 1;
+        if (i < text.size() && text[i] == '{') {
+            ++i;
+            for (;;) {
+                if (i >= text.size()) return false;
+                if (text[i] == '}') {
+                    if (i + 1 < text.size() && text[i + 1] == '}') {
+                        value += '}';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                value += text[i++];
+            }
+        } else {
+            size_t end = text.find(';', i);
+            if (end == std::string::npos) end = text.size();
+            value = text.substr(i, end - i);
+            i = end;
+        }
+        out.emplace_back(key, value);
+    }
+    return true;
+}
+}  // namespace
+
 bool CDatabase::Open(const CString& dsn, bool /*exclusive*/, bool /*readOnly*/, const CString& connect, bool useCursorLib) {
     std::string rest = connect;
     if (rest.rfind("ODBC;", 0) == 0) rest = rest.substr(5);
-    std::string cs = "DSN=" + OdbcQuoteValue(dsn) + ";" + rest;
     m_bUseCursorLib = useCursorLib;
     m_strDataSource = dsn;
-    Connect(cs);
+    // The user ID and password go to the driver as separate values where possible: not every
+    // driver honours braces in a connection string.
+    std::vector<std::pair<std::string, std::string>> attrs;
+    if (ParseConnectAttributes(rest, attrs)) {
+        std::string uid, pwd;
+        bool plain = true;
+        for (const auto& [key, value] : attrs) {
+            if (key == "UID")
+                uid = value;
+            else if (key == "PWD")
+                pwd = value;
+            else
+                plain = false;
+        }
+        if (plain) {
+            Connect({}, &dsn, &uid, &pwd);
+            return IsOpen();
+        }
+    }
+    Connect("DSN=" + OdbcQuoteValue(dsn) + ";" + rest);
     return IsOpen();
 }
 
@@ -123,7 +182,8 @@ bool CDatabase::OpenEx(const CString& connectionString) {
     return IsOpen();
 }
 
-void CDatabase::Connect(const std::string& connectionString) {
+void CDatabase::Connect(const std::string& connectionString, const std::string* dsn, const std::string* uid,
+                        const std::string* pwd) {
     Close();
     if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv))) throw CMemoryException();
     SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -133,10 +193,16 @@ void CDatabase::Connect(const std::string& connectionString) {
         throw CMemoryException();
     }
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_dwLoginTimeout)), 0);
-    SQLCHAR out[1024];
-    SQLSMALLINT outLen = 0;
-    SQLRETURN rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, out, sizeof out,
-                                    &outLen, SQL_DRIVER_NOPROMPT);
+    SQLRETURN rc;
+    if (dsn) {
+        rc = SQLConnect(m_hdbc, (SQLCHAR*)dsn->c_str(), SQL_NTS, (SQLCHAR*)uid->c_str(), SQL_NTS,
+                        (SQLCHAR*)pwd->c_str(), SQL_NTS);
+    } else {
+        SQLCHAR out[1024];
+        SQLSMALLINT outLen = 0;
+        rc = SQLDriverConnect(m_hdbc, nullptr, (SQLCHAR*)connectionString.c_str(), SQL_NTS, out, sizeof out, &outLen,
+                              SQL_DRIVER_NOPROMPT);
+    }
     if (rc == SQL_NO_DATA) {  // the user cancelled the driver's own prompt
         SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
         m_hdbc = SQL_NULL_HDBC;

@@ -79,7 +79,9 @@ public:
     bool m_bUseCursorLib = false;
 
 protected:
-    void Connect(const std::string& connectionString);
+    // With dsn set, connects by name with the user ID and password; else by the connection string.
+    void Connect(const std::string& connectionString, const std::string* dsn = nullptr, const std::string* uid = nullptr,
+                 const std::string* pwd = nullptr);
     SQLHENV m_henv = SQL_NULL_HENV;
     Backend m_backend = Backend::Other;
     bool m_bTransactions = false;

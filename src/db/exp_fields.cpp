@@ -1,0 +1,73 @@
+#include "db/exp_fields.h"
+
+#include "db/fixed_number.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+CString CutToBoundWidth(const CArchive& ar, const void* member, CString text) {
+    if (!ar.m_pRecordset) return text;
+    int width = ar.m_pRecordset->BoundWidth(member);
+    if (width <= 0) return text;
+    return Utf8Left(text, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+CArchive& ReadExpString(CArchive& ar, CString& target) {
+    CString text = ar.ReadCString();
+    target = CutToBoundWidth(ar, &target, std::move(text));
+    return ar;
+}
+
+CArchive& ReadExpString(CArchive& ar, CFixedNumber& target) {
+    // The number is bound by its object's address, not by its text's.
+    CString text = ar.ReadCString();
+    target.m_strText = CutToBoundWidth(ar, &target, std::move(text));
+    return ar;
+}
+
+CArchive& ReadExpTimestamp(CArchive& ar, TIMESTAMP_STRUCT& target) {
+    unsigned char b[16];
+    ar.Read(b, sizeof b);
+    auto u16 = [&](int at) { return static_cast<SQLUSMALLINT>(b[at] | (b[at + 1] << 8)); };
+    target.year = static_cast<SQLSMALLINT>(u16(0));
+    target.month = u16(2);
+    target.day = u16(4);
+    target.hour = u16(6);
+    target.minute = u16(8);
+    target.second = u16(10);
+    target.fraction = static_cast<SQLUINTEGER>(b[12]) | (static_cast<SQLUINTEGER>(b[13]) << 8) |
+                      (static_cast<SQLUINTEGER>(b[14]) << 16) | (static_cast<SQLUINTEGER>(b[15]) << 24);
+    return ar;
+}
+
+CArchive& ReadExpBinary(CArchive& ar, CLongBinary& target) {
+    target.Release();
+    uint32_t count = ar.ReadDword();
+    if (count == 0) return ar;
+    // The count comes from the file: never allocate more than the stream still holds.
+    ar.Require(count);
+    try {
+        target.m_hData.assign(count, 0);
+    } catch (const std::bad_alloc&) {
+        target.Release();
+        throw CMemoryException();
+    }
+    target.m_bHasBlock = true;
+    target.m_dwDataLength = count;
+    try {
+        for (size_t done = 0; done < count;) {
+            size_t piece = std::min<size_t>(kExpBinaryPiece, count - done);
+            ar.Read(target.m_hData.data() + done, piece);
+            done += piece;
+        }
+    } catch (...) {
+        // No half-read value stays behind.
+        target.Release();
+        throw;
+    }
+    return ar;
+}

@@ -1,0 +1,495 @@
+#include "db/exp_fields.h"
+
+#include "db/ext_recordset.h"
+#include "db/file_bytes.h"
+#include "db/fixed_number.h"
+#include "export_writer.h"
+#include "recording_msgbox.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using Bytes = std::vector<unsigned char>;
+
+namespace {
+
+// A set bound like a table class, without a database: once described, it answers the
+// widths of its members from its field exchange, which is all the export reader asks of it.
+class WidthSet : public CRecordset {
+public:
+    CString m_strCode;    // text 255
+    CString m_strNote;    // text 1000
+    CString m_strRemark;  // text 40000
+    CFixedNumber m_depth;
+    CString m_strUnbound;
+
+    void DoFieldExchange(CFieldExchange* pFX) override {
+        pFX->SetFieldType(CFieldExchange::outputColumn);
+        RFX_Text(pFX, "CODE", m_strCode);
+        RFX_Text(pFX, "NOTE", m_strNote, 1000);
+        RFX_Text(pFX, "REMARK", m_strRemark, 40000);
+        RFX_Number(pFX, "DEPTH", m_depth);
+    }
+    void BindWithoutDatabase() { DescribeColumns(); }
+};
+
+std::string RepeatUtf8(const std::string& ch, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += ch;
+    return s;
+}
+
+class TempDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "exp-fields-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::string At(const std::string& rel) const { return (m_dir / rel).string(); }
+    fs::path m_dir;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- strings
+
+class ExpStringCut : public ::testing::Test {
+protected:
+    void SetUp() override { m_set.BindWithoutDatabase(); }
+    WidthSet m_set;
+};
+
+struct CutCase {
+    const char* name;
+    CString WidthSet::*member;
+    std::string unit;  // one character, repeated
+    size_t length;
+    size_t expectedLength;
+};
+
+class ExpStringCutTable : public ExpStringCut, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ExpStringCutTable, CutsToTheBoundWidthAndKeepsTheStreamInStep) {
+    const CutCase& c = GetParam();
+    ExportWriter w;
+    w.Str(RepeatUtf8(c.unit, c.length)).Str("next");
+    CArchive ar(w.Bytes());
+    ar.m_pRecordset = &m_set;
+    CString& target = m_set.*c.member;
+    CString after;
+    ReadExpString(ReadExpString(ar, target), after);
+    EXPECT_EQ(target, RepeatUtf8(c.unit, c.expectedLength));
+    EXPECT_EQ(after, "next");
+    EXPECT_TRUE(ar.IsAtEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ExpStringCutTable,
+    ::testing::Values(CutCase{"Text255Cut", &WidthSet::m_strCode, "a", 300, 255},
+                      CutCase{"Text255Fits", &WidthSet::m_strCode, "a", 255, 255},
+                      CutCase{"Text255Short", &WidthSet::m_strCode, "a", 12, 12},
+                      // Characters, not bytes: two-byte and three-byte UTF-8 characters.
+                      CutCase{"Text255CutsCharacters", &WidthSet::m_strCode, "\u00E9", 300, 255},
+                      CutCase{"Text255Euro", &WidthSet::m_strCode, "\u20AC", 256, 255},
+                      CutCase{"Text1000Cut", &WidthSet::m_strNote, "n", 1200, 1000},
+                      CutCase{"Text40000Whole", &WidthSet::m_strRemark, "r", 40000, 40000},
+                      CutCase{"Text40000Cut", &WidthSet::m_strRemark, "r", 40001, 40000},
+                      CutCase{"Text40000Short", &WidthSet::m_strRemark, "r", 300, 300},
+                      // Not bound: kept whole.
+                      CutCase{"Unbound", &WidthSet::m_strUnbound, "u", 300, 300}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ExpStringCut, ANumberIsCutByTheWidthOfItsObject) {
+    std::string digits(300, '7');
+    ExportWriter w;
+    w.Num(digits).Num("-12.5");
+    CArchive ar(w.Bytes());
+    ar.m_pRecordset = &m_set;
+    ReadExpString(ar, m_set.m_depth);
+    EXPECT_EQ(m_set.m_depth.m_strText, std::string(255, '7'));
+    ReadExpString(ar, m_set.m_depth);
+    EXPECT_EQ(m_set.m_depth.m_strText, "-12.5");
+}
+
+TEST(ExpString, WithoutASetEveryTextIsKeptWhole) {
+    ExportWriter w;
+    w.Str(std::string(300, 'x')).Num(std::string(300, '1')).Str("\u201Csmart\u201D \u20AC").StrUtf16("\U0001F600");
+    CArchive ar(w.Bytes());
+    CString text;
+    CFixedNumber number;
+    ReadExpString(ar, text);
+    EXPECT_EQ(text.size(), 300u);
+    ReadExpString(ar, number);
+    EXPECT_EQ(number.m_strText, std::string(300, '1'));
+    ReadExpString(ar, text);
+    EXPECT_EQ(text, "\u201Csmart\u201D \u20AC");
+    ReadExpString(ar, text);
+    EXPECT_EQ(text, "\U0001F600");
+}
+
+TEST(ExpString, ATruncatedStringRaisesAndLeavesTheTargetAlone) {
+    ExportWriter w;
+    w.Str(std::string(300, 'x'));
+    w.Truncate(200);
+    CArchive ar(w.Bytes());
+    CString text = "before";
+    try {
+        ReadExpString(ar, text);
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
+    EXPECT_EQ(text, "before");
+}
+
+// ---------------------------------------------------------------- timestamps
+
+TEST(ExpTimestamp, ReadsTheSixteenBytesFieldByField) {
+    ExportWriter w;
+    w.Timestamp(ExportWriter::MakeTimestamp(2020, 2, 31, 23, 59, 58, 123456789))
+        .Timestamp(ExportWriter::MakeTimestamp(-1, 65535, 0, 0, 0, 0, 0xFFFFFFFFu))
+        .Str("after");
+    ASSERT_EQ(w.Size(), 32u + 6u);
+    CArchive ar(w.Bytes());
+    TIMESTAMP_STRUCT ts{};
+    ReadExpTimestamp(ar, ts);
+    EXPECT_EQ(ts.year, 2020);
+    EXPECT_EQ(ts.month, 2);
+    EXPECT_EQ(ts.day, 31);
+    EXPECT_EQ(ts.hour, 23);
+    EXPECT_EQ(ts.minute, 59);
+    EXPECT_EQ(ts.second, 58);
+    EXPECT_EQ(ts.fraction, 123456789u);
+    ReadExpTimestamp(ar, ts);
+    EXPECT_EQ(ts.year, -1);
+    EXPECT_EQ(ts.month, 65535);
+    EXPECT_EQ(ts.fraction, 0xFFFFFFFFu);
+    EXPECT_EQ(ar.ReadCString(), "after");
+}
+
+TEST(ExpTimestamp, AShortStreamRaises) {
+    CArchive ar(Bytes(15, 0));
+    TIMESTAMP_STRUCT ts{};
+    EXPECT_THROW(ReadExpTimestamp(ar, ts), CArchiveException);
+}
+
+// ---------------------------------------------------------------- long binaries
+
+namespace {
+Bytes Pattern(size_t n) {
+    // Differs between the pieces, so a piece read to the wrong place shows.
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>((i * 7) ^ ((i >> 15) * 91));
+    return b;
+}
+}  // namespace
+
+using ExpBinary = TempDirTest;
+
+TEST_F(ExpBinary, SeventyThousandBytesArriveWholeFromMemoryAndFromAFile) {
+    Bytes data = Pattern(70000);  // pieces 32768, 32768 and 4464
+    ExportWriter w;
+    w.LongBinary(data).Str("after");
+    std::string path = At("binary.dat");
+    w.SaveTo(path);
+
+    CArchive fromMemory(w.Bytes());
+    CArchive fromFile(path);
+    for (CArchive* ar : {&fromMemory, &fromFile}) {
+        CLongBinary value;
+        ReadExpBinary(*ar, value);
+        ASSERT_TRUE(value.HasBlock());
+        EXPECT_EQ(value.m_dwDataLength, 70000u);
+        ASSERT_GE(value.m_hData.size(), 70000u);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), value.m_hData.begin()));
+        EXPECT_EQ(ar->ReadCString(), "after");
+    }
+}
+
+TEST(ExpBinaryValue, CountZeroReleasesThePreviousBlock) {
+    ExportWriter w;
+    w.LongBinary({}).LongBinary({1, 2, 3});
+    CArchive ar(w.Bytes());
+    CLongBinary value;
+    Bytes old{9, 9};
+    value.SetData(old.data(), old.size());
+    ReadExpBinary(ar, value);
+    EXPECT_FALSE(value.HasBlock());
+    EXPECT_EQ(value.m_dwDataLength, 0u);
+    ReadExpBinary(ar, value);
+    ASSERT_TRUE(value.HasBlock());
+    EXPECT_EQ(value.m_dwDataLength, 3u);
+    EXPECT_EQ(Bytes(value.m_hData.begin(), value.m_hData.begin() + 3), (Bytes{1, 2, 3}));
+}
+
+// A count beyond the stream is refused before any allocation; the value holds no block.
+TEST(ExpBinaryValue, ACountBeyondTheStreamRaisesWithoutABlock) {
+    for (uint32_t count : {100u, 0xFFFFFFFFu}) {
+        ExportWriter w;
+        w.Dword(count).Raw(std::string(50, 'b'));
+        CArchive ar(w.Bytes());
+        CLongBinary value;
+        Bytes old{1};
+        value.SetData(old.data(), old.size());
+        try {
+            ReadExpBinary(ar, value);
+            ADD_FAILURE() << "no exception for count " << count;
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        }
+        EXPECT_FALSE(value.HasBlock());
+        EXPECT_EQ(value.m_dwDataLength, 0u);
+    }
+}
+
+// Under an address-space cap a little above the process's size, a count of nearly 4 GB
+// is refused as a short stream; allocating for it first would fail with something else.
+TEST_F(ExpBinary, AHugeCountAllocatesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ExportWriter w;
+    w.Dword(0xFFFFFFF0u).Raw(std::string(64, 'b'));
+    std::string path = At("huge.dat");
+    w.SaveTo(path);
+    EXPECT_EXIT(
+        {
+            CArchive ar(path);
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            rlim_t cap =
+                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+            rlimit limit{cap, cap};
+            setrlimit(RLIMIT_AS, &limit);
+            CLongBinary value;
+            try {
+                ReadExpBinary(ar, value);
+            } catch (const CArchiveException&) {
+                std::_Exit(value.HasBlock() ? 4 : 0);
+            } catch (...) {
+                std::_Exit(2);
+            }
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// ---------------------------------------------------------------- embedded files
+
+namespace {
+
+Bytes ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const Bytes& b) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::string ReplaceText(const std::string& name) {
+    return "File exists....\n\n\t" + name + "\n\nDo you want to replace this file with the one in the EXP file?";
+}
+
+}  // namespace
+
+class FileBytes : public TempDirTest {
+protected:
+    ScopedRecordingMessageBox m_boxes;
+    bool m_replace = false;
+};
+
+TEST_F(FileBytes, LoadReadsTheWholeFileOrAnswersFalse) {
+    Bytes data = Pattern(5000);
+    WriteAll(At("a.bin"), data);
+    WriteAll(At("empty.bin"), {});
+    CByteArray bytes{1, 2};
+    EXPECT_TRUE(LoadFileBytes(bytes, At("a.bin")));
+    EXPECT_EQ(bytes, data);
+    EXPECT_TRUE(LoadFileBytes(bytes, At("empty.bin")));
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_FALSE(LoadFileBytes(bytes, At("missing.bin")));
+    EXPECT_TRUE(bytes.empty());
+    bytes = {1};
+    EXPECT_FALSE(LoadFileBytes(bytes, m_dir.string()));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST(SameBytes, ComparesLengthAndEveryByte) {
+    EXPECT_TRUE(SameBytes({}, {}));
+    EXPECT_TRUE(SameBytes({1, 2, 3}, {1, 2, 3}));
+    EXPECT_FALSE(SameBytes({1, 2, 3}, {1, 2}));
+    EXPECT_FALSE(SameBytes({1, 2, 3}, {1, 2, 4}));
+}
+
+TEST_F(FileBytes, SaveCreatesEveryMissingFolder) {
+    CByteArray bytes{1, 2, 3};
+    std::string path = At("a/b/c.wmf");
+    EXPECT_TRUE(SaveFileBytes(bytes, path, m_replace));
+    EXPECT_TRUE(fs::is_directory(m_dir / "a/b"));
+    EXPECT_EQ(ReadAll(path), bytes);
+    EXPECT_TRUE(m_boxes.Empty());
+    EXPECT_FALSE(m_replace);
+}
+
+TEST_F(FileBytes, SaveRefusesWhatItCannotWrite) {
+    CByteArray bytes{1};
+    CByteArray none;
+    EXPECT_FALSE(SaveFileBytes(none, At("x/empty.wmf"), m_replace));
+    EXPECT_FALSE(fs::exists(m_dir / "x"));
+    // A path without any folder.
+    EXPECT_FALSE(SaveFileBytes(bytes, "c.wmf", m_replace));
+    EXPECT_FALSE(fs::exists("c.wmf"));
+    // A file where a folder should be.
+    WriteAll(At("plain"), {5});
+    EXPECT_FALSE(SaveFileBytes(bytes, At("plain/c.wmf"), m_replace));
+    // The path names a folder.
+    fs::create_directories(m_dir / "dir.wmf");
+    EXPECT_FALSE(SaveFileBytes(bytes, At("dir.wmf"), m_replace));
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_F(FileBytes, SaveOfTheSameBytesWritesNothingAndAsksNothing) {
+    CByteArray bytes{4, 5, 6};
+    std::string path = At("SYMBOL/s.wmf");
+    WriteAll(path, bytes);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto before = fs::last_write_time(path);
+    m_replace = true;
+    EXPECT_TRUE(SaveFileBytes(bytes, path, m_replace));
+    EXPECT_TRUE(m_replace);
+    EXPECT_EQ(fs::last_write_time(path), before);
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+struct PromptCase {
+    const char* name;
+    int answer;
+    bool replaced;
+};
+
+class FileBytesPrompt : public FileBytes, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(FileBytesPrompt, ADifferentFileIsReplacedOnlyOnYes) {
+    const PromptCase& c = GetParam();
+    Bytes old{1, 2, 3, 4, 5, 6, 7, 8};
+    CByteArray bytes{9, 9};
+    std::string path = At("SYMBOL/W1/s.wmf");
+    WriteAll(path, old);
+    m_boxes.Answer(c.answer);
+    m_replace = !c.replaced;  // the prompt sets the answer either way
+    EXPECT_TRUE(SaveFileBytes(bytes, path, m_replace));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    RecordedBox box = m_boxes.Last();
+    EXPECT_EQ(box.text, ReplaceText("s.wmf"));
+    EXPECT_EQ(box.caption, "Symbol File Import Options");
+    EXPECT_EQ(box.Buttons(), static_cast<unsigned>(MB_YESNOCANCEL));
+    EXPECT_EQ(box.Icon(), static_cast<unsigned>(MB_ICONERROR));
+    EXPECT_TRUE(box.IsTaskModal());
+    EXPECT_EQ(m_replace, c.replaced);
+    // A shorter file replaces a longer one completely.
+    EXPECT_EQ(ReadAll(path), c.replaced ? bytes : old);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, FileBytesPrompt,
+                         ::testing::Values(PromptCase{"Yes", IDYES, true}, PromptCase{"No", IDNO, false},
+                                           PromptCase{"Cancel", IDCANCEL, false}),
+                         [](const ::testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
+
+// The answer for a symbol's ordinary copy decides its SYMBOLM copy, once.
+TEST_F(FileBytes, SymbolMCopyFollowsTheAnswerForTheFirstCopy) {
+    CByteArray first{1, 1, 1};
+    CByteArray second{2, 2, 2};
+    WriteAll(At("SYMBOL/s.wmf"), {0});
+    WriteAll(At("SYMBOLM/s.wmf"), {0});
+    WriteAll(At("SYMBOLM/t.wmf"), {0});
+
+    m_boxes.Answer(IDYES);
+    EXPECT_TRUE(SaveFileBytes(first, At("SYMBOL/s.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(At("SYMBOL/s.wmf")), first);
+    EXPECT_TRUE(m_replace);
+    EXPECT_TRUE(SaveFileBytes(second, At("SYMBOLM/s.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(At("SYMBOLM/s.wmf")), second);
+    EXPECT_FALSE(m_replace);
+    // The answer was used up: a further different SYMBOLM file stays.
+    EXPECT_TRUE(SaveFileBytes(second, At("SYMBOLM/t.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(At("SYMBOLM/t.wmf")), Bytes{0});
+    EXPECT_EQ(m_boxes.Count(), 1u);
+    EXPECT_EQ(m_boxes.PendingAnswers(), 0u);
+}
+
+TEST_F(FileBytes, SymbolMIsRecognisedInAnyCase) {
+    std::string path = At("SymbolM/W1/s.wmf");
+    WriteAll(path, {0});
+    CByteArray bytes{3};
+    EXPECT_TRUE(SaveFileBytes(bytes, path, m_replace));
+    EXPECT_EQ(ReadAll(path), Bytes{0});
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_F(FileBytes, AWriteErrorIsReportedAndAnsweredFalse) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    CByteArray bytes{1, 2, 3};
+    EXPECT_FALSE(SaveFileBytes(bytes, "/dev/full", m_replace));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_EQ(m_boxes.Last().text, "Failed to open /dev/full");
+    EXPECT_EQ(m_boxes.Last().Icon(), static_cast<unsigned>(MB_ICONERROR));
+}
+
+// ---------------------------------------------------------------- names from the file
+
+TEST(SafePaths, NamesThatStayInsideTheirFolder) {
+    for (const char* name : {"photo.jpg", "100/01-02-003-04W5/00/s.wmf", "a\\b.wmf", "..a", "a..", "a/./b", "",
+                             "C:x.jpg", "dots.../x"})
+        EXPECT_TRUE(IsSafeRelativePath(name)) << name;
+    for (const char* name : {"/etc/passwd", "\\etc\\passwd", "..", "../x", "a/../../x", "a\\..\\..\\x", "a/..",
+                             "x/../y"})
+        EXPECT_FALSE(IsSafeRelativePath(name)) << name;
+    EXPECT_FALSE(IsSafeRelativePath(std::string("a\0/b", 4)));
+}
+
+TEST(SafePaths, JoinInsideBuildsThePathOrRefuses) {
+    EXPECT_EQ(JoinInside("/home/SurveyViews", "W1"), "/home/SurveyViews/W1");
+    EXPECT_EQ(JoinInside("/home/Linked_Files/", "photo.jpg"), "/home/Linked_Files/photo.jpg");
+    EXPECT_EQ(JoinInside("/home/SYMBOL", "100\\01\\s.wmf"), "/home/SYMBOL/100/01/s.wmf");
+    EXPECT_EQ(JoinInside("/home/SurveyViews", ""), "/home/SurveyViews");
+    EXPECT_EQ(JoinInside("", "a.svw"), "a.svw");
+    try {
+        JoinInside("/home/SurveyViews", "..\\..\\etc\\cron.d\\x");
+        ADD_FAILURE() << "an escaping name was joined";
+    } catch (const CFileException& e) {
+        EXPECT_THAT(e.what(), HasSubstr("..\\..\\etc\\cron.d\\x"));
+        EXPECT_EQ(e.m_strFileName, "..\\..\\etc\\cron.d\\x");
+    }
+    EXPECT_THROW(JoinInside("/home/SYMBOL", "/tmp/x.wmf"), CFileException);
+}
+
+TEST_F(FileBytes, AnEscapingNameWritesNothingOutsideTheBase) {
+    fs::create_directories(m_dir / "home");
+    std::string base = At("home/SYMBOL");
+    CByteArray bytes{1};
+    EXPECT_THROW(SaveFileBytes(bytes, JoinInside(base, "../../outside.wmf"), m_replace), CFileException);
+    EXPECT_FALSE(fs::exists(m_dir / "outside.wmf"));
+    EXPECT_TRUE(SaveFileBytes(bytes, JoinInside(base, "W1\\inside.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(m_dir / "home/SYMBOL/W1/inside.wmf"), bytes);
+}

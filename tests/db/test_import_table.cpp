@@ -1,0 +1,401 @@
+// The merge of one table section into its table, on both databases.
+#include "db/table_class.h"
+#include "export_writer.h"
+#include "recording_msgbox.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+#define CTESTROWS_COLUMNS(COL)        \
+    COL(TEXT, UWI, 255, "")           \
+    COL(NUMBER, ID, 0, "")            \
+    COL(TEXT, REMARK, 255, "")        \
+    COL(DATE, REPORT_DATE, 0, "")
+
+class CTestRowsBase : public CExtRecordset {
+public:
+    FERRUND_TABLE("TQ_TEST_ROWS", CTESTROWS_COLUMNS)
+    explicit CTestRowsBase(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
+};
+
+// The same columns under any table name.
+class CTestRowsSet : public CTestRowsBase {
+public:
+    explicit CTestRowsSet(CDatabase* db, const char* table = "TQ_TEST_ROWS") : CTestRowsBase(db), m_table(table) {}
+    CString GetDefaultSQL() override { return m_table; }
+    void Serialize(CArchive& ar) override {
+        ReadBoundFields(ar, 0, 4);
+        ++m_reads;
+    }
+    void BuildKeyFilter() override {
+        m_strKeyFilter.Clear();
+        if (m_bKeyed) m_strKeyFilter.AddText("UWI", m_UWI).AddNumber("ID", m_ID.m_strText);
+    }
+    bool ShouldInsert() override { return m_REMARK != "skip"; }
+    void OnRecordImported(CArchive&) override { m_imported.push_back(m_REMARK); }
+
+    const char* m_table;
+    bool m_bKeyed = true;
+    int m_reads = 0;
+    std::vector<std::string> m_imported;
+};
+
+class StatusLog : public IStatusSink {
+public:
+    void SetStatus(const CString& text) override { texts.push_back(text); }
+    std::vector<std::string> texts;
+};
+
+struct Rec {
+    std::string uwi;
+    std::string id;
+    std::string remark;
+    TIMESTAMP_STRUCT date{};
+};
+
+// A section as the archive reader meets it: marker and name first, then what ImportTable reads.
+std::vector<unsigned char> Section(const std::string& table, const std::string& del, const std::string& mode,
+                                   const std::vector<Rec>& recs) {
+    ExportWriter w;
+    w.BeginTable(table, del, mode, static_cast<uint16_t>(recs.size()));
+    for (const Rec& r : recs) w.Str(r.uwi).Num(r.id).Str(r.remark).Timestamp(r.date);
+    return w.Bytes();
+}
+
+class ImportTableTest : public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        for (const char* t : {"TQ_TEST_ROWS", "TQ_FACIES_FILL_TYPES", "TQ_OTHER"})
+            Db().ExecuteSQL(std::string("CREATE TABLE ") + t +
+                            " (UWI VARCHAR(255), ID NUMERIC, REMARK VARCHAR(255), REPORT_DATE TIMESTAMP)");
+    }
+
+    void Seed(const std::string& table, const std::vector<Rec>& recs) {
+        for (const Rec& r : recs)
+            Db().ExecuteSQL("INSERT INTO " + table + " (UWI, ID, REMARK, REPORT_DATE) VALUES (?, ?, ?, ?)",
+                            {SqlValue::MakeText(r.uwi), SqlValue::MakeNumber(r.id), SqlValue::MakeText(r.remark),
+                             r.date.year ? SqlValue::MakeTimestamp(r.date) : SqlValue::MakeNull()});
+    }
+
+    // Rows as "UWI/ID/REMARK", in a stable order.
+    std::vector<std::string> Rows(const std::string& table = "TQ_TEST_ROWS") {
+        auto col = Db().QueryColumn("SELECT UWI || '/' || CAST(ID AS VARCHAR(20)) || '/' || COALESCE(REMARK, '') FROM " +
+                                    table + " ORDER BY UWI, ID, REMARK");
+        std::vector<std::string> out;
+        for (auto& v : col) out.push_back(v.value_or("<null>"));
+        return out;
+    }
+
+    bool Run(CTestRowsSet& set, const std::vector<unsigned char>& bytes, bool quiet = true) {
+        CArchive ar(bytes);
+        ar.ReadCString();  // "[TABLE]"
+        ar.ReadCString();  // table name
+        if (set.m_strVersion.empty()) set.m_strVersion = "2016.0.2.0";
+        if (set.m_strUWI.empty()) set.m_strUWI = "W1";
+        m_error.clear();
+        bool ok = set.ImportTable(ar, &m_status, quiet, &m_error);
+        m_rest = ar.GetRemaining();
+        return ok;
+    }
+
+    StatusLog m_status;
+    CString m_error;
+    uint64_t m_rest = 0;
+    ScopedRecordingMessageBox m_boxes;
+};
+
+TEST_P(ImportTableTest, InsertModeDeletesTheWellsRowsAndAddsTheRecords) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "old"}, {"W2", "1", "other well"}});
+    CTestRowsSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT",
+                                 {{"W1", "1", "a"}, {"W1", "2", "b"}})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/a", "W1/2/b", "W2/1/other well"}));
+    EXPECT_EQ(m_status.texts, (std::vector<std::string>{"", "Deleting...", "Opening...", "Inserting Record [1]...",
+                                                        "Inserting Record [2]...", "Loaded successfully."}));
+    EXPECT_EQ(m_rest, 0u);
+    EXPECT_EQ(set.m_imported, (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_P(ImportTableTest, StatementsThatKeepTheRows) {
+    struct Case {
+        const char* name;
+        std::string statement;
+        std::string version;
+        std::vector<std::string> status;
+    } cases[] = {
+        {"no delete", "DELETE", "2016.0.2.0", {"", "Opening..."}},
+        {"retain", "[RETAIN]", "2016.0.2.0", {"", "Filtering new records in...", "Opening..."}},
+        // Symbol-like tables of files before 6.0.2.0 in a text comparison keep their rows: 2016 counts as lower.
+        {"symbol text rule", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REMARK = 'TQ_SYMBOL'", "2016.0.2.0",
+         {"", "Filtering new records in...", "Opening..."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
+        Seed("TQ_TEST_ROWS", {{"W1", "1", "TQ_SYMBOL"}});
+        m_status.texts.clear();
+        CTestRowsSet set(&Db());
+        set.m_strVersion = c.version;
+        ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", c.statement, "INSERT", {{"W1", "5", "new"}})));
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/TQ_SYMBOL", "W1/5/new"}));
+        ASSERT_GE(m_status.texts.size(), c.status.size());
+        EXPECT_EQ(std::vector<std::string>(m_status.texts.begin(), m_status.texts.begin() + c.status.size()), c.status);
+    }
+}
+
+TEST_P(ImportTableTest, ZeroRecordsRunsOnlyTheDelete) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "old"}});
+    CTestRowsSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", {})));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(m_status.texts, (std::vector<std::string>{"", "Deleting..."}));
+}
+
+TEST_P(ImportTableTest, FaciesFillShowsDeletingButNeverDeletes) {
+    Seed("TQ_FACIES_FILL_TYPES", {{"W1", "1", "kept"}});
+    CTestRowsSet set(&Db(), "TQ_FACIES_FILL_TYPES");
+    ASSERT_TRUE(Run(set, Section("TQ_FACIES_FILL_TYPES", "DELETE FROM TQ_FACIES_FILL_TYPES", "INSERT", {{"W1", "2", "x"}})));
+    EXPECT_EQ(Rows("TQ_FACIES_FILL_TYPES"), (std::vector<std::string>{"W1/1/kept", "W1/2/x"}));
+    EXPECT_EQ(m_status.texts.at(1), "Deleting...");
+}
+
+TEST_P(ImportTableTest, UpdateModeEditsFoundRowsAndAddsTheRest) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "before"}, {"W1", "9", "untouched"}});
+    CTestRowsSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", {{"W1", "1", "after"}, {"W1", "2", "added"}})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/after", "W1/2/added", "W1/9/untouched"}));
+    EXPECT_EQ(m_status.texts.at(2), "Updating Record [1]...");
+    // The edited record does not reach OnRecordImported; the added one does.
+    EXPECT_EQ(set.m_imported, (std::vector<std::string>{"added"}));
+    EXPECT_EQ(m_rest, 0u);
+}
+
+TEST_P(ImportTableTest, UpdateModeInAnyOtherCaseInserts) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "before"}});
+    CTestRowsSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "update", {{"W1", "1", "after"}})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/after", "W1/1/before"}));
+    EXPECT_EQ(m_status.texts.at(2), "Inserting Record [1]...");
+}
+
+TEST_P(ImportTableTest, UpdateModeWithoutAKeyAddsInsteadOfOverwriting) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "unrelated"}});
+    CTestRowsSet set(&Db());
+    set.m_bKeyed = false;
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", {{"W1", "7", "new"}})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/unrelated", "W1/7/new"}));
+}
+
+TEST_P(ImportTableTest, RecordsThatShouldNotBeInsertedStillReachTheHook) {
+    CTestRowsSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "INSERT", {{"W1", "1", "skip"}, {"W1", "2", "keep"}})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/2/keep"}));
+    EXPECT_EQ(set.m_imported, (std::vector<std::string>{"skip", "keep"}));
+}
+
+TEST_P(ImportTableTest, DatabaseErrorRollsBackTheDeleteTooAndReports) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "old"}});
+    Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_KEY ON TQ_TEST_ROWS (UWI, ID)");
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "loud");
+        m_boxes.Clear();
+        CTestRowsSet set(&Db());
+        // The second record repeats the first one's key: the database refuses it.
+        EXPECT_FALSE(Run(set,
+                         Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT",
+                                 {{"W1", "1", "a"}, {"W1", "1", "b"}}),
+                         quiet));
+        EXPECT_FALSE(m_error.empty());
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/old"}));
+        EXPECT_FALSE(Db().InTransaction());
+        if (quiet) {
+            EXPECT_EQ(m_boxes.Count(), 0u);
+        } else {
+            ASSERT_EQ(m_boxes.Count(), 1u);
+            EXPECT_EQ(m_boxes.Last().text, m_error);
+            EXPECT_EQ(m_boxes.Last().caption, "");
+            EXPECT_TRUE(m_boxes.Last().type & MB_ICONWARNING);
+        }
+    }
+}
+
+TEST_P(ImportTableTest, TruncatedStreamRollsBackAndTravelsOn) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "old"}});
+    auto bytes = Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT",
+                         {{"W1", "1", "a"}, {"W1", "2", "b"}});
+    bytes.resize(bytes.size() - 20);
+    CTestRowsSet set(&Db());
+    EXPECT_THROW(Run(set, bytes), CArchiveException);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/old"}));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(ImportTableTest, DeleteStatementsOutsideTheSafeFormAreRefused) {
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "mine"}, {"W2", "1", "theirs"}});
+    Seed("TQ_OTHER", {{"W1", "1", "other table"}});
+    const std::string statements[] = {
+        "DELETE FROM TQ_OTHER WHERE UWI = 'W1'",
+        "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'; DELETE FROM TQ_OTHER",
+        "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' OR 1 = 1",
+        "DELETE FROM TQ_TEST_ROWS WHERE UWI IN (SELECT UWI FROM TQ_OTHER)",
+        "DROP TABLE TQ_OTHER",
+        "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' -- trailing",
+    };
+    for (const auto& st : statements) {
+        SCOPED_TRACE(st);
+        CTestRowsSet set(&Db());
+        EXPECT_FALSE(Run(set, Section("TQ_TEST_ROWS", st, "INSERT", {{"W1", "5", "new"}})));
+        EXPECT_EQ(m_error.rfind("Refused delete statement: ", 0), 0u) << m_error;
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/mine", "W2/1/theirs"}));
+        EXPECT_EQ(Rows("TQ_OTHER"), (std::vector<std::string>{"W1/1/other table"}));
+    }
+}
+
+TEST_P(ImportTableTest, DeleteLiteralsAreBoundNotSpliced) {
+    Seed("TQ_TEST_ROWS", {{"O'Brien", "1", "x"}, {"W2", "1", "y"}});
+    CTestRowsSet set(&Db());
+    // Doubled quotes are one quote inside the literal; "OR" inside it is text, not SQL.
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'O''Brien'' OR ''1''=''1'",
+                                 "INSERT", {})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"O'Brien/1/x", "W2/1/y"}));
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'O''Brien' AND ID >= 1", "INSERT", {})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W2/1/y"}));
+}
+
+TEST_P(ImportTableTest, OracleRunsTheDeleteAgainInUpperCase) {
+    Seed("TQ_TEST_ROWS", {{"ab", "1", "lower"}, {"AB", "1", "upper"}, {"cd", "1", "kept"}});
+    CTestRowsSet set(&Db());
+    set.m_strDbKind = "ORACLE";
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'ab'", "INSERT", {})));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"cd/1/kept"}));
+}
+
+TEST_P(ImportTableTest, DateRangesDeleteOnEveryKind) {
+    auto d = [](int y, int m, int day) { return ExportWriter::MakeTimestamp(y, m, day); };
+    for (const char* kind : {"MICROSOFT JET", "ORACLE", "SYBASE"}) {
+        SCOPED_TRACE(kind);
+        Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
+        Seed("TQ_TEST_ROWS", {{"W1", "1", "before", d(2020, 1, 4)},
+                              {"W1", "2", "inside", d(2020, 1, 20)},
+                              {"W1", "3", "last day", d(2020, 2, 1)},
+                              {"W1", "4", "after", d(2020, 2, 2)}});
+        CTestRowsSet set(&Db());
+        set.m_strDbKind = kind;
+        std::string st = std::string(kind) == "ORACLE"
+                             ? "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE >= #Jan 05, 2020# AND "
+                               "REPORT_DATE <= #Feb 01, 2020#"
+                             : "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE BETWEEN 'Jan 05, 2020' AND "
+                               "'Feb 01, 2020'";
+        ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", st, "INSERT", {}))) << m_error;
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/before", "W1/4/after"}));
+    }
+}
+
+TEST_P(ImportTableTest, AnnotationRules) {
+    Db().ExecuteSQL("CREATE TABLE TQ_RTF_ANNOTATION (UWI VARCHAR(255), ID NUMERIC, REMARK VARCHAR(255), "
+                    "REPORT_DATE TIMESTAMP, GROUP_ID VARCHAR(255))");
+    auto seed = [&] {
+        Db().ExecuteSQL("DELETE FROM TQ_RTF_ANNOTATION");
+        Db().ExecuteSQL("INSERT INTO TQ_RTF_ANNOTATION (UWI, ID, REMARK, GROUP_ID) VALUES ('W1', 1, 'a', 'W1')");
+    };
+    auto left = [&] { return *Db().QueryColumn("SELECT COUNT(*) FROM TQ_RTF_ANNOTATION").at(0); };
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* statement;
+        const char* version;
+        const char* rowsLeft;
+    } cases[] = {
+        // Files before 9 name the table by its former name, which becomes the new one.
+        {"old name", "TQ_ANNOTATION", "DELETE FROM TQ_ANNOTATION WHERE UWI = 'W1'", "8.0.0.0", "0"},
+        // A group-wide delete of a file of 9.x (text comparison) is withheld ...
+        {"group 9.0.1.9", "TQ_RTF_ANNOTATION", "DELETE FROM TQ_RTF_ANNOTATION WHERE GROUP_ID = 'W1'", "9.0.1.9", "1"},
+        // ... while 10.0.0.0 counts as lower than 9.0.0.0 as text, so it runs.
+        {"group 10.0.0.0", "TQ_RTF_ANNOTATION", "DELETE FROM TQ_RTF_ANNOTATION WHERE GROUP_ID = 'W1'", "10.0.0.0", "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed();
+        CTestRowsSet set(&Db(), "TQ_RTF_ANNOTATION");
+        set.m_strSectionName = c.section;
+        set.m_strVersion = c.version;
+        ASSERT_TRUE(Run(set, Section(c.section, c.statement, "INSERT", {}))) << m_error;
+        EXPECT_EQ(left(), c.rowsLeft);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportTableTest, FERRUND_BACKENDS, PrintBackend);
+
+// ------------------------------------------------------------------ pure text rules
+
+class TextRules : public ::testing::Test {
+protected:
+    CTestRowsSet set{nullptr};
+};
+
+TEST_F(TextRules, AdaptDateClauseByKind) {
+    struct Case {
+        const char* kind;
+        const char* version;
+        std::string in, out;
+    } cases[] = {
+        {"MICROSOFT JET", "2016.0.2.0",
+         "DELETE FROM TQ_MORNING_REPORT WHERE UWI = 'W1' AND REPORT_DATE BETWEEN 'Jan 05, 2020' AND 'Feb 01, 2020'",
+         "DELETE FROM TQ_MORNING_REPORT WHERE UWI = 'W1' AND REPORT_DATE >= #Jan 05, 2020# AND REPORT_DATE <= #Feb 01, "
+         "2020#"},
+        {"ORACLE", "2016.0.2.0",
+         "DELETE FROM TQ_MORNING_REPORT WHERE UWI = 'W1' AND REPORT_DATE >= #Jan 05, 2020# AND REPORT_DATE <= #Feb 01, "
+         "2020#",
+         "DELETE FROM TQ_MORNING_REPORT WHERE UWI = 'W1' AND REPORT_DATE  BETWEEN '05-Jan-2020' AND '01-Feb-2020'"},
+        {"ORACLE", "2016.0.2.0", "DELETE FROM T WHERE REPORT_DATE BETWEEN 'a' AND 'b'",
+         "DELETE FROM T WHERE REPORT_DATE BETWEEN 'a' AND 'b'"},
+        {"SYBASE", "2016.0.2.0", "DELETE FROM T WHERE REPORT_DATE BETWEEN 'a' AND 'b'",
+         "DELETE FROM T WHERE REPORT_DATE BETWEEN 'a' AND 'b'"},
+        {"MICROSOFT JET", "2016.0.2.0", "DELETE FROM T WHERE UWI = 'W1'", "DELETE FROM T WHERE UWI = 'W1'"},
+        {"MICROSOFT JET", "2016.0.2.0", "DELETE FROM T WHERE REPORT_DATE BETWEEN 'Jan 05, 2020' AND",
+         "DELETE FROM T WHERE REPORT_DATE BETWEEN 'Jan 05, 2020' AND"},
+        {"ORACLE", "4.0", "DELETE FROM T WHERE REPORT_DATE > #Jan 05, 2020#", "DELETE FROM T WHERE REPORT_DATE > #Jan 05, 2020#"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        set.m_strDbKind = c.kind;
+        set.m_strVersion = c.version;
+        CString s = c.in;
+        set.AdaptDateClause(s);
+        EXPECT_EQ(s, c.out);
+    }
+}
+
+TEST_F(TextRules, ToOracleDate) {
+    EXPECT_EQ(CExtRecordset::ToOracleDate("Jan 05, 2020"), "05-Jan-2020");
+    EXPECT_EQ(CExtRecordset::ToOracleDate("Jan  5, 2020"), " 5-Jan-2020");
+    EXPECT_EQ(CExtRecordset::ToOracleDate("2020-01-05"), "");
+    EXPECT_EQ(CExtRecordset::ToOracleDate("Jan 5 2020"), "");
+}
+
+TEST_F(TextRules, ValidateTimestampRepairsAndReports) {
+    struct Case {
+        TIMESTAMP_STRUCT in;
+        bool sound;
+        TIMESTAMP_STRUCT out;
+    } cases[] = {
+        {{2020, 2, 31, 10, 30, 0, 0}, true, {2020, 2, 31, 10, 30, 0, 0}},
+        {{1900, 1, 1, 0, 0, 0, 0}, false, {1900, 1, 1, 0, 0, 0, 0}},
+        {{1850, 5, 40, 25, 61, 0, 0}, false, {1900, 5, 1, 24, 59, 0, 0}},
+        {{3000, 1, 1, 0, 0, 0, 0}, false, {1900, 1, 1, 0, 0, 0, 0}},
+        {{2020, 1, 1, 24, 59, 0, 0}, true, {2020, 1, 1, 24, 59, 0, 0}},
+    };
+    for (auto c : cases) {
+        EXPECT_EQ(CExtRecordset::ValidateTimestamp(&c.in), c.sound);
+        EXPECT_EQ(c.in.year, c.out.year);
+        EXPECT_EQ(c.in.day, c.out.day);
+        EXPECT_EQ(c.in.hour, c.out.hour);
+        EXPECT_EQ(c.in.minute, c.out.minute);
+    }
+    EXPECT_FALSE(CExtRecordset::ValidateTimestamp(nullptr));
+}
+
+}  // namespace
