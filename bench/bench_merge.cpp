@@ -31,6 +31,9 @@ std::vector<unsigned char> WellSection(int rows) {
 
 void Prepare(TestDatabase& tdb) { CreateSchema(tdb.Db(), true); }
 
+// Rows per second of the raw inserts, by backend, for the merge's ratio.
+double g_rawRate[2] = {0, 0};
+
 void BM_MergeSection(benchmark::State& state, TestBackend backend) {
     if (backend == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
         state.SkipWithError("PostgreSQL test server not running");
@@ -51,6 +54,8 @@ void BM_MergeSection(benchmark::State& state, TestBackend backend) {
         if (!set.ImportTable(ar, nullptr, true, &error)) state.SkipWithError(error.c_str());
     }
     state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate);
+
 }
 
 void BM_RawPreparedInsert(benchmark::State& state, TestBackend backend) {
@@ -92,13 +97,42 @@ void BM_RawPreparedInsert(benchmark::State& state, TestBackend backend) {
         db.CommitTrans();
     }
     state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_MergeSection, SQLite, TestBackend::SQLite)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RawPreparedInsert, SQLite, TestBackend::SQLite)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MergeSection, PostgreSQL, TestBackend::PostgreSQL)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RawPreparedInsert, PostgreSQL, TestBackend::PostgreSQL)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawPreparedInsert, SQLite, TestBackend::SQLite)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeSection, SQLite, TestBackend::SQLite)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RawPreparedInsert, PostgreSQL, TestBackend::PostgreSQL)->Arg(65535)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MergeSection, PostgreSQL, TestBackend::PostgreSQL)->Arg(65535)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// Reports each merge's rows per second beside the raw inserts' and their ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            auto it = r.counters.find("rows_per_s");
+            if (it == r.counters.end()) continue;
+            double rate = it->second.value;
+            const std::string name = r.benchmark_name();
+            bool pg = name.find("PostgreSQL") != std::string::npos;
+            if (name.find("RawPreparedInsert") != std::string::npos) {
+                g_rawRate[pg ? 1 : 0] = rate;
+            } else if (g_rawRate[pg ? 1 : 0] > 0) {
+                std::printf("%s: merge %.0f rows/s, raw prepared inserts %.0f rows/s, ratio %.2f\n",
+                            pg ? "PostgreSQL" : "SQLite", rate, g_rawRate[pg ? 1 : 0], rate / g_rawRate[pg ? 1 : 0]);
+            }
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
