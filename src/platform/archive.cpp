@@ -103,10 +103,6 @@ CArchive::CArchive(std::vector<unsigned char> bytes) : m_buf(std::move(bytes)), 
     m_bufLen = m_buf.size();
 }
 
-CArchive::CArchive(const void* data, size_t size)
-    : CArchive(std::vector<unsigned char>(static_cast<const unsigned char*>(data),
-                                          static_cast<const unsigned char*>(data) + size)) {}
-
 CArchive::~CArchive() { Close(); }
 
 void CArchive::Close() {

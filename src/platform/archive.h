@@ -22,7 +22,6 @@ public:
     explicit CArchive(std::FILE* file, size_t bufferSize = kDefaultBufferSize);
     // Reads bytes held in memory (a copy is kept).
     explicit CArchive(std::vector<unsigned char> bytes);
-    CArchive(const void* data, size_t size);
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;

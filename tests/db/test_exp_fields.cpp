@@ -260,34 +260,34 @@ TEST(ExpBinaryValue, ACountBeyondTheStreamRaisesWithoutABlock) {
     }
 }
 
-// Under an address-space cap a little above the process's size, a count of nearly 4 GB
-// is refused as a short stream; allocating for it first would fail with something else.
+// Reads a long binary with the address space capped a little above the process's size;
+// exits 0 when the read raised CArchiveException and left no block. Allocating for a
+// count of nearly 4 GB first would fail under the cap with something else.
+[[noreturn]] void ReadBinaryUnderMemoryCap(const std::string& path) {
+    CArchive ar(path);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    CLongBinary value;
+    try {
+        ReadExpBinary(ar, value);
+    } catch (const CArchiveException&) {
+        std::_Exit(value.HasBlock() ? 4 : 0);
+    } catch (...) {
+        std::_Exit(2);
+    }
+    std::_Exit(3);
+}
+
 TEST_F(ExpBinary, AHugeCountAllocatesNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ExportWriter w;
     w.Dword(0xFFFFFFF0u).Raw(std::string(64, 'b'));
     std::string path = At("huge.dat");
     w.SaveTo(path);
-    EXPECT_EXIT(
-        {
-            CArchive ar(path);
-            long pages = 0;
-            std::ifstream("/proc/self/statm") >> pages;
-            rlim_t cap =
-                static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
-            rlimit limit{cap, cap};
-            setrlimit(RLIMIT_AS, &limit);
-            CLongBinary value;
-            try {
-                ReadExpBinary(ar, value);
-            } catch (const CArchiveException&) {
-                std::_Exit(value.HasBlock() ? 4 : 0);
-            } catch (...) {
-                std::_Exit(2);
-            }
-            std::_Exit(3);
-        },
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(ReadBinaryUnderMemoryCap(path), ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------- embedded files

@@ -41,14 +41,13 @@ Bytes Wide(const std::string& s) {
     return out;
 }
 
-void ExpectEndOfFile(CArchive& ar, const std::function<void()>& read) {
+void ExpectEndOfFile(const std::function<void()>& read) {
     try {
         read();
         ADD_FAILURE() << "no exception for a stream that ends inside the item";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile) << e.what();
     }
-    (void)ar;
 }
 
 class TempDir {
@@ -232,7 +231,7 @@ class ArchiveTruncated : public ::testing::TestWithParam<TruncatedCase> {};
 TEST_P(ArchiveTruncated, RaisesEndOfFile) {
     const TruncatedCase& c = GetParam();
     CArchive ar(c.stream);
-    ExpectEndOfFile(ar, [&] { c.read(ar); });
+    ExpectEndOfFile([&] { c.read(ar); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,7 +364,7 @@ TEST_F(ArchiveFile, ATruncatedFileRaisesEndOfFile) {
     w.SaveTo(path);
     CArchive ar(path, 64);
     EXPECT_EQ(ar.ReadCString(), "one");
-    ExpectEndOfFile(ar, [&] { ar.ReadCString(); });
+    ExpectEndOfFile([&] { ar.ReadCString(); });
 }
 
 // The file's size bounds every count: a huge count is refused, not allocated.
@@ -376,7 +375,7 @@ TEST_F(ArchiveFile, ACountBeyondTheFileIsRefused) {
     w.SaveTo(path);
     CArchive ar(path);
     CByteArray b{1};
-    ExpectEndOfFile(ar, [&] { ar >> b; });
+    ExpectEndOfFile([&] { ar >> b; });
     EXPECT_EQ(b, CByteArray{1});
 }
 
@@ -556,7 +555,7 @@ struct GateCase {
 
 class ExportWriterGates : public ::testing::TestWithParam<GateCase> {};
 
-// Reads the header back item by item, as the stream header describes it.
+// Reads the header back item by item, in the order the station's reader takes it.
 TEST_P(ExportWriterGates, GatedItemsFollowTheReadersComparison) {
     const GateCase& c = GetParam();
     ExportHeader h;
