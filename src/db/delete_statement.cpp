@@ -143,7 +143,7 @@ bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts) {
 }
 
 SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
-                                Backend backend) {
+                                const std::string& targetTable, Backend backend) {
     SafeDelete out;
     auto refuse = [&](const std::string& why) {
         out = SafeDelete{};
@@ -158,7 +158,7 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
     if (t.kind != Tok::Ident) return refuse("table expected");
     std::string table = ToUpper(t.text);
     if (!allowedTables.count(table)) return refuse("table " + t.text + " is not the section's table");
-    out.sql = "DELETE FROM " + table;
+    out.sql = "DELETE FROM " + targetTable;
 
     // The value of one literal; dates bind as timestamps where the column holds dates.
     auto literal = [&](const Token& v, const std::string& column, SqlValue& value) -> bool {

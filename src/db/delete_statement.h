@@ -15,9 +15,10 @@ struct SafeDelete {
     std::vector<SqlValue> params;  // the literals, in order
 };
 
-// allowedTables: upper-case names the statement may name.
+// allowedTables: upper-case names the statement may name (the table and a section's older alias);
+// whichever it names, the delete runs on targetTable.
 SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
-                                Backend backend);
+                                const std::string& targetTable, Backend backend);
 
 // A date literal in one of the forms the delete statements use ("Jan 05, 2020", "05-Jan-2020",
 // with blanks around tolerated); false when the text is none of them.

@@ -335,7 +335,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                 std::vector<CString> runs = {statement};
                 if (m_strDbKind == "ORACLE") runs.push_back(ToUpper(statement));
                 for (const CString& run : runs) {
-                    SafeDelete del = ParseDeleteStatement(run, allowed, db.GetBackend());
+                    SafeDelete del = ParseDeleteStatement(run, allowed, table, db.GetBackend());
                     if (!del.ok) return fail(del.error);
                     db.ExecuteSQL(del.sql, del.params);
                 }

@@ -311,6 +311,8 @@ TEST_P(ImportTableTest, AnnotationRules) {
     } cases[] = {
         // Files before 9 name the table by its former name, which becomes the new one.
         {"old name", "TQ_ANNOTATION", "DELETE FROM TQ_ANNOTATION WHERE UWI = 'W1'", "8.0.0.0", "0"},
+        // A delete that names the section's alias runs on the set's own table.
+        {"alias", "TQ_ANNOTATION", "DELETE FROM TQ_ANNOTATION WHERE UWI = 'W1'", "10.0.0.0", "0"},
         // A group-wide delete of a file of 9.x (text comparison) is withheld ...
         {"group 9.0.1.9", "TQ_RTF_ANNOTATION", "DELETE FROM TQ_RTF_ANNOTATION WHERE GROUP_ID = 'W1'", "9.0.1.9", "1"},
         // ... while 10.0.0.0 counts as lower than 9.0.0.0 as text, so it runs.

@@ -1,0 +1,119 @@
+#include "import/import_export.h"
+
+#include "platform/msgbox.h"
+#include "platform/zip_archive.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void Report(const CString& text, const CString& box, bool quiet, CString* error) {
+    if (error) *error = text;
+    if (!quiet) AfxMessageBox(box, MB_OK | MB_ICONERROR);
+}
+
+// Closes the expanded member however ImportFile is left.
+class FileCloser {
+public:
+    explicit FileCloser(std::FILE* f) : m_file(f) {}
+    ~FileCloser() {
+        if (m_file) std::fclose(m_file);
+    }
+    FileCloser(const FileCloser&) = delete;
+    FileCloser& operator=(const FileCloser&) = delete;
+
+private:
+    std::FILE* m_file;
+};
+
+}  // namespace
+
+CImportExport::CImportExport() = default;
+
+CImportExport::~CImportExport() { RemoveTempDirectory(); }
+
+void CImportExport::RemoveTempDirectory() {
+    if (m_strTempDir.empty()) return;
+    zip::RemoveTree(m_strTempDir);
+    m_strTempDir.clear();
+}
+
+int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
+    // The expanded member and its private directory go whichever way this call ends.
+    struct TempGuard {
+        CImportExport& self;
+        ~TempGuard() { self.RemoveTempDirectory(); }
+    } tempGuard{*this};
+    RemoveTempDirectory();
+
+    CString expanded;
+    if (!ExpandFile(m_strExpFile, &expanded, m_strPassword, quiet, error)) return kInvalidArchive;
+
+    std::FILE* file = std::fopen(expanded.c_str(), "rb");
+    if (!file) {
+        Report(kTextWrongPassword, kBoxWrongPassword, quiet, error);
+        return kWrongPassword;
+    }
+    FileCloser closer(file);
+
+    // The signature follows its one-byte length at the start; the bytes are searched as text.
+    const size_t want = std::strlen(kSignature) + 4;
+    std::vector<char> head(want + 1, '\0');
+    size_t got = std::fread(head.data(), 1, want, file);
+    head[got] = '\0';
+    if (std::strstr(head.data(), kSignature) == nullptr) {
+        Report(kTextFormatUnknown, kTextFormatUnknown, quiet, error);
+        return kFormatUnknown;
+    }
+    if (std::fseek(file, 0, SEEK_SET) != 0) throw CFileException(expanded, "Cannot read " + expanded);
+
+    CArchive ar(file, 512);
+    if (!SerializeHeader(ar, headerOnly, quiet)) return kFailed;
+    if (headerOnly) return kImported;
+
+    if (m_strDbUnits != m_strExportUnits && m_strExportUnits != "G" && m_strExportUnits != "S") {
+        Report(kTextUnitsDiffer, kTextUnitsDiffer, quiet, error);
+        return kUnitsDiffer;
+    }
+    return ReadTables(ar, quiet, error) ? kImported : kFailed;
+}
+
+bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
+                               CString* error) {
+    if (!zip::IsArchive(archive)) {
+        Report(kTextInvalidFile, kTextInvalidFile, quiet, error);
+        return false;
+    }
+    if (!VerifyArchive(archive)) {
+        Report(kTextCorruptedFile, kTextCorruptedFile, quiet, error);
+        return false;
+    }
+
+    RemoveTempDirectory();
+    m_strTempDir = GetTempDirectory();
+    if (m_strTempDir.empty()) throw CFileException("", "No temporary directory can be made for " + archive);
+    const CString member = m_strTempDir + "/" + kMemberName;
+    if (expanded) *expanded = member;
+
+    SetStatus("Expanding file...");
+    // Only a clean, complete expansion leaves the member; a wrong password, a missing member or
+    // damaged data leave none, which the caller finds when it opens the member.
+    zip::ExpandStatus status = zip::ExpandMember(archive, kMemberName, password, m_strTempDir);
+    if (status == zip::ExpandStatus::WriteFailed)
+        throw CFileException(member, "Cannot write " + member);
+    return true;
+}
+
+bool CImportExport::VerifyArchive(CString archive) { return zip::VerifyArchive(archive); }
+
+CString CImportExport::GetTempDirectory() { return zip::MakePrivateTempDir(); }
+
+void CImportExport::SetStatus(const CString& text) {
+    if (m_pProgressDlg) m_pProgressDlg->SetStatus(text);
+}
+
+void CImportExport::PumpAndCheckCancel() {
+    if (m_pProgressDlg) m_pProgressDlg->PumpMessages();
+    if (m_pCancelFlag && *m_pCancelFlag == kImportCancel) throw CUserException();
+}

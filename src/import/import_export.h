@@ -1,0 +1,133 @@
+#pragma once
+// The reader of one export archive: expands it with a password, checks the maker signature,
+// the header and the storage units, writes the survey views and merges every table section
+// into the database through its table set, then runs the fix-ups that follow some tables.
+#include "db/ext_recordset.h"
+#include "import/progress.h"
+#include "platform/archive.h"
+#include "platform/types.h"
+
+#include <memory>
+#include <vector>
+
+class CImportExport {
+public:
+    // Results of ImportFile.
+    enum Result {
+        kImported = 1,         // or, header only: the header was accepted
+        kInvalidArchive = 0,   // not an archive, or it fails verification
+        kWrongPassword = -1,   // the member could not be expanded with the password
+        kFormatUnknown = -2,   // no maker signature at the start of the member
+        kUnitsDiffer = -3,     // the file's storage units are not the database's
+        kFailed = -4,          // header refused, or a view, table section or fix-up failed
+    };
+
+    static constexpr const char* kSignature = "VANTORELL QUENMARLOW LTD.";
+    static constexpr const char* kMemberName = "quillmar.dat";
+    // The newest export version this station knows; a newer file could corrupt the database.
+    static constexpr const char* kNewestVersion = "2016.0.2.0";
+
+    static constexpr const char* kTextInvalidFile = "Invalid export file.";
+    static constexpr const char* kTextCorruptedFile = "Corrupted export file.";
+    static constexpr const char* kTextWrongPassword = "Wrong password. Password may be case sensitive.";
+    static constexpr const char* kBoxWrongPassword =
+        "Unable to open file. May have been password protected. Try password in upper case first. "
+        "If fails, password is case sensitive.";
+    static constexpr const char* kTextFormatUnknown = "File format not recognized.";
+    static constexpr const char* kTextUnitsDiffer = "Import failed due to imcompatible database units.";
+    static constexpr const char* kTextUnknownSection = "Unknown table section: ";
+
+    CImportExport();
+    virtual ~CImportExport();
+    CImportExport(const CImportExport&) = delete;
+    CImportExport& operator=(const CImportExport&) = delete;
+
+    // Imports m_strExpFile with m_strPassword. Header only: stop after the header (1 accepted,
+    // -4 refused). Quiet: no message boxes of the reader's own, except the version boxes of the
+    // header and the survey-view write error, which always show. The error text (when given)
+    // receives the failure's text. A cancel (CUserException), archive and file errors travel
+    // to the caller; the expanded member is gone on every way out.
+    int ImportFile(bool headerOnly, bool quiet, CString* error);
+
+    // Checks, verifies and expands the archive into a new private temporary directory; the
+    // path of the expanded member goes to *expanded. A wrong password is not noticed here: it
+    // leaves no member, which ImportFile then cannot open. The directory is removed by the
+    // next ImportFile or by the destructor.
+    bool ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
+                    CString* error);
+    // True when the archive has at least one entry and every entry verifies.
+    bool VerifyArchive(CString archive);
+    // A new private temporary directory (made afresh on every call); empty when none can be made.
+    static CString GetTempDirectory();
+
+    // Reads the stream header into the members and decides whether the file may be imported.
+    bool SerializeHeader(CArchive& ar, bool headerOnly, bool quiet);
+    // The reader's own version test of m_strVersion against a reference; see ParseVersion.
+    bool CompareVersion(const CString& reference, const CString& op) const;
+    // Splits a version (null: m_strVersion) into four parts.
+    void ParseVersion(int* p1, int* p2, int* p3, int* p4, const CString* version = nullptr) const;
+
+    // The survey views and table sections after the header.
+    bool ReadTables(CArchive& ar, bool quiet, CString* error);
+    // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written.
+    bool ReadViews(CArchive& ar);
+    // The table set of a section name, given the connection and the database kind (and the
+    // extra values of the symbol and percent-fill sets); null for a name without a class.
+    std::unique_ptr<CExtRecordset> CreateRecordset(const CString& name);
+    // The class a section name stands for ("" when none); the comparison ignores case.
+    static CString ClassOfSection(const CString& name);
+    // Every section name the reader knows, with its class.
+    struct SectionClass {
+        const char* section;
+        const char* className;
+    };
+    static const std::vector<SectionClass>& SectionClasses();
+
+    // Rebuilds the well's own symbols from its staged ones after a file that carried
+    // "TQ_WELL_SYMBOL_STAGING"; called once per such file with the header's UWI.
+    virtual bool ProcessWellSymbols(CString uwi);
+
+    // The statements of the fix-ups after "TQ_CHOICE_LIST" and "TQ_SYMBOL" of old files.
+    static const std::vector<CString>& ChoiceListFixStatements();
+    static const std::vector<CString>& SymbolFixStatements();
+
+    CDatabase* m_pDatabase = nullptr;
+    CString m_strDbKind;
+    CString m_strDbUnits;
+    CString m_strExpFile;
+    CString m_strToken;
+    CString m_strProduct;
+    CString m_strVersion;
+    CString m_strLogName;
+    CString m_strWellName;
+    CString m_strUwi;
+    CString m_strExportUnits;
+    bool m_bEntireWell = false;
+    CString m_strDescription;
+    CString m_strUserId;
+    CString m_strPassword;
+    CString m_strSignature;
+    int* m_pCancelFlag = nullptr;
+    int m_nImportMethod = -1;
+    IImportProgress* m_pProgressDlg = nullptr;
+    bool m_bAskEntireWell = true;
+    CString m_strWellRowUWI;
+    CString m_strWellRowName;
+    std::vector<CString> m_arrPercentFillRows;
+
+protected:
+    // Makes the set of a class; the table registry by default.
+    virtual std::unique_ptr<CExtRecordset> CreateTableClass(const CString& className);
+
+private:
+    void PumpAndCheckCancel();
+    void SetStatus(const CString& text);
+    void RunFixUps(const CString& name, CExtRecordset& set);
+    void AddWellCompanionRows(const CString& uwi);
+    void StoreLegacyPercentFills();
+    bool WriteView(const CString& name, const CByteArray& content);
+    void RemoveTempDirectory();
+
+    CString m_strTempDir;   // the private directory of the current expansion
+    CString m_strViewError; // why the last view could not be written
+};

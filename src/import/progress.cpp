@@ -1,0 +1,3 @@
+#include "import/progress.h"
+
+int g_nImportCancel = 0;

@@ -1,0 +1,159 @@
+// Survey views: written into the well's folder under the home directory, and never outside it.
+#include "import_fixture.h"
+
+#include <gmock/gmock.h>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class ViewsTest : public ReaderFixture, public ::testing::Test {
+protected:
+    ViewsTest() { m_reader.m_pProgressDlg = &m_progress; }
+
+    // Reads the sections of a stream that starts after the header.
+    bool ReadSections(const ExportWriter& w, const std::string& uwi = "W1") {
+        m_reader.m_strUwi = uwi;
+        m_error.clear();
+        CArchive ar(w.Bytes());
+        bool ok = m_reader.ReadTables(ar, true, &m_error);
+        m_rest = ar.GetRemaining();
+        return ok;
+    }
+
+    std::string Views() const { return Home() + "/SurveyViews"; }
+
+    CImportExport m_reader;
+    RecordingProgress m_progress;
+    CString m_error;
+    uint64_t m_rest = 0;
+    ScopedRecordingMessageBox m_boxes;
+};
+
+TEST_F(ViewsTest, TwoViewsGoIntoTheWellsFolder) {
+    ExportWriter w;
+    w.View("Section A-A.svw", BytesOf("first")).View("Plan:1.svw", BytesOf("second")).Str("[END]");
+    ASSERT_TRUE(ReadSections(w));
+    EXPECT_EQ(m_reader.m_strToken, "[END]");
+    EXPECT_EQ(m_rest, 0u);
+    EXPECT_EQ(FilesUnder(Views()), (std::vector<std::string>{"W1/Plan:1.svw", "W1/Section A-A.svw"}));
+    EXPECT_EQ(ziptest::ReadFileBytes(Views() + "/W1/Section A-A.svw"), "first");
+    EXPECT_EQ(ziptest::ReadFileBytes(Views() + "/W1/Plan:1.svw"), "second");
+    EXPECT_THAT(m_progress.statuses, ElementsAre("Section A-A.svw", "Plan:1.svw"));
+    EXPECT_EQ(m_progress.pumps, 2);  // before each view
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_F(ViewsTest, ContentReplacesAnExistingFileWhole) {
+    fs::create_directories(Views() + "/W1");
+    ziptest::WriteFileBytes(Views() + "/W1/v.svw", std::string(5000, 'x'));
+    ExportWriter w;
+    w.View("v.svw", BytesOf("short")).View("empty.svw", {}).Str("[END]");
+    ASSERT_TRUE(ReadSections(w));
+    EXPECT_EQ(ziptest::ReadFileBytes(Views() + "/W1/v.svw"), "short");
+    EXPECT_TRUE(fs::exists(Views() + "/W1/empty.svw"));
+    EXPECT_EQ(fs::file_size(Views() + "/W1/empty.svw"), 0u);
+}
+
+TEST_F(ViewsTest, UwiChoosesTheFolder) {
+    struct Case {
+        const char* uwi;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"", "v.svw"},  // directly in SurveyViews
+        {"100/01-02-003-04W5/00", "100/01-02-003-04W5/00/v.svw"},  // a UWI's slashes nest folders
+        {"100\\02", "100/02/v.svw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uwi);
+        fs::remove_all(Views());
+        ExportWriter w;
+        w.View("v.svw", BytesOf("view")).Str("[END]");
+        ASSERT_TRUE(ReadSections(w, c.uwi));
+        EXPECT_EQ(FilesUnder(Views()), std::vector<std::string>{c.file});
+    }
+}
+
+// A view name or UWI that would lead out of the well's folder fails the file like a view that
+// cannot be written: earlier views stay, nothing else is written and no section follows.
+TEST_F(ViewsTest, HostileNamesWriteNothingOutsideTheirFolder) {
+    struct Case {
+        const char* uwi;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"W1", "../../../escaped.svw"}, {"W1", "../escaped.svw"},   {"W1", "sub/escaped.svw"},
+        {"W1", "..\\..\\..\\escaped.svw"}, {"W1", "sub\\escaped.svw"}, {"W1", "/tmp/escaped.svw"},
+        {"W1", ".."},                   {"W1", "."},                {"W1", ""},
+        {"../../escaped", "v.svw"},     {"../..", "escaped.svw"},   {"..\\..\\escaped", "v.svw"},
+        {"a/../../../escaped", "v.svw"}, {"/tmp/escaped", "v.svw"},
+    };
+    const std::vector<std::string> before = FilesUnder(Work());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uwi) + " | " + c.name);
+        fs::remove_all(Views());
+        ExportWriter w;
+        w.View("ok.svw", BytesOf("fine")).View(c.name, BytesOf("evil"));
+        w.BeginTable("TQ_NOT_A_TABLE", "DELETE", "INSERT", 0).Str("[END]");
+        m_reader.m_strUwi = c.uwi;
+        EXPECT_FALSE(ReadSections(w, c.uwi));
+        EXPECT_EQ(m_reader.m_strToken, "[VIEWS]");
+        EXPECT_THAT(m_error, HasSubstr("Failed to open "));
+        // Only the harmless first view, and only when the UWI itself was harmless.
+        std::vector<std::string> now = FilesUnder(Work());
+        std::vector<std::string> added;
+        std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(added));
+        if (std::string(c.uwi) == "W1") {
+            EXPECT_EQ(added, std::vector<std::string>{"home/SurveyViews/W1/ok.svw"});
+        } else {
+            EXPECT_TRUE(added.empty()) << added.front();
+        }
+        EXPECT_FALSE(fs::exists("/tmp/escaped.svw"));
+        EXPECT_FALSE(fs::exists("/tmp/escaped/v.svw"));
+    }
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_F(ViewsTest, ViewThatCannotBeOpenedFailsSilently) {
+    fs::create_directories(Views() + "/W1/taken.svw");  // a folder where the file should go
+    ExportWriter w;
+    w.View("taken.svw", BytesOf("x")).Str("[END]");
+    EXPECT_FALSE(ReadSections(w));
+    EXPECT_EQ(m_error, "Failed to open " + Views() + "/W1/taken.svw");
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+// A write error shows its box whatever the quiet flag says.
+TEST_F(ViewsTest, WriteErrorShowsItsBox) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_directories(Views() + "/W1");
+    fs::create_symlink("/dev/full", Views() + "/W1/full.svw");
+    ExportWriter w;
+    w.View("full.svw", BytesOf("does not fit")).Str("[END]");
+    EXPECT_FALSE(ReadSections(w));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_EQ(m_boxes.Last().text, "Failed to open " + Views() + "/W1/full.svw");
+    EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
+}
+
+TEST_F(ViewsTest, StreamWithoutViewsOrTables) {
+    ExportWriter w;
+    w.Str("[SOMETHING]").Str("never read");
+    EXPECT_TRUE(ReadSections(w));
+    EXPECT_EQ(m_reader.m_strToken, "[SOMETHING]");
+    EXPECT_TRUE(FilesUnder(Home()).empty());
+}
+
+TEST_F(ViewsTest, TruncatedViewRaises) {
+    ExportWriter w;
+    w.View("v.svw", BytesOf("content that the stream cuts short"));
+    w.Truncate(w.Size() - 4);
+    m_reader.m_strUwi = "W1";
+    CArchive ar(w.Bytes());
+    EXPECT_THROW(m_reader.ReadTables(ar, true, &m_error), CArchiveException);
+    EXPECT_TRUE(FilesUnder(Home()).empty());
+}
+
+}  // namespace
