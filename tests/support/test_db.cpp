@@ -41,6 +41,10 @@ void TestOdbc::Init() {
     if (!g_dir.empty()) return;
     char tmpl[] = "/tmp/ferrund-odbc.XXXXXX";
     g_dir = ::mkdtemp(tmpl);
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(g_dir, ec);
+    });
     // The installed drivers, under the names the packages gave them.
     std::ifstream sys("/etc/odbcinst.ini");
     std::ofstream inst(g_dir + "/odbcinst.ini");
