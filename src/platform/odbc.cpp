@@ -623,10 +623,13 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
             if (!cols.empty()) cols += ", ";
             cols += SqlIdentifier(c.name, backend);
         }
-        if (backend == Backend::SQLite) {
+        // A set over an aggregate ("MAX(ID)") has no rows of its own to locate.
+        bool aggregate = std::any_of(m_columns.begin(), m_columns.end(),
+                                     [](const CFieldExchange::Column& c) { return Contains(c.name, "("); });
+        if (!aggregate && backend == Backend::SQLite) {
             cols += ", rowid";
             locator = true;
-        } else if (backend == Backend::PostgreSQL) {
+        } else if (!aggregate && backend == Backend::PostgreSQL) {
             cols += ", CAST(ctid AS VARCHAR)";
             locator = true;
         }
