@@ -574,7 +574,8 @@ const std::vector<CFieldExchange::Column>& CRecordset::DescribeColumns() {
     CFieldExchange fx(CFieldExchange::Describe, this);
     DoFieldExchange(&fx);
     m_columns = std::move(fx.m_columns);
-    m_nullFlags.assign(m_columns.size(), true);
+    // Describing an open set must not forget which of the current row's fields are NULL.
+    if (m_nullFlags.size() != m_columns.size()) m_nullFlags.assign(m_columns.size(), true);
     return m_columns;
 }
 

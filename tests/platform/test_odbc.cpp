@@ -86,6 +86,8 @@ TEST_P(OdbcTest, InsertsEveryKindAndReadsItBack) {
     EXPECT_EQ(set.m_DATA.m_hData, bytes);
     EXPECT_EQ(set.m_OFFSET, "3");
     EXPECT_FALSE(set.IsFieldNull(&set.m_NAME));
+    set.DescribeColumns();  // describing an open set keeps the row's NULL flags
+    EXPECT_FALSE(set.IsFieldNull(&set.m_NAME));
     set.MoveNext();
     EXPECT_TRUE(set.IsEOF());
 }
