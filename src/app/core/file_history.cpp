@@ -1,0 +1,45 @@
+#include "app/core/file_history.h"
+
+#include "app/core/export_files.h"
+
+#include <sys/stat.h>
+
+std::time_t HistoryCutOff(std::time_t now, int historyDays) {
+    if (historyDays < 0) historyDays = 0;
+    return now - static_cast<std::time_t>(historyDays) * 86400;
+}
+
+void DeleteOldFiles(const CString& exportDir, int historyDays, const FileHistoryHooks& hooks) {
+    auto access = hooks.checkAccess ? hooks.checkAccess : [](const CString& p) { return CheckFileAccess(p, nullptr); };
+    auto now = hooks.now ? hooks.now : [] { return std::time(nullptr); };
+    auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
+
+    struct Listing {
+        CString folder;
+        std::vector<ExportEntry> entries;
+        const char* message;
+    };
+    // Both listings are made before anything is deleted.
+    const CString history = exportDir + "oldfiles/";
+    Listing listings[] = {
+        {history, ListDirectory(history, ".exp"), kDeletedFromHistoryText},
+        {exportDir, ListDirectory(exportDir, ""), kDeletedFromExportDirText},
+    };
+    for (const Listing& l : listings) {
+        if (l.entries.empty()) continue;
+        const std::time_t cutOff = HistoryCutOff(now(), historyDays);
+        for (const ExportEntry& e : l.entries) {
+            const CString path = (l.folder.empty() ? CString() : l.folder) + e.name;
+            if (access(path) != 1) continue;
+            struct stat st {};
+            if (::stat(path.c_str(), &st) != 0) continue;
+            if (st.st_mtime > cutOff) continue;
+            if (S_ISDIR(st.st_mode)) continue;
+            CString error;
+            if (remove(path, &error))
+                hooks.log("DELETED", e.lowerName, "", l.message);
+            else
+                hooks.log("FAILED", e.lowerName, error, kDeleteFailedText);
+        }
+    }
+}

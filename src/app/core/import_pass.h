@@ -1,0 +1,54 @@
+#pragma once
+// One import pass over the export directory, apart from any window: password tries, the
+// outcome of each file, its log line and its move to "oldfiles/" or "badfiles/".
+#include "app/core/export_files.h"
+#include "app/core/station.h"
+
+#include <functional>
+#include <vector>
+
+inline constexpr char kCopyToBadFilesFailedText[] = "Failed to copy file to badfiles directory";
+inline constexpr char kRemoveFailedText[] = "Failed to remove file from export directory.";
+
+// One try at one file; the archive reader behind it.
+class IPassImporter {
+public:
+    virtual ~IPassImporter() = default;
+    // Result code of the reader (1, 0, -1 ... -4); may raise CUserException on cancel.
+    virtual int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) = 0;
+    // Header values of the file imported last.
+    virtual CString LogName() const = 0;
+    virtual CString WellName() const = 0;
+};
+
+// What becomes of a file with a given status.
+struct ImportOutcome {
+    CString status;     // log status word
+    CString message;    // 50-wide column
+    CString detail;     // last column
+    CString subfolder;  // "oldfiles", "badfiles", or empty: the file stays
+};
+ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName);
+
+struct ImportPassHooks {
+    // status, file, detail, message
+    std::function<void(const CString&, const CString&, const CString&, const CString&)> log;
+    // The file path of the current try, for the progress window.
+    std::function<void(const CString& path)> showFile;
+    // Defaults: CheckFileAccess, CopyExportFile, RemoveExportFile.
+    std::function<int(const CString& path, CString* message)> checkAccess;
+    std::function<bool(const CString& source, const CString& destination)> copy;
+    std::function<bool(const CString& path, CString* error)> remove;
+};
+
+// The export files of the directory, in listing order (names ending in ".exp" in any case).
+std::vector<ExportEntry> ListExportFiles(const CString& exportDir);
+
+// The passwords of one pass, in order, empty ones included.
+std::vector<CString> PassPasswords(const CStation& station);
+
+// Runs the files through the importer. The export directory and user ID are read from the
+// station before every try, so a Setup during the pass applies to its remaining files.
+// A cancel (CUserException) ends the pass: *cancelFlag becomes 2 and the answer is false.
+bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
+                   const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag);

@@ -1,0 +1,21 @@
+#include "app/core/reader_importer.h"
+
+#include "platform/settings.h"
+
+void PrepareImporter(CImportExport& reader, const CStation& station, int* cancelFlag, IImportProgress* progress) {
+    reader.m_pDatabase = station.m_pDatabase.get();
+    reader.m_strDbKind = station.m_strDbKind;
+    reader.m_strDbUnits = station.m_strUnits;
+    reader.m_pCancelFlag = cancelFlag;
+    const int method = AppProfile().GetProfileInt("General", "Import Method", 2);
+    reader.m_nImportMethod = station.m_strDbKind == "WATCOM SQL" ? method : 1;
+    reader.m_pProgressDlg = progress;
+}
+
+int CReaderImporter::ImportFile(const CString& path, const CString& password, const CString& userId,
+                                CString* message) {
+    m_reader.m_strExpFile = path;
+    m_reader.m_strPassword = password;
+    m_reader.m_strUserId = userId;
+    return m_reader.ImportFile(false, true, message);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The archive reader as the import pass drives it.
+#include "app/core/import_pass.h"
+#include "import/import_export.h"
+
+// Sets what stays the same for a whole pass: connection, kind, units, cancel flag and the
+// import method ("General"/"Import Method", default 2, applies on "WATCOM SQL" only; else 1).
+void PrepareImporter(CImportExport& reader, const CStation& station, int* cancelFlag, IImportProgress* progress);
+
+class CReaderImporter : public IPassImporter {
+public:
+    explicit CReaderImporter(CImportExport& reader) : m_reader(reader) {}
+    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override;
+    CString LogName() const override { return m_reader.m_strLogName; }
+    CString WellName() const override { return m_reader.m_strWellName; }
+
+private:
+    CImportExport& m_reader;
+};

@@ -1,0 +1,211 @@
+#include "app/ferrund_view.h"
+
+#include "app/core/export_files.h"
+#include "app/core/file_history.h"
+#include "app/core/import_pass.h"
+#include "app/core/reader_importer.h"
+#include "app/core/resource.h"
+#include "app/ferrund_app.h"
+#include "app/ferrund_doc.h"
+#include "app/main_frame.h"
+#include "app/progress_dlg.h"
+#include "import/import_export.h"
+
+#include <wx/dc.h>
+#include <wx/docmdi.h>
+#include <wx/fontenum.h>
+#include <wx/utils.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CFerrundView, wxView);
+
+wxBEGIN_EVENT_TABLE(CFerrundView, wxView)
+    EVT_TIMER(IDT_IMPORT_TIMER, CFerrundView::OnTimerEvent)
+    EVT_MENU(ID_IMPORT_START, CFerrundView::OnStart)
+    EVT_MENU(ID_IMPORT_STOP, CFerrundView::OnStop)
+    EVT_UPDATE_UI(ID_IMPORT_START, CFerrundView::OnUpdateStart)
+    EVT_UPDATE_UI(ID_IMPORT_STOP, CFerrundView::OnUpdateStop)
+    EVT_MENU(ID_FILE_SHRINK_LOG, CFerrundView::OnShrinkLog)
+    EVT_MENU(wxID_COPY, CFerrundView::OnEditCommand)
+    EVT_MENU(wxID_CUT, CFerrundView::OnEditCommand)
+    EVT_MENU(wxID_PASTE, CFerrundView::OnEditCommand)
+    EVT_MENU(wxID_UNDO, CFerrundView::OnEditCommand)
+wxEND_EVENT_TABLE()
+
+CProgressDlg* g_pImportProgressDlg = nullptr;
+
+CFerrundView::CFerrundView() : m_timer(this, IDT_IMPORT_TIMER) {}
+
+CFerrundView::~CFerrundView() { m_timer.Stop(); }
+
+CFerrundDoc* CFerrundView::GetDocument() const { return wxDynamicCast(wxView::GetDocument(), CFerrundDoc); }
+
+bool CFerrundView::OnCreate(wxDocument* doc, long) {
+    auto* parent = wxDynamicCast(FerrundApp().MainFrame(), wxMDIParentFrame);
+    if (!parent) return false;
+    m_pFrame = new wxDocMDIChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
+    m_pFrame->SetMenuBar(CMainFrame::CreateMenu3());
+    m_pEdit = new wxTextCtrl(m_pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                             wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
+    if (!m_pEdit) return false;
+    SetFrame(m_pFrame);
+    m_pFrame->Show(true);
+    m_timer.Start(kImportTimerPeriodMs);
+    // A further window on a log that is already open gets its first update at once.
+    if (auto* d = GetDocument(); d && d->IsReady()) OnInitialUpdate();
+    return true;
+}
+
+bool CFerrundView::OnClose(bool deleteWindow) {
+    // The running pass belongs to a view and its document; they stay until it ends.
+    if (g_pImportProgressDlg) return false;
+    if (!wxView::OnClose(deleteWindow)) return false;
+    m_timer.Stop();
+    Activate(false);
+    return true;
+}
+
+void CFerrundView::OnDraw(wxDC* dc) {
+    // Printing: the log's lines as the window shows them.
+    if (!m_pEdit || !dc) return;
+    const wxCoord lineHeight = dc->GetCharHeight();
+    dc->SetFont(m_font.IsOk() ? m_font : *wxNORMAL_FONT);
+    for (int i = 0, n = m_pEdit->GetNumberOfLines(); i < n; ++i) dc->DrawText(m_pEdit->GetLineText(i), 0, i * lineHeight);
+}
+
+void CFerrundView::OnInitialUpdate() {
+    if (m_pFrame) m_pFrame->Maximize(true);
+    m_pEdit->SetEditable(false);
+    wxString face = "Courier New";
+    if (!wxFontEnumerator::IsValidFacename(face)) face = "Monospace";
+    m_font = wxFont(wxFontInfo(9).Family(wxFONTFAMILY_TELETYPE).Bold().FaceName(face));
+    m_pEdit->SetFont(m_font);
+    Timer().OnInitialUpdate();
+    if (auto* doc = GetDocument()) doc->ShowLogTail(this);
+    OnUpdate(nullptr, nullptr);
+}
+
+void CFerrundView::OnUpdate(wxView*, wxObject*) { ScrollToEnd(); }
+
+void CFerrundView::ScrollToEnd() {
+    if (!m_pEdit) return;
+    // The text view cannot scroll past its last line: showing the end puts the newest lines in sight.
+    const int lines = m_pEdit->GetNumberOfLines();
+    m_pEdit->ShowPosition(m_pEdit->XYToPosition(0, ScrollTargetLine(lines)));
+    m_pEdit->ShowPosition(m_pEdit->GetLastPosition());
+}
+
+void CFerrundView::SetWindowText(const CString& text) {
+    if (!m_pEdit) return;
+    wxString s = ToWx(text);
+    // A tail cut inside a character is shown byte for byte rather than not at all.
+    if (s.empty() && !text.empty()) s = wxString(text.data(), wxConvISO8859_1, text.size());
+    m_pEdit->ChangeValue(s);
+}
+
+void CFerrundView::Log(const CString& status, const CString& file, const CString& detail, const CString& message) {
+    if (auto* doc = GetDocument()) doc->AddLogEntry(this, status, file, detail, message);
+}
+
+CImportTimer CFerrundView::Timer() {
+    return CImportTimer(
+        FerrundApp(), [this](const CString& status) { Log(status); },
+        [this] {
+            DeleteOldFiles();
+            ImportFiles();
+        });
+}
+
+void CFerrundView::OnTimerEvent(wxTimerEvent& event) {
+    // The frame hands its own timers' events on to the view as well: only ours counts.
+    if (&event.GetTimer() != &m_timer) {
+        event.Skip();
+        return;
+    }
+    OnTimer(static_cast<unsigned>(event.GetId()));
+}
+
+void CFerrundView::OnTimer(unsigned timerId) { Timer().OnTimer(timerId); }
+
+void CFerrundView::OnStart(wxCommandEvent&) { Timer().OnStart(); }
+
+void CFerrundView::OnStop(wxCommandEvent&) { Timer().OnStop(); }
+
+void CFerrundView::OnUpdateStart(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(Timer().IsStartChecked());
+}
+
+void CFerrundView::OnUpdateStop(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(Timer().IsStopChecked());
+}
+
+void CFerrundView::OnShrinkLog(wxCommandEvent&) {
+    wxBusyCursor wait;
+    CFerrundDoc* doc = GetDocument();
+    if (doc && doc->ShrinkLog()) {
+        doc->ShowLogTail(this);
+        OnUpdate(nullptr, nullptr);
+    }
+}
+
+void CFerrundView::OnEditCommand(wxCommandEvent& event) {
+    if (!m_pEdit) return;
+    switch (event.GetId()) {
+    case wxID_COPY: m_pEdit->Copy(); break;
+    case wxID_CUT: m_pEdit->Cut(); break;
+    case wxID_PASTE: m_pEdit->Paste(); break;
+    case wxID_UNDO: m_pEdit->Undo(); break;
+    default: break;
+    }
+}
+
+int CFerrundView::CheckFileAccess(const CString& path, CString* message) { return ::CheckFileAccess(path, message); }
+
+bool CFerrundView::CopyExportFile(const CString& source, const CString& destination) {
+    return ::CopyExportFile(source, destination);
+}
+
+bool CFerrundView::DeleteOldFiles() {
+    CFerrundApp& app = FerrundApp();
+    FileHistoryHooks hooks;
+    hooks.log = [this](const CString& status, const CString& file, const CString& detail, const CString& message) {
+        Log(status, file, detail, message);
+    };
+    ::DeleteOldFiles(app.m_strExportDir, app.m_nFileHistory, hooks);
+    return true;
+}
+
+bool CFerrundView::ImportFiles() {
+    CFerrundApp& app = FerrundApp();
+    m_arrPasswords = PassPasswords(app);
+    const std::vector<ExportEntry> files = ListExportFiles(app.m_strExportDir);
+    if (files.empty()) return true;
+    if (g_pImportProgressDlg) return true;
+
+    CImportExport reader;
+    g_pImportProgressDlg = new CProgressDlg(m_pFrame);
+    g_pImportProgressDlg->m_bModeless = true;
+    g_pImportProgressDlg->m_strTitle = kProgressTitle;
+    g_pImportProgressDlg->m_pCancelFlag = &g_nImportCancel;
+    g_pImportProgressDlg->Create(m_pFrame);
+    PrepareImporter(reader, app, &g_nImportCancel, g_pImportProgressDlg);
+
+    CReaderImporter importer(reader);
+    ImportPassHooks hooks;
+    hooks.log = [this](const CString& status, const CString& file, const CString& detail, const CString& message) {
+        Log(status, file, detail, message);
+    };
+    hooks.showFile = [](const CString& path) {
+        if (g_pImportProgressDlg) g_pImportProgressDlg->SetMessage(path);
+    };
+    RunImportPass(files, m_arrPasswords, app, importer, hooks, &g_nImportCancel);
+
+    g_pImportProgressDlg->OnOK();
+    g_nImportCancel = 0;
+    g_pImportProgressDlg = nullptr;
+
+    // An Exit that came during the pass goes ahead now.
+    if (CMainFrame* frame = app.MainFrame(); frame && frame->CloseAfterPass()) frame->CallAfter([frame] { frame->Close(); });
+    return true;
+}

@@ -1,0 +1,115 @@
+// The history clean-up: old files in "oldfiles/" and in the export directory go, with a line each.
+#include "app/core/file_history.h"
+#include "app_test_util.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+constexpr std::time_t kNow = 1700000000;
+constexpr std::time_t kDay = 86400;
+
+class FileHistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::mkdir((m_dir / "oldfiles").c_str(), 0755);
+        ::mkdir((m_dir / "badfiles").c_str(), 0755);
+        m_hooks.now = [] { return kNow; };
+        m_hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
+            m_lines.push_back(s + "|" + f + "|" + d + "|" + m);
+        };
+    }
+    void Put(const std::string& rel, std::time_t modified) {
+        WriteFile(m_dir / rel, "x");
+        SetModified(m_dir / rel, modified);
+    }
+    void Run(int days) { DeleteOldFiles(m_dir.Dir(), days, m_hooks); }
+
+    TempDir m_dir;
+    FileHistoryHooks m_hooks;
+    std::vector<std::string> m_lines;
+};
+
+TEST(HistoryCutOff, DaysBackAndNegativeAsZero) {
+    EXPECT_EQ(HistoryCutOff(kNow, 7), kNow - 7 * kDay);
+    EXPECT_EQ(HistoryCutOff(kNow, 0), kNow);
+    EXPECT_EQ(HistoryCutOff(kNow, -4), kNow);
+}
+
+TEST_F(FileHistoryTest, OnlyFilesOlderThanTheHistoryGo) {
+    Put("oldfiles/eight.exp", kNow - 8 * kDay);
+    Put("oldfiles/six.exp", kNow - 6 * kDay);
+    Put("oldfiles/exact.exp", kNow - 7 * kDay);  // equal to the cut-off counts as old
+    Run(7);
+    EXPECT_THAT(m_lines, UnorderedElementsAre("DELETED|eight.exp||File too old. Deleted from history.",
+                                              "DELETED|exact.exp||File too old. Deleted from history."));
+    EXPECT_FALSE(Exists(m_dir / "oldfiles/eight.exp"));
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/six.exp"));
+}
+
+TEST_F(FileHistoryTest, ExportDirectoryFilesOfAnyKindGoButFoldersStay) {
+    Put("WAITING.EXP", kNow - 9 * kDay);
+    Put("notes.txt", kNow - 9 * kDay);
+    Put("fresh.exp", kNow - kDay);
+    Put("badfiles/ancient.exp", kNow - 300 * kDay);
+    SetModified(m_dir / "badfiles", kNow - 300 * kDay);
+    SetModified(m_dir / "oldfiles", kNow - 300 * kDay);
+    Run(7);
+    EXPECT_THAT(m_lines, UnorderedElementsAre("DELETED|waiting.exp||File too old. Deleted from export directory.",
+                                              "DELETED|notes.txt||File too old. Deleted from export directory."));
+    EXPECT_TRUE(Exists(m_dir / "fresh.exp"));
+    EXPECT_TRUE(Exists(m_dir / "badfiles/ancient.exp"));
+    EXPECT_TRUE(Exists(m_dir / "oldfiles"));
+}
+
+TEST_F(FileHistoryTest, HistoryOfZeroTakesEverythingNotInTheFuture) {
+    Put("oldfiles/now.exp", kNow);
+    Put("never-imported.exp", kNow - 1);
+    Put("future.exp", kNow + 60);
+    Run(0);
+    EXPECT_THAT(m_lines, ElementsAre("DELETED|now.exp||File too old. Deleted from history.",
+                                     "DELETED|never-imported.exp||File too old. Deleted from export directory."));
+    EXPECT_TRUE(Exists(m_dir / "future.exp"));
+}
+
+TEST_F(FileHistoryTest, HistoryListsOnlyExportFiles) {
+    Put("oldfiles/keep.txt", kNow - 90 * kDay);
+    Run(7);
+    EXPECT_THAT(m_lines, IsEmpty());
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/keep.txt"));
+}
+
+TEST_F(FileHistoryTest, FilesInUseAreSkippedSilently) {
+    Put("held.exp", kNow - 30 * kDay);
+    int fd = ::open((m_dir / "held.exp").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Run(7);
+    ::close(fd);
+    EXPECT_THAT(m_lines, IsEmpty());
+    EXPECT_TRUE(Exists(m_dir / "held.exp"));
+}
+
+TEST_F(FileHistoryTest, RemovalThatFailsIsLoggedAndTheRestGoOn) {
+    Put("a.exp", kNow - 30 * kDay);
+    Put("b.exp", kNow - 30 * kDay);
+    m_hooks.remove = [this](const CString& path, CString* error) {
+        if (path == m_dir / "a.exp") {
+            *error = "Read-only file system";
+            return false;
+        }
+        return ::unlink(path.c_str()) == 0;
+    };
+    Run(7);
+    EXPECT_THAT(m_lines, UnorderedElementsAre("FAILED|a.exp|Read-only file system|Failed to delete old file.",
+                                              "DELETED|b.exp||File too old. Deleted from export directory."));
+    EXPECT_TRUE(Exists(m_dir / "a.exp"));
+}
+
+}  // namespace

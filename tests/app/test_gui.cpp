@@ -1,0 +1,378 @@
+// The desktop program under X (Xvfb in CI): its windows run in this process and are driven
+// with simulated mouse and keyboard input; the second-instance test starts the real binary.
+#ifdef FERRUND_GUI_TESTS
+
+#include "app/connect_dlg.h"
+#include "app/core/resource.h"
+#include "app/core/setup_settings.h"
+#include "app/ferrund_app.h"
+#include "app/ferrund_doc.h"
+#include "app/ferrund_view.h"
+#include "app/main_frame.h"
+#include "app/setup_dlg.h"
+#include "app/tools/well_export.h"
+#include "app_test_util.h"
+#include "db/schema.h"
+#include "platform/settings.h"
+#include "recording_msgbox.h"
+#include "test_db.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+
+#include <chrono>
+#include <functional>
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr char kSamplePassword[] = "Sample-Pass-1";
+
+CFerrundApp* StartWx() {
+    static bool started = false;
+    static bool tried = false;
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    if (!tried) {
+        tried = true;
+        wxApp::SetInstance(new CFerrundApp);
+        started = wxEntryStart(argc, argv);
+    }
+    return started ? &FerrundApp() : nullptr;
+}
+
+// Lets the windows work until done() holds or a generous limit passes.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        wxYield();
+        wxTheApp->ProcessIdle();
+        wxMilliSleep(10);
+    }
+    return true;
+}
+
+void PumpFor(int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    PumpUntil([&] { return std::chrono::steady_clock::now() > end; }, ms + 1000);
+}
+
+// Runs an action on the first shown window of type T, from inside whatever loop runs then
+// (a dialog's modal loop, typically). The action runs once.
+template <class T>
+class WhenShown {
+public:
+    explicit WhenShown(std::function<void(T*)> action) : m_action(std::move(action)) {
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows) {
+                if (auto* t = dynamic_cast<T*>(w); t && t->IsShown()) {
+                    m_timer.Stop();
+                    m_ran = true;
+                    m_action(t);
+                    return;
+                }
+            }
+        });
+        m_timer.Start(50);
+    }
+    ~WhenShown() { m_timer.Stop(); }
+    bool Ran() const { return m_ran; }
+
+private:
+    std::function<void(T*)> m_action;
+    wxTimer m_timer;
+    bool m_ran = false;
+};
+
+// Simulated input, as a person would give it.
+void ClickOn(wxWindow* w) {
+    wxUIActionSimulator sim;
+    const wxRect r = w->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    wxYield();
+    sim.MouseClick();
+    wxYield();
+}
+
+void TypeInto(wxTextCtrl* field, const std::string& text) {
+    ClickOn(field);
+    field->SetFocus();
+    wxYield();
+    field->SelectAll();
+    wxUIActionSimulator sim;
+    sim.Text(text.c_str());
+    PumpUntil([&] { return FromWx(field->GetValue()) == text; }, 3000);
+}
+
+void SaveScreenshot(wxWindow* w, const std::string& path) {
+    w->Update();
+    const wxRect r = w->GetScreenRect();
+    wxBitmap bmp(r.width, r.height);
+    wxMemoryDC mem(bmp);
+    wxScreenDC screen;
+    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+    mem.SelectObject(wxNullBitmap);
+    bmp.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+class GuiStation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+            GTEST_SKIP() << "No X display (DISPLAY is unset): the desktop tests need one; scripts/test starts Xvfb.";
+        m_app = StartWx();
+        ASSERT_NE(m_app, nullptr) << "wxWidgets could not open the display " << std::getenv("DISPLAY");
+
+        TestOdbc::Init();  // before the first connection, so the driver manager reads our data sources
+        for (const char* d : {"exe", "home", "export", "run"}) ::mkdir((m_dir / d).c_str(), 0700);
+        // One database file per process, emptied for every test: the driver manager keeps
+        // what it read of the data sources, so their entry must not change between tests.
+        m_db = TestOdbc::Dir() + "/gui-station.sqlite";
+        {
+            CDatabase db;
+            db.OpenEx("DRIVER=SQLite3;Database=" + m_db);
+            CreateSchema(db, true);
+        }
+        TestOdbc::WriteDataSources({{"TARNWICK_GUI", "Tarnwick GUI test", "SQLite3", "Database=" + m_db}});
+
+        m_previousProfile = AppProfile().GetPath();
+        CProfile ini(m_dir / "exe/TARNWICK32.INI");
+        ini.WriteProfileString("General", "Home Directory", m_dir / "home");
+        ini.WriteProfileString(kSetupSection, "Export File Directory", m_dir / "export");
+        ini.WriteProfileString(kSetupSection, "Password1",
+                               CSetupSettings::ScramblePassword(kSamplePassword, kPasswordConstant1));
+        ini.WriteProfileInt(kSetupSection, "Import Interval", 5);
+        ini.WriteProfileInt(kSetupSection, "File History", 7);
+
+        m_env.exeDir = m_dir.Path() + "/exe/";
+        m_env.runtimeDir = m_dir / "run";
+    }
+
+    void TearDown() override {
+        if (!m_app) return;
+        m_app->CloseStation();
+        PumpFor(100);
+        for (wxWindow* w : wxTopLevelWindows) w->Destroy();
+        PumpFor(100);
+        AppProfile().SetPath(m_previousProfile);
+    }
+
+    // Starts the station and logs on through the connect dialog.
+    bool Connect(const std::string& password = "secret") {
+        WhenShown<CConnectDatabaseDlg> driver([&](CConnectDatabaseDlg* dlg) {
+            m_listedSources.clear();
+            for (unsigned i = 0; i < dlg->m_listDataSources->GetCount(); ++i)
+                m_listedSources.push_back(FromWx(dlg->m_listDataSources->GetString(i)));
+            m_passwordMasked = dlg->m_editPassword->HasFlag(wxTE_PASSWORD);
+            TypeInto(dlg->m_editPassword, password);
+            ClickOn(dlg->FindWindow(IDC_CONNECT));
+            // A refused logon keeps the dialog open: give up rather than wait for a person.
+            if (!PumpUntil([dlg] { return !dlg->IsShown(); }, 5000)) dlg->EndModal(wxID_CANCEL);
+        });
+        const bool ok = m_app->InitInstance(m_env);
+        return ok && driver.Ran() && m_app->MainFrame() != nullptr;
+    }
+
+    CFerrundView* View() const {
+        wxView* v = m_app->DocManager() ? m_app->DocManager()->GetAnyUsableView() : nullptr;
+        return wxDynamicCast(v, CFerrundView);
+    }
+    std::string Log() const { return ReadFile(m_dir / "home/ferrund.log"); }
+    std::string Export(const std::string& name) const { return m_dir.Path() + "/export/" + name; }
+
+    void Command(int id) {
+        wxCommandEvent ev(wxEVT_MENU, id);
+        m_app->MainFrame()->ProcessWindowEvent(ev);
+    }
+    bool Checked(int id) {
+        wxUpdateUIEvent ev(id);
+        m_app->MainFrame()->ProcessWindowEvent(ev);
+        return ev.GetSetChecked() && ev.GetChecked();
+    }
+
+    TempDir m_dir;
+    std::string m_db;
+    std::string m_previousProfile;
+    StartupEnvironment m_env;
+    CFerrundApp* m_app = nullptr;
+    ScopedRecordingMessageBox m_boxes;
+    std::vector<CString> m_listedSources;
+    bool m_passwordMasked = false;
+};
+
+TEST_F(GuiStation, ConnectStartImportStop) {
+    WellExport good;
+    good.uwi = "GUI-1";
+    ziptest::WriteFileBytes(Export("GOOD.EXP"), WellExportArchive(good));
+    WellExport wrong;
+    wrong.uwi = "GUI-2";
+    wrong.password = "not-configured";
+    ziptest::WriteFileBytes(Export("wrong.exp"), WellExportArchive(wrong));
+    ziptest::WriteFileBytes(Export("busy.exp"), WellExportArchive(good));
+    FileHolder holder(Export("busy.exp"));
+    ASSERT_TRUE(holder.Running());
+
+    ASSERT_TRUE(Connect()) << ::testing::PrintToString(m_boxes.Texts());
+    EXPECT_THAT(m_listedSources, ElementsAre("TARNWICK_GUI (Tarnwick GUI test)"));
+    EXPECT_TRUE(m_passwordMasked);
+    EXPECT_EQ(m_app->m_strDataSource, "TARNWICK_GUI");
+    EXPECT_EQ(m_app->m_strUnits, "M");
+    EXPECT_EQ(FromWx(m_app->MainFrame()->GetTitle()), kAppTitle);
+    EXPECT_TRUE(m_app->MainFrame()->IsShown());
+    ASSERT_NE(View(), nullptr);
+    EXPECT_TRUE(Exists(Export("oldfiles")));
+    EXPECT_TRUE(Exists(Export("badfiles")));
+    EXPECT_THAT(Log(), HasSubstr(" Start      "));
+
+    // Nothing is imported before the interval's fifth minute, whatever else ticks meanwhile.
+    PumpFor(1500);
+    EXPECT_EQ(m_app->m_nTickCount, 0);
+    EXPECT_TRUE(Exists(Export("GOOD.EXP")));
+    EXPECT_TRUE(Checked(ID_IMPORT_START));
+    EXPECT_FALSE(Checked(ID_IMPORT_STOP));
+
+    // Start from the toolbar: a pass at once.
+    wxToolBar* tb = m_app->MainFrame()->GetToolBar();
+    ASSERT_NE(tb, nullptr);
+    wxCommandEvent start(wxEVT_TOOL, ID_IMPORT_START);
+    start.SetEventObject(tb);
+    tb->HandleWindowEvent(start);
+
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "ok", "good.exp", "", "Sample Log [Tarnwick Sample 1]").substr(19)));
+    EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "FAILED", "wrong.exp",
+                                             "Wrong password. Password may be case sensitive.", "")
+                                   .substr(19)));
+    EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "WAIT", "busy.exp", "File access error. Try again later.", "")
+                                   .substr(19)));
+    EXPECT_TRUE(Exists(Export("oldfiles/good.exp")));
+    EXPECT_FALSE(Exists(Export("GOOD.EXP")));
+    EXPECT_TRUE(Exists(Export("badfiles/wrong.exp")));
+    EXPECT_FALSE(Exists(Export("wrong.exp")));
+    EXPECT_TRUE(Exists(Export("busy.exp")));
+    EXPECT_EQ(m_app->m_strRunState, "start");
+    EXPECT_THAT(FromWx(View()->Edit()->GetValue()), HasSubstr("good.exp"));
+    // Kept as a test artefact: the main window after a pass.
+    SaveScreenshot(m_app->MainFrame(), std::string(FERRUND_BINARY_DIR) + "/main-window.png");
+    {
+        CDatabase db;
+        db.OpenEx("DRIVER=SQLite3;Database=" + m_db);
+        auto names = db.QueryColumn("SELECT WELL_NAME FROM TQ_WELL WHERE UWI = ?", {SqlValue::MakeText("GUI-1")});
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].value_or(""), "Tarnwick Sample 1");
+        EXPECT_TRUE(db.QueryColumn("SELECT UWI FROM TQ_WELL WHERE UWI = ?", {SqlValue::MakeText("GUI-2")}).empty());
+    }
+
+    // Stop from the menu: no pass at the interval's tick; the waiting file stays.
+    Command(ID_IMPORT_STOP);
+    EXPECT_EQ(m_app->m_strRunState, "stop");
+    EXPECT_TRUE(Checked(ID_IMPORT_STOP));
+    EXPECT_FALSE(Checked(ID_IMPORT_START));
+    EXPECT_THAT(Log(), HasSubstr(" Stop       "));
+    ziptest::WriteFileBytes(Export("later.exp"), WellExportArchive(good));
+    m_app->m_nTickCount = m_app->m_nImportInterval - 1;
+    View()->OnTimer(IDT_IMPORT_TIMER);
+    EXPECT_TRUE(Exists(Export("later.exp")));
+    EXPECT_EQ(m_app->m_nTickCount, 0);
+
+    // F1 without a help file beside the program.
+    m_boxes.Clear();
+    Command(wxID_HELP);
+    EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to launch help."));
+}
+
+TEST_F(GuiStation, SetupRefusesBadValuesWithTheirTexts) {
+    ASSERT_TRUE(Connect());
+    m_boxes.Clear();
+    std::vector<bool> stayedOpen;
+    bool masked = false;
+    WhenShown<CSetupDlg> driver([&](CSetupDlg* dlg) {
+        masked = dlg->Field(IDC_SETUP_PASSWORD1)->HasFlag(wxTE_PASSWORD);
+        EXPECT_EQ(FromWx(dlg->Field(IDC_SETUP_PASSWORD1)->GetValue()), kSamplePassword);
+        auto tryOk = [&](int control, const std::string& text) {
+            dlg->Field(control)->ChangeValue(ToWx(text));
+            ClickOn(dlg->FindWindow(wxID_OK));
+            stayedOpen.push_back(dlg->IsShown() && dlg->IsModal());
+        };
+        tryOk(IDC_IMPORT_INTERVAL, "0");
+        tryOk(IDC_IMPORT_INTERVAL, "121");
+        dlg->Field(IDC_IMPORT_INTERVAL)->ChangeValue("2");
+        tryOk(IDC_FILE_HISTORY, "31");
+        dlg->Field(IDC_FILE_HISTORY)->ChangeValue("3");
+        tryOk(IDC_SETUP_PASSWORD2, std::string(21, 'p'));
+        dlg->Field(IDC_SETUP_PASSWORD2)->ChangeValue("");
+        TypeInto(dlg->Field(IDC_SETUP_PASSWORD3), "Third-Pass");
+        ClickOn(dlg->FindWindow(wxID_OK));
+    });
+    Command(ID_OPTIONS_SETUP);
+    ASSERT_TRUE(driver.Ran());
+    EXPECT_TRUE(masked);
+    EXPECT_THAT(m_boxes.Texts(),
+                ElementsAre("Enter an integer between 1 and 120.", "Enter an integer between 1 and 120.",
+                            "Enter an integer between 0 and 30.", "Enter no more than 20 characters."));
+    EXPECT_THAT(stayedOpen, ElementsAre(true, true, true, true));
+    // OK with valid values: the application takes them, the file keeps the passwords scrambled.
+    EXPECT_EQ(m_app->m_nImportInterval, 2);
+    EXPECT_EQ(m_app->m_nFileHistory, 3);
+    EXPECT_EQ(m_app->m_strPassword3, "Third-Pass");
+    EXPECT_EQ(m_app->m_strExportDir, m_dir.Path() + "/export/");
+    const std::string ini = ReadFile(m_dir / "exe/TARNWICK32.INI");
+    EXPECT_THAT(ini, HasSubstr("Import Interval=2"));
+    EXPECT_THAT(ini, ::testing::Not(HasSubstr("Third-Pass")));
+}
+
+TEST_F(GuiStation, CancelledConnectEndsTheProgram) {
+    WhenShown<CConnectDatabaseDlg> driver([](CConnectDatabaseDlg* dlg) { ClickOn(dlg->FindWindow(wxID_CANCEL)); });
+    EXPECT_TRUE(m_app->InitInstance(m_env));
+    EXPECT_TRUE(driver.Ran());
+    EXPECT_EQ(m_app->QuitCode(), 0);
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to connect to database."));
+}
+
+TEST_F(GuiStation, SecondInstanceRaisesTheFirstAndEnds) {
+    ASSERT_TRUE(Connect());
+    const int before = m_app->RaiseRequests();
+
+    // The real program, as a user would start it a second time.
+    const std::string runtime = m_dir / "run";
+    std::string xdg = "XDG_RUNTIME_DIR=" + runtime;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.emplace_back(*e);
+    env.push_back(xdg);
+    std::vector<char*> envp;
+    for (auto& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string prog = FERRUND_APP_BINARY;
+    char* argv[] = {prog.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, prog.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    int status = -1;
+    const bool ended = PumpUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(ended) << "the second instance did not end by itself";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(PumpUntil([&] { return m_app->RaiseRequests() > before; }));
+    EXPECT_TRUE(m_app->MainFrame()->IsShown());
+}
+
+}  // namespace
+
+#endif  // FERRUND_GUI_TESTS

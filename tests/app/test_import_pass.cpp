@@ -1,0 +1,255 @@
+// One import pass with a stand-in archive reader: password tries, the outcome of each file,
+// its log line and where the file ends up.
+#include "app/core/import_pass.h"
+#include "app_test_util.h"
+
+#include "platform/exceptions.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <functional>
+#include <map>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct LogLine {
+    CString status, file, detail, message;
+    bool operator==(const LogLine& o) const {
+        return status == o.status && file == o.file && detail == o.detail && message == o.message;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const LogLine& l) {
+    return os << "{" << l.status << ", " << l.file << ", " << l.detail << ", " << l.message << "}";
+}
+
+// Answers per file name from a script; remembers every try.
+class ScriptedImporter : public IPassImporter {
+public:
+    struct Try {
+        CString path, password, userId;
+    };
+    // The result for a file; wrong-password results until the right password is tried.
+    std::map<CString, int> results;
+    std::map<CString, CString> rightPassword;
+    std::map<CString, CString> messages;
+    CString cancelOn;  // raising CUserException for this file
+    CString throwOn;   // raising another failure for this file
+    std::vector<Try> tries;
+    std::function<void()> afterTry;
+
+    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+        tries.push_back({path, password, userId});
+        if (afterTry) afterTry();
+        const CString name = path.substr(path.rfind('/') + 1);
+        if (name == cancelOn) throw CUserException();
+        if (name == throwOn) throw CArchiveException(CArchiveException::endOfFile, "unexpected end of file");
+        if (rightPassword.count(name) && rightPassword[name] != password) {
+            *message = "Wrong password. Password may be case sensitive.";
+            return -1;
+        }
+        if (messages.count(name)) *message = messages[name];
+        return results.count(name) ? results[name] : 1;
+    }
+    CString LogName() const override { return "Main Log"; }
+    CString WellName() const override { return "Test Well"; }
+};
+
+class ImportPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_station.m_strExportDir = m_dir.Dir();
+        m_station.m_strUserId = "tarnwick";
+        m_station.m_strPassword1 = "one";
+        m_station.m_strPassword2 = "";
+        m_station.m_strPassword3 = "three";
+        ::mkdir((m_dir / "oldfiles").c_str(), 0755);
+        ::mkdir((m_dir / "badfiles").c_str(), 0755);
+        m_hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
+            m_lines.push_back({s, f, d, m});
+        };
+        m_hooks.showFile = [this](const CString& p) { m_shown.push_back(p); };
+    }
+
+    void Put(const std::string& name, const std::string& content = "export") { WriteFile(m_dir / name, content); }
+
+    bool Run(const std::vector<std::string>& order) {
+        std::vector<ExportEntry> files;
+        for (const auto& n : order) files.push_back({n, ToLower(n)});
+        return RunImportPass(files, PassPasswords(m_station), m_station, m_importer, m_hooks, &m_cancel);
+    }
+
+    TempDir m_dir;
+    CStation m_station;
+    ScriptedImporter m_importer;
+    ImportPassHooks m_hooks;
+    std::vector<LogLine> m_lines;
+    std::vector<CString> m_shown;
+    int m_cancel = 0;
+};
+
+struct OutcomeCase {
+    int status;
+    const char* word;
+    const char* subfolder;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.status << "->" << c.word; }
+
+class OutcomeTable : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeTable, StatusDecidesWordAndFolder) {
+    const OutcomeCase& c = GetParam();
+    ImportOutcome o = DecideOutcome(c.status, "the message", "Main Log", "Test Well");
+    EXPECT_EQ(o.status, c.word);
+    EXPECT_EQ(o.subfolder, c.subfolder);
+    EXPECT_EQ(o.message, "the message");
+    EXPECT_EQ(o.detail, c.status == 1 ? "Main Log [Test Well]" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, OutcomeTable,
+                         ::testing::Values(OutcomeCase{1, "ok", "oldfiles"}, OutcomeCase{-100, "WAIT", ""},
+                                           OutcomeCase{0, "FAILED", "badfiles"}, OutcomeCase{-1, "FAILED", "badfiles"},
+                                           OutcomeCase{-2, "FAILED", "badfiles"},
+                                           OutcomeCase{-3, "UNKNOWN", "badfiles"},
+                                           OutcomeCase{-4, "UNKNOWN", "badfiles"}));
+
+TEST_F(ImportPassTest, ImportedFileIsLoggedAndMovedUnderItsLowerCaseName) {
+    Put("WELL_A.EXP", "payload");
+    WriteFile(m_dir / "oldfiles/well_a.exp", "an older copy that is longer than the new one");
+    EXPECT_TRUE(Run({"WELL_A.EXP"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well_a.exp", "Main Log [Test Well]", ""}));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), "payload");
+    EXPECT_FALSE(Exists(m_dir / "WELL_A.EXP"));
+    ASSERT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_EQ(m_importer.tries[0].path, m_dir / "WELL_A.EXP");
+    EXPECT_EQ(m_importer.tries[0].password, "one");
+    EXPECT_EQ(m_importer.tries[0].userId, "tarnwick");
+    EXPECT_THAT(m_shown, ElementsAre(m_dir / "WELL_A.EXP"));
+}
+
+TEST_F(ImportPassTest, EveryPasswordIsTriedInOrderThenTheFileFails) {
+    Put("locked.exp");
+    m_importer.rightPassword["locked.exp"] = "none of them";
+    EXPECT_TRUE(Run({"locked.exp"}));
+    ASSERT_EQ(m_importer.tries.size(), 3u);
+    EXPECT_EQ(m_importer.tries[0].password, "one");
+    EXPECT_EQ(m_importer.tries[1].password, "");
+    EXPECT_EQ(m_importer.tries[2].password, "three");
+    EXPECT_THAT(m_lines,
+                ElementsAre(LogLine{"FAILED", "locked.exp", "", "Wrong password. Password may be case sensitive."}));
+    EXPECT_TRUE(Exists(m_dir / "badfiles/locked.exp"));
+    EXPECT_FALSE(Exists(m_dir / "locked.exp"));
+}
+
+TEST_F(ImportPassTest, TheRightPasswordEndsTheTries) {
+    Put("third.exp");
+    m_importer.rightPassword["third.exp"] = "three";
+    EXPECT_TRUE(Run({"third.exp"}));
+    EXPECT_EQ(m_importer.tries.size(), 3u);
+    EXPECT_EQ(m_lines.at(0).status, "ok");
+}
+
+TEST_F(ImportPassTest, BusyFileWaitsWithoutATryAndStays) {
+    Put("busy.exp");
+    int fd = ::open((m_dir / "busy.exp").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(Run({"busy.exp"}));
+    ::close(fd);
+    EXPECT_THAT(m_importer.tries, IsEmpty());
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "busy.exp", "", "File access error. Try again later."}));
+    EXPECT_TRUE(Exists(m_dir / "busy.exp"));
+    EXPECT_FALSE(Exists(m_dir / "badfiles/busy.exp"));
+}
+
+TEST_F(ImportPassTest, UnitsMismatchIsUnknownAndGoesToBadFiles) {
+    Put("imperial.exp");
+    m_importer.results["imperial.exp"] = -3;
+    m_importer.messages["imperial.exp"] = "Import failed due to imcompatible database units.";
+    EXPECT_TRUE(Run({"imperial.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"UNKNOWN", "imperial.exp", "",
+                                             "Import failed due to imcompatible database units."}));
+    EXPECT_TRUE(Exists(m_dir / "badfiles/imperial.exp"));
+}
+
+TEST_F(ImportPassTest, ReaderFailureWithoutACodeCountsAsFailed) {
+    Put("truncated.exp");
+    m_importer.throwOn = "truncated.exp";
+    EXPECT_TRUE(Run({"truncated.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"FAILED", "truncated.exp", "", "unexpected end of file"}));
+    EXPECT_TRUE(Exists(m_dir / "badfiles/truncated.exp"));
+}
+
+TEST_F(ImportPassTest, CopyFailuresKeepTheFile) {
+    Put("good.exp");
+    Put("bad.exp");
+    m_importer.results["bad.exp"] = 0;
+    m_importer.messages["bad.exp"] = "Invalid export file.";
+    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    EXPECT_TRUE(Run({"good.exp", "bad.exp"}));
+    // An imported file stays silently for the next pass; a failed one says why it stays.
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "good.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"FAILED", "bad.exp", "", "Invalid export file."},
+                                     LogLine{"FAILED", "bad.exp", "", "Failed to copy file to badfiles directory"}));
+    EXPECT_TRUE(Exists(m_dir / "good.exp"));
+    EXPECT_TRUE(Exists(m_dir / "bad.exp"));
+}
+
+TEST_F(ImportPassTest, RemovalFailureIsLoggedAndTheCopyStays) {
+    Put("stuck.exp");
+    m_hooks.remove = [](const CString&, CString* error) {
+        *error = "Permission denied";
+        return false;
+    };
+    EXPECT_TRUE(Run({"stuck.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "stuck.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"FAILED", "stuck.exp", "Permission denied",
+                                             "Failed to remove file from export directory."}));
+    EXPECT_TRUE(Exists(m_dir / "stuck.exp"));
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/stuck.exp"));
+}
+
+TEST_F(ImportPassTest, CancelStopsAfterTheFilesBefore) {
+    for (const char* n : {"1.exp", "2.exp", "3.exp", "4.exp", "5.exp"}) Put(n);
+    m_importer.cancelOn = "3.exp";
+    EXPECT_FALSE(Run({"1.exp", "2.exp", "3.exp", "4.exp", "5.exp"}));
+    EXPECT_EQ(m_cancel, 2);
+    ASSERT_EQ(m_lines.size(), 2u);
+    EXPECT_EQ(m_lines[0].file, "1.exp");
+    EXPECT_EQ(m_lines[1].file, "2.exp");
+    for (const char* n : {"3.exp", "4.exp", "5.exp"}) EXPECT_TRUE(Exists(m_dir / n)) << n;
+    EXPECT_EQ(m_importer.tries.size(), 3u);
+}
+
+TEST_F(ImportPassTest, SetupDuringThePassAppliesToTheRemainingFiles) {
+    TempDir other;
+    ::mkdir((other / "oldfiles").c_str(), 0755);
+    Put("first.exp");
+    WriteFile(other / "second.exp", "x");
+    // A Setup that the reader's message pumping lets in during the first file.
+    m_importer.afterTry = [&] {
+        m_station.m_strExportDir = other.Dir();
+        m_station.m_strUserId = "changed";
+    };
+    EXPECT_TRUE(Run({"first.exp", "second.exp"}));
+    ASSERT_EQ(m_importer.tries.size(), 2u);
+    EXPECT_EQ(m_importer.tries[1].path, other / "second.exp");
+    EXPECT_EQ(m_importer.tries[1].userId, "changed");
+    EXPECT_TRUE(Exists(other / "oldfiles/second.exp"));
+}
+
+TEST(ImportPassList, OnlyExportFilesAreListed) {
+    TempDir dir;
+    for (const char* n : {"a.exp", "B.EXP", "c.txt"}) WriteFile(dir / n, "");
+    std::vector<CString> names;
+    for (const auto& e : ListExportFiles(dir.Dir())) names.push_back(e.lowerName);
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("a.exp", "b.exp"));
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Start-up steps without a window: paths, the units letter, the log file, one instance per user.
+#include "app/core/single_instance.h"
+#include "app/core/startup.h"
+#include "app_test_util.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Startup, UnitsLetterFromTheDataSourceName) {
+    struct {
+        const char* dsn;
+        const char* units;
+    } cases[] = {{"TARNWICK_IMPERIAL", "I"}, {"field Imperial units", "I"}, {"imPERIALx", "I"},
+                 {"TARNWICK_LOCAL", "M"},    {"IMPERAL", "M"},             {"", "M"}};
+    for (const auto& c : cases) EXPECT_EQ(UnitsLetter(c.dsn), c.units) << c.dsn;
+}
+
+TEST(Startup, ExportDirectoryGetsItsSlash) {
+    EXPECT_EQ(ExportDirectoryMember("/data/exp"), "/data/exp/");
+    EXPECT_EQ(ExportDirectoryMember("/data/exp/"), "/data/exp//");
+    EXPECT_EQ(ExportDirectoryMember(""), "");
+}
+
+TEST(Startup, LogPathFromCommandLineOrHome) {
+    EXPECT_EQ(LogFilePath("", "/home/op/tarnwick"), "/home/op/tarnwick/ferrund.log");
+    EXPECT_EQ(LogFilePath("", "/home/op/tarnwick/"), "/home/op/tarnwick/ferrund.log");
+    EXPECT_EQ(LogFilePath("/var/log/station.log", "/home/op/tarnwick"), "/var/log/station.log");
+    // Taken as the system passes it: nothing is parsed.
+    EXPECT_EQ(CommandLineText({"\"/tmp/a", "b.log\""}), "\"/tmp/a b.log\"");
+    EXPECT_EQ(CommandLineText({}), "");
+}
+
+TEST(Startup, FilesBesideTheProgram) {
+    EXPECT_EQ(SettingsFilePath("/opt/ferrund/"), "/opt/ferrund/TARNWICK32.INI");
+    EXPECT_EQ(HelpFilePath("/opt/ferrund/"), "/opt/ferrund/Manual.chm");
+    const CString exe = ExecutableDirectory();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_EQ(exe.back(), '/');
+    EXPECT_TRUE(Exists(exe));
+}
+
+TEST(Startup, LogFileIsCreatedWhenMissingAndKeptWhenThere) {
+    TempDir dir;
+    const std::string log = dir / "ferrund.log";
+    ASSERT_TRUE(EnsureLogFile(log));
+    EXPECT_EQ(ReadFile(log), "");
+    WriteFile(log, "kept\r\n");
+    ASSERT_TRUE(EnsureLogFile(log));
+    EXPECT_EQ(ReadFile(log), "kept\r\n");
+    // A quoted path names a folder that does not exist.
+    EXPECT_FALSE(EnsureLogFile("\"" + dir.Path() + "/x\"/ferrund.log"));
+}
+
+TEST(Startup, HistoryFoldersAreMadeAndExistingOnesAreFine) {
+    TempDir dir;
+    CreateHistoryFolders(dir.Dir());
+    CreateHistoryFolders(dir.Dir());
+    EXPECT_TRUE(Exists(dir / "badfiles"));
+    EXPECT_TRUE(Exists(dir / "oldfiles"));
+}
+
+TEST(Startup, HelpWithoutTheFileCannotStart) {
+    TempDir dir;
+    EXPECT_FALSE(LaunchHelpFile(dir / "Manual.chm"));
+}
+
+TEST(SingleInstance, SecondInstanceAsksTheFirstToRaise) {
+    TempDir dir;
+    CSingleInstance first(dir.Path());
+    ASSERT_TRUE(first.Acquire());
+    EXPECT_FALSE(first.TakeRaiseRequests());
+    {
+        CSingleInstance second(dir.Path());
+        EXPECT_FALSE(second.Acquire());
+        EXPECT_TRUE(second.AskFirstToRaise());
+    }
+    EXPECT_TRUE(first.TakeRaiseRequests());
+    EXPECT_FALSE(first.TakeRaiseRequests());
+}
+
+TEST(SingleInstance, TheLockGoesWithTheInstance) {
+    TempDir dir;
+    {
+        CSingleInstance first(dir.Path());
+        ASSERT_TRUE(first.Acquire());
+    }
+    CSingleInstance next(dir.Path());
+    EXPECT_TRUE(next.Acquire());
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / kInstanceSocketName).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(SingleInstance, RuntimeFolderFallsBackToAPrivateOne) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    std::string keep = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", "/run/user/test-only", 1);
+    EXPECT_EQ(CSingleInstance::RuntimeDirectory(), "/run/user/test-only");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const CString dir = CSingleInstance::RuntimeDirectory();
+    if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+    EXPECT_EQ(dir, "/tmp/ferrund-" + std::to_string(::getuid()));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+}  // namespace
