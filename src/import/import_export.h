@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class CWellSymbolStagingSet;
+
 class CImportExport {
 public:
     // Results of ImportFile.
@@ -86,6 +88,9 @@ public:
     // Rebuilds the well's own symbols from its staged ones after a file that carried
     // "TQ_WELL_SYMBOL_STAGING"; called once per such file with the header's UWI.
     virtual bool ProcessWellSymbols(CString uwi);
+    // One staged symbol the well needs: its well-symbol row, choice-list entry and, for rock
+    // components, its symbol reference. A database error ends it quietly; always true.
+    bool AddWellSymbol(CWellSymbolStagingSet& staging);
 
     // The statements of the fix-ups after "TQ_CHOICE_LIST" and "TQ_SYMBOL" of old files.
     static const std::vector<CString>& ChoiceListFixStatements();

@@ -229,8 +229,6 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
     return true;
 }
 
-bool CImportExport::ProcessWellSymbols(CString) { return true; }
-
 void CImportExport::RunFixUps(const CString& name, CExtRecordset& set) {
     if (name == "TQ_WELL") {
         if (m_strDbKind != "ORACLE" && m_strDbKind != "SYBASE") {

@@ -111,8 +111,11 @@ protected:
                  "FG_COLOR_GREEN NUMERIC, FG_COLOR_BLUE NUMERIC, PATTERN VARCHAR(255), GRADIENT VARCHAR(255))",
              })
             Db().ExecuteSQL(sql);
-        for (const char* table : {"TQ_FORMATION", "TQ_RCH_FONTS", "TQ_PROJECT", "TQ_WELL_SYMBOL_STAGING"})
-            Db().ExecuteSQL(std::string("CREATE TABLE IF NOT EXISTS ") + table + " (UWI VARCHAR(255))");
+        // The probes stand in for these classes, over tables of their own shape.
+        for (const char* table : {"TQ_FORMATION", "TQ_RCH_FONTS", "TQ_PROJECT", "TQ_WELL_SYMBOL_STAGING"}) {
+            Db().ExecuteSQL(std::string("DROP TABLE IF EXISTS ") + table);
+            Db().ExecuteSQL(std::string("CREATE TABLE ") + table + " (UWI VARCHAR(255))");
+        }
 
         m_reader.m_pDatabase = &Db();
         m_reader.m_strDbKind = "MICROSOFT JET";

@@ -1,0 +1,140 @@
+#include "tables/core/symbol.h"
+
+#include "db/exp_fields.h"
+#include "db/file_bytes.h"
+#include "platform/msgbox.h"
+
+FERRUND_REGISTER_TABLE(CSymbolSet);
+FERRUND_REGISTER_TABLE(CSymbolRefSet);
+FERRUND_REGISTER_TABLE(CGeologyDictSet);
+
+void TrimFileNameRight(CString& name) {
+    size_t e = name.find_last_not_of(" \t\r\n\f\v");
+    name.erase(e == CString::npos ? 0 : e + 1);
+}
+
+namespace {
+
+// The path of a picture named by the record inside its folder; false (and a box saying why)
+// for a name that would lead out of it. Windows drops trailing blanks from file names, so the
+// picture is found again under the name the table keeps.
+bool PicturePath(const CString& folder, CString name, CString& path) {
+    TrimFileNameRight(name);
+    try {
+        path = JoinInside(folder, name);
+        return true;
+    } catch (const CFileException& e) {
+        AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+}
+
+// Answers the existence test of the insert-only tables: true when no row matches the filter.
+// A database error is shown in a box of its own, and the record is then inserted.
+template <class Set>
+bool NoRowMatches(CDatabase* db, const CFilter& filter) {
+    Set existing(nullptr);
+    existing.m_pDatabase = db;
+    existing.m_strFilter = filter;
+    try {
+        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
+        existing.Close();
+        return !found;
+    } catch (const CDBException& e) {
+        TaskModalMessageBox(nullptr, e.m_strError, e.m_strSqlState, MB_OK);
+        if (existing.IsOpen()) existing.Close();
+        return true;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- CSymbolSet
+
+CSymbolSet::~CSymbolSet() {
+    m_arrSymbolFile.clear();
+    m_arrSymbolMFile.clear();
+}
+
+void CSymbolSet::DoFieldExchange(CFieldExchange* pFX) {
+    // Before as well as after: the pass that stores a row reads the member during the call.
+    TrimFileNameRight(m_FILENAME);
+    CSymbolColumns::DoFieldExchange(pFX);
+    TrimFileNameRight(m_FILENAME);
+}
+
+void CSymbolSet::SetSymbolFolders(const CString& symbolDir, const CString& symbolMDir) {
+    m_strSymbolDir = symbolDir;
+    m_strSymbolMDir = symbolMDir;
+}
+
+void CSymbolSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 15);  // SHORT_FORM ... SYMBOL_TYPE
+    if (m_LONG_FORM.empty()) m_LONG_FORM = "\n";
+    if (CompareVersion("10.0.0.8", ">="))
+        ReadBoundFields(ar, 15, 16);
+    else
+        m_UDC.clear();
+    ar.ReadByteArray(m_arrSymbolFile);
+    ar.ReadByteArray(m_arrSymbolMFile);
+
+    // The record goes on to the table whatever happens to its pictures. The ordinary copy
+    // first: the answer to its replace prompt also decides the SYMBOLM copy.
+    const std::pair<CByteArray*, const CString*> copies[] = {{&m_arrSymbolFile, &m_strSymbolDir},
+                                                             {&m_arrSymbolMFile, &m_strSymbolMDir}};
+    for (const auto& [bytes, folder] : copies) {
+        // No picture, or no folder to put it in (the reader always gives one): nothing to write.
+        if (bytes->empty() || folder->empty()) continue;
+        CString path;
+        if (PicturePath(*folder, m_FILENAME, path)) SaveFileBytes(*bytes, path);
+    }
+}
+
+void CSymbolSet::LoadSymbolFiles() {
+    const std::pair<CByteArray*, const CString*> copies[] = {{&m_arrSymbolFile, &m_strSymbolDir},
+                                                             {&m_arrSymbolMFile, &m_strSymbolMDir}};
+    for (const auto& [bytes, folder] : copies) {
+        bytes->clear();
+        CString name = m_FILENAME;
+        TrimFileNameRight(name);
+        if (folder->empty() || !IsSafeRelativePath(name)) continue;
+        LoadFileBytes(*bytes, JoinInside(*folder, name));
+    }
+}
+
+bool CSymbolSet::ShouldInsert() {
+    // A category without its short form names no symbol that could be looked up.
+    if (m_SHORT_FORM.empty() && !m_CATEGORY.empty()) return true;
+    CFilter filter;
+    if (!m_SHORT_FORM.empty()) filter.AddText("SHORT_FORM", m_SHORT_FORM);
+    if (!m_CATEGORY.empty()) filter.AddText("CATEGORY", m_CATEGORY);
+    return NoRowMatches<CSymbolSet>(m_pDatabase, filter);
+}
+
+// ---------------------------------------------------------------- CSymbolRefSet
+
+void CSymbolRefSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 4);
+}
+
+bool CSymbolRefSet::ShouldInsert() {
+    if (m_REF_SHORT_FORM.empty() && !m_REF_CATEGORY.empty()) return true;
+    CFilter filter;
+    if (!m_REF_SHORT_FORM.empty()) filter.AddText("REF_SHORT_FORM", m_REF_SHORT_FORM);
+    if (!m_REF_CATEGORY.empty()) filter.AddText("REF_CATEGORY", m_REF_CATEGORY);
+    return NoRowMatches<CSymbolRefSet>(m_pDatabase, filter);
+}
+
+// ---------------------------------------------------------------- CGeologyDictSet
+
+void CGeologyDictSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 4);
+}
+
+void CGeologyDictSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    if (!m_SHORT_FORM.empty()) m_strKeyFilter.AddText("SHORT_FORM", m_SHORT_FORM);
+}

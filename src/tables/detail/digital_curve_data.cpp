@@ -1,0 +1,24 @@
+#include "tables/detail/digital_curve_data.h"
+
+FERRUND_REGISTER_TABLE(CDigitalCurveDataSet);
+FERRUND_REGISTER_TABLE(CDigitalCurveDigitSet);
+
+void RFX_CurveBinary(CFieldExchange* pFX, const char* column, CXYBinary& value, bool bindOnFetch) {
+    if (pFX->m_op == CFieldExchange::Fetch && !bindOnFetch) {
+        ++pFX->m_nField;
+        return;
+    }
+    RFX_LongBinary(pFX, column, value, 16384);
+}
+
+void CDigitalCurveDataSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 6);
+    // The curve table's unique suffix is not applied here: a data row names its curve as exported.
+    if (m_strDbKind == "ORACLE") m_CURVE_ID = ToUpper(m_CURVE_ID);
+}
+
+void CDigitalCurveDigitSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 4);
+}

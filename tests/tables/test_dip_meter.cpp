@@ -1,0 +1,108 @@
+// Dipmeter groups and readings: records of files older than the tables carry no fields.
+#include "tables/well/dip_meter.h"
+#include "well_ops_fixture.h"
+
+#include <gmock/gmock.h>
+
+using namespace wellops;
+using ::testing::ElementsAre;
+
+namespace {
+
+void WriteGroup(ExportWriter& w, const std::string& group) { Fields(w, {"W1", group}); }
+
+void WriteReading(ExportWriter& w, const std::string& group, const std::string& depth, const std::string& type = "B") {
+    Fields(w, {"W1", group, depth, "12.5", "245.25", "0.8", "1.75", "310.5", type});
+}
+
+class DipMeterTest : public WellOpsTest {};
+
+TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
+    struct Case {
+        const char* version;
+        bool groups, readings;
+    } cases[] = {
+        {"8.9.9.9", false, false},
+        {"9.0.0.0", true, false},
+        {"9.0.0.1", true, true},
+        {"2016.0.2.0", true, true},
+    };
+    const auto marker = [](ExportWriter& w) { w.Str("[TABLE]"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        Db().ExecuteSQL("DELETE FROM TQ_DIP_METER_GROUP");
+        Db().ExecuteSQL("DELETE FROM TQ_DIP_METER");
+
+        CDipMeterGroupSet groups(&Db());
+        ASSERT_TRUE(Merge(
+            groups, c.version, "INSERT", 2,
+            [&](ExportWriter& w) {
+                if (!c.groups) return;
+                WriteGroup(w, "G1");
+                WriteGroup(w, "G2");
+            },
+            "DELETE", marker))
+            << m_error;
+        EXPECT_EQ(m_rest, 8u);  // only the next section's marker is left
+        CDipMeterSet readings(&Db());
+        ASSERT_TRUE(Merge(
+            readings, c.version, "INSERT", 2,
+            [&](ExportWriter& w) {
+                if (!c.readings) return;
+                WriteReading(w, "G1", "1500.25");
+                WriteReading(w, "G1", "1500.5");
+            },
+            "DELETE", marker))
+            << m_error;
+        EXPECT_EQ(m_rest, 8u);
+
+        auto storedGroups = Pick(Rows<CDipMeterGroupSet>(), {"UWI", "GROUP_ID"});
+        auto storedReadings = Pick(Rows<CDipMeterSet>(), {"UWI", "GROUP_ID", "DEPTH", "DIP", "AZIM", "QUAL", "DEVI",
+                                                          "HAZI", "TYPE"});
+        // A record without fields is a row with every column empty.
+        const std::string emptyReading = "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>";
+        if (c.groups) {
+            EXPECT_THAT(storedGroups, ElementsAre("W1|G1", "W1|G2"));
+        } else {
+            EXPECT_THAT(storedGroups, ElementsAre("<null>|<null>", "<null>|<null>"));
+        }
+        if (c.readings) {
+            EXPECT_THAT(storedReadings, ElementsAre("W1|G1|1500.25|12.5|245.25|0.8|1.75|310.5|B",
+                                                    "W1|G1|1500.5|12.5|245.25|0.8|1.75|310.5|B"));
+        } else {
+            EXPECT_THAT(storedReadings, ElementsAre(emptyReading, emptyReading));
+        }
+    }
+}
+
+TEST_P(DipMeterTest, UpdateMatchesEveryReadingOfAWellWithItsFirstRow) {
+    ASSERT_TRUE(MergeNew<CDipMeterSet>("2016.0.2.0", "INSERT", 1,
+                                       [](ExportWriter& w) { WriteReading(w, "G1", "1500.25"); }));
+    ASSERT_TRUE(MergeNew<CDipMeterSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
+        WriteReading(w, "G1", "1600", "C");
+        WriteReading(w, "G2", "1700", "D");
+    })) << m_error;
+    // The key names the well alone: both records land on the one row the well has.
+    EXPECT_THAT(Pick(Rows<CDipMeterSet>(), {"GROUP_ID", "DEPTH", "TYPE"}), ElementsAre("G2|1700|D"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DipMeterTest, FERRUND_BACKENDS, PrintBackend);
+
+TEST(DipMeterKeys, KeyIsTheWellAlone) {
+    CDipMeterGroupSet group(nullptr);
+    CDipMeterSet reading(nullptr);
+    EXPECT_EQ(ReadRecord(group, "9.0.0.0", [](ExportWriter& w) { WriteGroup(w, "G1"); }), 0u);
+    EXPECT_EQ(ReadRecord(reading, "9.0.0.1", [](ExportWriter& w) { WriteReading(w, "G1", "1500"); }), 0u);
+    group.BuildKeyFilter();
+    reading.BuildKeyFilter();
+    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1'");
+    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = 'W1'");
+
+    // Nothing is read from an older record, and what the set held is emptied.
+    EXPECT_EQ(ReadRecord(reading, "9.0.0.0", [](ExportWriter& w) { w.Str("next"); }), 5u);
+    EXPECT_EQ(Pick(Current(reading), {"UWI", "GROUP_ID", "DEPTH", "TYPE"}), "|||");
+    reading.BuildKeyFilter();
+    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = ''");
+}
+
+}  // namespace
