@@ -1,0 +1,56 @@
+#include "tables/detail/group_section_favorites.h"
+
+#include "db/exp_fields.h"
+
+FERRUND_REGISTER_TABLE(CCorePlugGroupSet);
+FERRUND_REGISTER_TABLE(CVisualRangeGroupSet);
+FERRUND_REGISTER_TABLE(CMasterDirSurveyGroupSet);
+FERRUND_REGISTER_TABLE(CWellSectionSet);
+FERRUND_REGISTER_TABLE(CFavoritesSet);
+FERRUND_REGISTER_TABLE(CAccessCtlListSet);
+
+namespace {
+
+// The plug groups and the favourites are three string fields in binding order.
+void ReadThreeFields(CExtRecordset& set, CArchive& ar) {
+    if (ar.IsLoading()) set.ReadBoundFields(ar, 0, 3);
+}
+
+// A group of a well: the well, and the group when the record names one.
+void GroupKey(CFilter& key, const CString& uwi, const CString& groupId) {
+    key.Clear().AddText("UWI", uwi);
+    if (!groupId.empty()) key.AddText("GROUP_ID", groupId);
+}
+
+}  // namespace
+
+void CCorePlugGroupSet::Serialize(CArchive& ar) { ReadThreeFields(*this, ar); }
+
+void CCorePlugGroupSet::BuildKeyFilter() { GroupKey(m_strKeyFilter, m_UWI, m_GROUP_ID); }
+
+void CVisualRangeGroupSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 2);
+}
+
+void CVisualRangeGroupSet::BuildKeyFilter() { GroupKey(m_strKeyFilter, m_UWI, m_GROUP_ID); }
+
+void CMasterDirSurveyGroupSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    if (!CompareVersion("3.2.5", ">=")) {
+        EmptyBoundFields(0, 5);
+        return;
+    }
+    ReadBoundFields(ar, 0, 4);  // UWI, TOP_DEPTH, GROUP_ID, DIR_SURVEY_ID
+    if (CompareVersion("3.3", ">="))
+        ReadExpString(ar, m_WELL_PATH_CURVE_ID);
+    else
+        m_WELL_PATH_CURVE_ID.clear();
+}
+
+void CWellSectionSet::Serialize(CArchive& ar) {
+    if (!ar.IsLoading()) return;
+    ReadBoundFields(ar, 0, 9);
+}
+
+void CFavoritesSet::Serialize(CArchive& ar) { ReadThreeFields(*this, ar); }
