@@ -90,6 +90,10 @@ TEST(TableClassPattern, RegisteredClassesMatchTheColumnsFile) {
         f.resize(7);
         expected[f[1]].push_back({f[3], f[4], f[5]});
     }
+    // Every class the file lists is built and registered.
+    for (const auto& [className, rows] : expected) {
+        EXPECT_NE(CTableRegistry::ByClass(className), nullptr) << className << " is not registered";
+    }
     const char* kinds[] = {"text", "number", "number_as_text", "timestamp", "long_binary"};
     ASSERT_FALSE(CTableRegistry::All().empty());
     for (const auto& e : CTableRegistry::All()) {

@@ -692,18 +692,18 @@ TEST(SectionNames, TableOfNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(CImportExport::ClassOfSection(c.section), c.className) << c.section;
 
-    // Every class that is registered names the section's table (aliases name their class's table).
+    // Every section's class is registered and names the section's table (aliases name their class's table).
     const std::map<std::string, std::string> aliases = {
         {"TQ_ANNOTATION", "TQ_RTF_ANNOTATION"}, {"TQ_LITH_CARB_TEX", "TQ_LITH_CARB_TEXTURE"}, {"TQ_RCH_FONT", "TQ_RCH_FONTS"}};
     size_t registered = 0;
     for (const auto& e : names) {
         const CTableRegistry::Entry* entry = CTableRegistry::ByClass(e.className);
-        if (!entry) continue;
+        ASSERT_NE(entry, nullptr) << e.className << " is not registered";
         ++registered;
         auto it = aliases.find(e.section);
         EXPECT_EQ(entry->tableName, it == aliases.end() ? std::string(e.section) : it->second) << e.className;
     }
-    EXPECT_GE(registered, 1u);  // the well table at least
+    EXPECT_EQ(registered, names.size());  // every section a file can carry has its class
 }
 
 }  // namespace
