@@ -1,22 +1,23 @@
 #pragma once
-// Sections of table sets that write the files their records carry (symbol pictures, linked
-// files): a private home directory named by a settings file of the test's own, a merge that
-// lets the test prepare the set first, and small file helpers.
+// For the tables whose records carry files (symbol pictures, linked files): the table fixture
+// with a private home directory, named by a settings file of the test's own, and small file
+// helpers.
 //
 //   class LinksTest : public FileTableTest {};
-//   ASSERT_TRUE(MergeWith<CLinksSet>("2016.0.2.0", "INSERT", 1, Fields({...}), [](CLinksSet& s) { ... }));
-#include "core_section_fixture.h"
+//   ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "INSERT", 1, Link(...))) << m_error;
+//   EXPECT_EQ(ReadText(m_home + "/Linked_Files/photo.jpg"), "jpeg bytes");
 #include "platform/settings.h"
 #include "platform/zip_archive.h"
+#include "table_fixture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-class FileTableTest : public CoreSectionTest {
+class FileTableTest : public TableTest {
 protected:
     void SetUp() override {
-        CoreSectionTest::SetUp();
+        TableTest::SetUp();
         ASSERT_FALSE(m_work.Path().empty());
         m_home = m_work.Path() + "/home";
         std::filesystem::create_directories(m_home);
@@ -25,27 +26,7 @@ protected:
     }
     void TearDown() override {
         AppProfile().SetPath("");
-        CoreSectionTest::TearDown();
-    }
-
-    // One section merged by a set that `prepare` may configure first (folders, version...).
-    template <class Set>
-    bool MergeWith(const std::string& version, const std::string& mode, uint16_t count, const RecordWriter& records,
-                   const std::function<void(Set&)>& prepare = {}, const std::string& deleteStatement = "DELETE") {
-        ExportWriter w;
-        w.BeginTable(Set::kTableName, deleteStatement, mode, count);
-        records(w);
-        CArchive ar(w.Bytes());
-        ar.ReadCString();  // "[TABLE]"
-        ar.ReadCString();  // table name
-        Set set(&Db());
-        set.m_strVersion = version;
-        set.m_strUWI = "W1";
-        if (prepare) prepare(set);
-        m_error.clear();
-        bool ok = set.ImportTable(ar, nullptr, true, &m_error);
-        EXPECT_EQ(ar.GetRemaining(), 0u) << "section not read to its end";
-        return ok;
+        TableTest::TearDown();
     }
 
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -57,7 +38,6 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
-    static std::vector<unsigned char> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
     // Every file under a folder, relative to it, sorted.
     static std::vector<std::string> FilesUnder(const std::string& dir) {
         std::vector<std::string> out;

@@ -3,11 +3,9 @@
 #include "tables/core/annotation.h"
 
 #include "import/import_export.h"
-#include "layout_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
-
-using namespace layout_test;
 
 namespace {
 
@@ -165,7 +163,7 @@ TEST(AnnotationSections, OlderSectionNamesMapToTheseClasses) {
 
 // ------------------------------------------------------------------ sections in the database
 
-class AnnotationSectionTest : public LayoutSectionTest {
+class AnnotationSectionTest : public TableTest {
 protected:
     void Seed(const std::string& uwi, const std::string& group, int id, const std::string& text = "stored") {
         Db().ExecuteSQL("INSERT INTO TQ_RTF_ANNOTATION (UWI, GROUP_ID, ID, TEXT_DESC) VALUES (?, ?, ?, ?)",

@@ -1,6 +1,6 @@
 // Bit records: the 74 fields every file carries, the four later groups under their version gates
 // (with the IADC pair out of binding order), and the key.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/bit_record.h"
 
 #include <gmock/gmock.h>
@@ -35,14 +35,14 @@ RecordWriter BitRecord(Layout layout, const std::vector<std::string>& v) {
     };
 }
 
-std::vector<std::string> Stored(const StoredRow& row) {
+std::vector<std::string> InColumnOrder(const Row& row) {
     CBitRecordSet proto;
     std::vector<std::string> out;
     for (const auto& c : proto.DescribeColumns()) out.push_back(row.at(c.name));
     return out;
 }
 
-class BitRecordTest : public CoreSectionTest {};
+class BitRecordTest : public TableTest {};
 
 TEST_P(BitRecordTest, VersionGates) {
     const auto v = BitValues();
@@ -71,7 +71,7 @@ TEST_P(BitRecordTest, VersionGates) {
         for (size_t i = 75; i < 79; ++i) expected.push_back(c.nozzles ? v[i] : "1");
         for (size_t i = 79; i < 81; ++i) expected.push_back(c.posX ? v[i] : "<null>");
         for (size_t i = 81; i < kColumns; ++i) expected.push_back(c.liners ? v[i] : "<null>");
-        EXPECT_EQ(Stored(rows[0]), expected);
+        EXPECT_EQ(InColumnOrder(rows[0]), expected);
     }
 }
 

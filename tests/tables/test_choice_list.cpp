@@ -1,10 +1,9 @@
 // The choice list: rows are added only when new, some categories never come from a file.
+#include "table_fixture.h"
 #include "tables/well/choice_list.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -18,7 +17,7 @@ void WriteChoice(ExportWriter& w, const Choice& c, bool ud, const std::string& u
     if (ud) w.Str(udValue);
 }
 
-class ChoiceListTest : public WellOpsTest {
+class ChoiceListTest : public TableTest {
 protected:
     void Seed(const Choice& c) {
         Db().ExecuteSQL("INSERT INTO TQ_CHOICE_LIST (CATEGORY, SHORT_FORM, LONG_FORM, SEQ_NO) VALUES (?, ?, ?, ?)",
@@ -44,11 +43,11 @@ TEST_P(ChoiceListTest, RowsAreAddedOnlyWhenTheirCategoryAndShortFormAreNew) {
         {"MATRIX", "", "new category", "1"},           // nothing of MATRIX: added
         {"", "RD", "short form alone", "5"},           // no category to look it up by: added
     };
-    ASSERT_TRUE(MergeNew<CChoiceListSet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(records.size()),
-                                         [&](ExportWriter& w) {
-                                             for (const auto& r : records) WriteChoice(w, r, true);
-                                         },
-                                         "[RETAIN]"))
+    ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(records.size()),
+                                      [&](ExportWriter& w) {
+                                          for (const auto& r : records) WriteChoice(w, r, true);
+                                      },
+                                      "[RETAIN]"))
         << m_error;
     EXPECT_THAT(Stored(), ElementsAre("<null>|RD|short form alone|5", "COLOUR|RD|Red|1", "Canstrat|X3|capital C passes|3",
                                       "LITH|SH|Shale|2", "LITH|SS|Sandstone|1", "MATRIX|<null>|new category|1"));
@@ -56,10 +55,10 @@ TEST_P(ChoiceListTest, RowsAreAddedOnlyWhenTheirCategoryAndShortFormAreNew) {
 }
 
 TEST_P(ChoiceListTest, UserDefinedMarkArrivedWith2016_0_1) {
-    ASSERT_TRUE(MergeNew<CChoiceListSet>("2016.0.0.9", "INSERT", 1,
-                                         [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "1"}, false); }));
-    ASSERT_TRUE(MergeNew<CChoiceListSet>("2016.0.1.0", "INSERT", 1,
-                                         [](ExportWriter& w) { WriteChoice(w, {"A", "2", "two", "2"}, true, "U"); }));
+    ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.0.9", "INSERT", 1,
+                                      [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "1"}, false); }));
+    ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.1.0", "INSERT", 1,
+                                      [](ExportWriter& w) { WriteChoice(w, {"A", "2", "two", "2"}, true, "U"); }));
     EXPECT_THAT(Pick(Rows<CChoiceListSet>(), {"SHORT_FORM", "UD"}), ElementsAre("1|<null>", "2|U"));
 }
 
@@ -89,12 +88,11 @@ INSTANTIATE_TEST_SUITE_P(Backends, ChoiceListTest, FERRUND_BACKENDS, PrintBacken
 
 TEST(ChoiceListRecord, FourFieldsBefore2016_0_1AndFiveFrom) {
     CChoiceListSet old(nullptr);
-    EXPECT_EQ(ReadRecord(old, "12.0.0.0", [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "7"}, false); }), 0u);
+    ReadRecord(old, "12.0.0.0", [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "7"}, false); });
     EXPECT_EQ(old.m_SEQ_NO.m_strText, "7");
     EXPECT_EQ(old.m_UD, "");
     CChoiceListSet now(nullptr);
-    EXPECT_EQ(ReadRecord(now, "2016.0.1.0", [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "7"}, true, "U"); }),
-              0u);
+    ReadRecord(now, "2016.0.1.0", [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "7"}, true, "U"); });
     EXPECT_EQ(now.m_UD, "U");
 }
 

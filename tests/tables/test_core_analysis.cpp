@@ -1,13 +1,13 @@
 // Core analysis groups, analyses and analysis picture sections, merged on both databases.
 #include "tables/core/core_analysis.h"
 
-#include "section_merge_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CoreAnalysisTest : public SectionMergeTest {};
+class CoreAnalysisTest : public TableTest {};
 
 FieldValues Group(const std::string& id, const std::string& coreColour = "255") {
     return {{"UWI", "W1"},           {"ID", id},           {"CORECLR", coreColour},
@@ -42,9 +42,9 @@ TEST_P(CoreAnalysisTest, GroupColoursCameWith2015001) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_CORE_ANALYSIS_GROUP");
-        ExportWriter w = Section<CCoreAnalysisGroupSet>("INSERT", 1);
-        Fields<CCoreAnalysisGroupSet>(w, Group("G1"), c.fields);
-        ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>(w, c.version)) << m_error;
+        ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>(c.version, "INSERT", 1,
+                                                 ColumnRecord<CCoreAnalysisGroupSet>(Group("G1"), c.fields)))
+            << m_error;
 
         auto g = Fetch<CCoreAnalysisGroupSet>(CFilter().AddText("ID", "G1"));
         ASSERT_FALSE(g->IsEOF());
@@ -67,9 +67,9 @@ TEST_P(CoreAnalysisTest, AnalysisExtrasCameWith2015001) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_CORE_ANALYSIS");
-        ExportWriter w = Section<CCoreAnalysisSet>("INSERT", 1);
-        Fields<CCoreAnalysisSet>(w, Analysis("G1", "A1"), c.fields);
-        ASSERT_TRUE(Merge<CCoreAnalysisSet>(w, c.version)) << m_error;
+        ASSERT_TRUE(Merge<CCoreAnalysisSet>(c.version, "INSERT", 1,
+                                            ColumnRecord<CCoreAnalysisSet>(Analysis("G1", "A1"), c.fields)))
+            << m_error;
 
         auto a = Fetch<CCoreAnalysisSet>(CFilter().AddText("ID", "A1"));
         ASSERT_FALSE(a->IsEOF());
@@ -88,9 +88,8 @@ TEST_P(CoreAnalysisTest, SectionsCarryEveryColumnInEveryVersion) {
     for (std::string version : {"3.1", "2016.0.2.0"}) {
         SCOPED_TRACE(version);
         Db().ExecuteSQL("DELETE FROM TQ_CORE_ANALYSIS_SECTIONS");
-        ExportWriter w = Section<CCoreAnalysisSectionsSet>("INSERT", 1);
-        Fields<CCoreAnalysisSectionsSet>(w, Picture("box3.jpg", "1200.5"));
-        ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>(w, version)) << m_error;
+        const auto record = ColumnRecord<CCoreAnalysisSectionsSet>(Picture("box3.jpg", "1200.5"));
+        ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>(version, "INSERT", 1, record)) << m_error;
 
         auto s = Fetch<CCoreAnalysisSectionsSet>(CFilter().AddText("GRAPHIC_FILE", "box3.jpg"));
         ASSERT_FALSE(s->IsEOF());
@@ -124,28 +123,28 @@ TEST(CoreAnalysisKeys, NoWellNoKey) {
 }
 
 TEST_P(CoreAnalysisTest, UpdateModeEditsTheMatchingRows) {
-    ExportWriter groups = Section<CCoreAnalysisGroupSet>("INSERT", 2);
-    Fields<CCoreAnalysisGroupSet>(groups, Group("G1", "1"));
-    Fields<CCoreAnalysisGroupSet>(groups, Group("G2", "2"));
-    ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>(groups, "2016.0.2.0")) << m_error;
-    ExportWriter groupUpdate = Section<CCoreAnalysisGroupSet>("UPDATE", 2);
-    Fields<CCoreAnalysisGroupSet>(groupUpdate, Group("G2", "22"));
-    Fields<CCoreAnalysisGroupSet>(groupUpdate, Group("G3", "3"));
-    ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>(groupUpdate, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_ANALYSIS_GROUP", "ID", "ID"), (std::vector<std::string>{"G1", "G2", "G3"}));
+    auto group = [](const std::string& id, const std::string& coreColour) {
+        return ColumnRecord<CCoreAnalysisGroupSet>(Group(id, coreColour));
+    };
+    ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>("2016.0.2.0", "INSERT", 2, Records({group("G1", "1"), group("G2", "2")})))
+        << m_error;
+    ASSERT_TRUE(Merge<CCoreAnalysisGroupSet>("2016.0.2.0", "UPDATE", 2, Records({group("G2", "22"), group("G3", "3")})))
+        << m_error;
+    EXPECT_EQ(Column("SELECT ID FROM TQ_CORE_ANALYSIS_GROUP ORDER BY ID"),
+              (std::vector<std::string>{"G1", "G2", "G3"}));
     auto g2 = Fetch<CCoreAnalysisGroupSet>(CFilter().AddText("ID", "G2"));
     ASSERT_FALSE(g2->IsEOF());
     EXPECT_EQ(g2->m_CORECLR.m_strText, "22");
 
     // Two pictures of one analysis differ by their file only.
-    ExportWriter pictures = Section<CCoreAnalysisSectionsSet>("INSERT", 2);
-    Fields<CCoreAnalysisSectionsSet>(pictures, Picture("a.jpg", "100"));
-    Fields<CCoreAnalysisSectionsSet>(pictures, Picture("b.jpg", "200"));
-    ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>(pictures, "2016.0.2.0")) << m_error;
-    ExportWriter pictureUpdate = Section<CCoreAnalysisSectionsSet>("UPDATE", 1);
-    Fields<CCoreAnalysisSectionsSet>(pictureUpdate, Picture("b.jpg", "250"));
-    ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>(pictureUpdate, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_ANALYSIS_SECTIONS", "GRAPHIC_FILE", "GRAPHIC_FILE"),
+    auto picture = [](const std::string& file, const std::string& top) {
+        return ColumnRecord<CCoreAnalysisSectionsSet>(Picture(file, top));
+    };
+    ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>("2016.0.2.0", "INSERT", 2,
+                                                Records({picture("a.jpg", "100"), picture("b.jpg", "200")})))
+        << m_error;
+    ASSERT_TRUE(Merge<CCoreAnalysisSectionsSet>("2016.0.2.0", "UPDATE", 1, picture("b.jpg", "250"))) << m_error;
+    EXPECT_EQ(Column("SELECT GRAPHIC_FILE FROM TQ_CORE_ANALYSIS_SECTIONS ORDER BY GRAPHIC_FILE"),
               (std::vector<std::string>{"a.jpg", "b.jpg"}));
     auto a = Fetch<CCoreAnalysisSectionsSet>(CFilter().AddText("GRAPHIC_FILE", "a.jpg"));
     auto b = Fetch<CCoreAnalysisSectionsSet>(CFilter().AddText("GRAPHIC_FILE", "b.jpg"));
@@ -156,16 +155,14 @@ TEST_P(CoreAnalysisTest, UpdateModeEditsTheMatchingRows) {
 }
 
 TEST_P(CoreAnalysisTest, UpdateWithoutAWellAddsTheRecord) {
-    ExportWriter first = Section<CCoreAnalysisSet>("INSERT", 1);
-    Fields<CCoreAnalysisSet>(first, Analysis("G1", "A1"));
-    ASSERT_TRUE(Merge<CCoreAnalysisSet>(first, "2016.0.2.0")) << m_error;
+    ASSERT_TRUE(
+        Merge<CCoreAnalysisSet>("2016.0.2.0", "INSERT", 1, ColumnRecord<CCoreAnalysisSet>(Analysis("G1", "A1"))))
+        << m_error;
 
     FieldValues orphan = Analysis("G1", "A1", "orphan.jpg");
     orphan["UWI"] = "";
-    ExportWriter update = Section<CCoreAnalysisSet>("UPDATE", 1);
-    Fields<CCoreAnalysisSet>(update, orphan);
-    ASSERT_TRUE(Merge<CCoreAnalysisSet>(update, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_ANALYSIS", "GRAPHIC_FILE", "GRAPHIC_FILE"),
+    ASSERT_TRUE(Merge<CCoreAnalysisSet>("2016.0.2.0", "UPDATE", 1, ColumnRecord<CCoreAnalysisSet>(orphan))) << m_error;
+    EXPECT_EQ(Column("SELECT GRAPHIC_FILE FROM TQ_CORE_ANALYSIS ORDER BY GRAPHIC_FILE"),
               (std::vector<std::string>{"core1.jpg", "orphan.jpg"}));
 }
 

@@ -1,13 +1,13 @@
 // Core plug results, core tests and Dean-Stark intervals, merged on both databases.
 #include "tables/core/core_plug_data.h"
 
-#include "section_merge_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class CorePlugDataTest : public SectionMergeTest {};
+class CorePlugDataTest : public TableTest {};
 
 // The plug record's field order: the three bulk mass fractions run total, fluids, solids.
 const char* const kPlugFieldOrder[] = {
@@ -20,11 +20,13 @@ const char* const kPlugFieldOrder[] = {
     "DEN_BULK",              "POR_MEAS",              "POR_CALC",            "POR_HE",
     "REMARKS"};
 
-void PlugRecord(ExportWriter& w, const FieldValues& values) {
+RecordWriter PlugRecord(const FieldValues& values) {
+    std::vector<std::string> fields;
     for (const char* name : kPlugFieldOrder) {
         auto it = values.find(name);
-        w.Str(it == values.end() ? std::string() : it->second);
+        fields.push_back(it == values.end() ? std::string() : it->second);
     }
+    return Fields(std::move(fields));
 }
 
 FieldValues Plug(const std::string& group, const std::string& sample) {
@@ -52,9 +54,7 @@ FieldValues Plug(const std::string& group, const std::string& sample) {
 TEST_P(CorePlugDataTest, PlugBulkFractionsArriveInTheirOwnColumns) {
     FieldValues v = Plug("G1", "P1");
     v["REMARKS"] = std::string(300, 'x');  // an ordinary column: cut to 255
-    ExportWriter w = Section<CCorePlugDataSet>("INSERT", 1);
-    PlugRecord(w, v);
-    ASSERT_TRUE(Merge<CCorePlugDataSet>(w, "2016.0.2.0")) << m_error;
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "INSERT", 1, PlugRecord(v))) << m_error;
 
     auto p = Fetch<CCorePlugDataSet>(CFilter().AddText("SAMPLE_NO", "P1"));
     ASSERT_FALSE(p->IsEOF());
@@ -76,18 +76,17 @@ TEST_P(CorePlugDataTest, PlugBulkFractionsArriveInTheirOwnColumns) {
 
 TEST_P(CorePlugDataTest, PlugRecordsHaveNoVersionGates) {
     // An old file's plug record has every field too.
-    ExportWriter w = Section<CCorePlugDataSet>("INSERT", 2);
-    PlugRecord(w, Plug("G1", "P1"));
-    PlugRecord(w, Plug("G1", "P2"));
-    ASSERT_TRUE(Merge<CCorePlugDataSet>(w, "3.1")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_PLUG_DATA", "SAMPLE_NO", "SAMPLE_NO"), (std::vector<std::string>{"P1", "P2"}));
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("3.1", "INSERT", 2,
+                                        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(Plug("G1", "P2"))})))
+        << m_error;
+    EXPECT_EQ(Column("SELECT SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY SAMPLE_NO"),
+              (std::vector<std::string>{"P1", "P2"}));
 }
 
 TEST_P(CorePlugDataTest, TestsAndDeanStarkReadTheirColumnsInOrder) {
-    ExportWriter tests = Section<CCoreTestSet>("INSERT", 1);
-    Fields<CCoreTestSet>(tests, {{"UWI", "W1"}, {"TEST_ID", "4"}, {"TEST_TYPE", "Perm"}, {"SINGLE_POINT", "Y"},
-                                 {"TOP_ID", "T"}, {"BASE_ID", "B"}, {"TOP_DEPTH", "1500.5"}, {"BASE_DEPTH", "1502"}});
-    ASSERT_TRUE(Merge<CCoreTestSet>(tests, "2016.0.2.0")) << m_error;
+    const FieldValues test = {{"UWI", "W1"},  {"TEST_ID", "4"}, {"TEST_TYPE", "Perm"},     {"SINGLE_POINT", "Y"},
+                              {"TOP_ID", "T"}, {"BASE_ID", "B"}, {"TOP_DEPTH", "1500.5"}, {"BASE_DEPTH", "1502"}};
+    ASSERT_TRUE(Merge<CCoreTestSet>("2016.0.2.0", "INSERT", 1, ColumnRecord<CCoreTestSet>(test))) << m_error;
     auto t = Fetch<CCoreTestSet>(CFilter().AddText("UWI", "W1"));
     ASSERT_FALSE(t->IsEOF());
     EXPECT_EQ(t->m_TEST_ID.m_strText, "4");
@@ -96,10 +95,10 @@ TEST_P(CorePlugDataTest, TestsAndDeanStarkReadTheirColumnsInOrder) {
     EXPECT_EQ(t->m_TOP_DEPTH.m_strText, "1500.5");
     EXPECT_EQ(t->m_BASE_DEPTH.m_strText, "1502");
 
-    ExportWriter ds = Section<CDeanStarkDataSet>("INSERT", 1);
-    Fields<CDeanStarkDataSet>(ds, {{"UWI", "W1"}, {"DS_ID", "D1"}, {"TOP_DEPTH", "10"}, {"BASE_DEPTH", "10.75"},
-                                   {"DSCRIP", "oil-stained sand"}});
-    ASSERT_TRUE(Merge<CDeanStarkDataSet>(ds, "2016.0.2.0")) << m_error;
+    const FieldValues interval = {
+        {"UWI", "W1"}, {"DS_ID", "D1"}, {"TOP_DEPTH", "10"}, {"BASE_DEPTH", "10.75"}, {"DSCRIP", "oil-stained sand"}};
+    ASSERT_TRUE(Merge<CDeanStarkDataSet>("2016.0.2.0", "INSERT", 1, ColumnRecord<CDeanStarkDataSet>(interval)))
+        << m_error;
     auto d = Fetch<CDeanStarkDataSet>(CFilter().AddText("UWI", "W1"));
     ASSERT_FALSE(d->IsEOF());
     EXPECT_EQ(d->m_DS_ID, "D1");
@@ -110,7 +109,7 @@ TEST_P(CorePlugDataTest, TestsAndDeanStarkReadTheirColumnsInOrder) {
 TEST(CorePlugDataKeys, Keys) {
     struct Case {
         const char* name;
-        CFilter key;
+        std::string key;
         const char* text;
     } cases[] = {
         {"plug", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}, {"GROUP_ID", "G1"}, {"SAMPLE_NO", "P1"}}),
@@ -124,49 +123,42 @@ TEST(CorePlugDataKeys, Keys) {
         {"Dean-Stark without ID", KeyOf<CDeanStarkDataSet>({{"UWI", "W1"}}), ""},
         {"Dean-Stark without well", KeyOf<CDeanStarkDataSet>({{"DS_ID", "D1"}}), ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.key.ToString(), c.text) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(c.key, c.text) << c.name;
 }
 
 // Several tests and intervals of one well: each record of an update finds its own row, not
 // the well's first one.
 TEST_P(CorePlugDataTest, UpdateModeKeepsEachTestAndIntervalApart) {
     auto test = [](const std::string& id, const std::string& type) {
-        return FieldValues{{"UWI", "W1"}, {"TEST_ID", id}, {"TEST_TYPE", type}};
+        return ColumnRecord<CCoreTestSet>({{"UWI", "W1"}, {"TEST_ID", id}, {"TEST_TYPE", type}});
     };
-    ExportWriter first = Section<CCoreTestSet>("INSERT", 2);
-    Fields<CCoreTestSet>(first, test("1", "Perm"));
-    Fields<CCoreTestSet>(first, test("2", "Porosity"));
-    ASSERT_TRUE(Merge<CCoreTestSet>(first, "2016.0.2.0")) << m_error;
-    ExportWriter update = Section<CCoreTestSet>("UPDATE", 3);
-    Fields<CCoreTestSet>(update, test("2", "Porosity (He)"));
-    Fields<CCoreTestSet>(update, test("1", "Perm (air)"));
-    Fields<CCoreTestSet>(update, test("", "Unnumbered"));
-    ASSERT_TRUE(Merge<CCoreTestSet>(update, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_TEST", "COALESCE(CAST(TEST_ID AS VARCHAR(20)), '-') || ':' || TEST_TYPE", "TEST_TYPE"),
+    ASSERT_TRUE(Merge<CCoreTestSet>("2016.0.2.0", "INSERT", 2, Records({test("1", "Perm"), test("2", "Porosity")})))
+        << m_error;
+    ASSERT_TRUE(Merge<CCoreTestSet>(
+        "2016.0.2.0", "UPDATE", 3,
+        Records({test("2", "Porosity (He)"), test("1", "Perm (air)"), test("", "Unnumbered")})))
+        << m_error;
+    EXPECT_EQ(Column("SELECT COALESCE(CAST(TEST_ID AS VARCHAR(20)), '-') || ':' || TEST_TYPE FROM TQ_CORE_TEST "
+                     "ORDER BY TEST_TYPE"),
               (std::vector<std::string>{"1:Perm (air)", "2:Porosity (He)", "-:Unnumbered"}));
 
     auto interval = [](const std::string& id, const std::string& text) {
-        return FieldValues{{"UWI", "W1"}, {"DS_ID", id}, {"DSCRIP", text}};
+        return ColumnRecord<CDeanStarkDataSet>({{"UWI", "W1"}, {"DS_ID", id}, {"DSCRIP", text}});
     };
-    ExportWriter dsFirst = Section<CDeanStarkDataSet>("INSERT", 2);
-    Fields<CDeanStarkDataSet>(dsFirst, interval("D1", "a"));
-    Fields<CDeanStarkDataSet>(dsFirst, interval("D2", "b"));
-    ASSERT_TRUE(Merge<CDeanStarkDataSet>(dsFirst, "2016.0.2.0")) << m_error;
-    ExportWriter dsUpdate = Section<CDeanStarkDataSet>("UPDATE", 1);
-    Fields<CDeanStarkDataSet>(dsUpdate, interval("D2", "b2"));
-    ASSERT_TRUE(Merge<CDeanStarkDataSet>(dsUpdate, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_DEAN_STARK", "DS_ID || ':' || DSCRIP", "DS_ID"), (std::vector<std::string>{"D1:a", "D2:b2"}));
+    ASSERT_TRUE(
+        Merge<CDeanStarkDataSet>("2016.0.2.0", "INSERT", 2, Records({interval("D1", "a"), interval("D2", "b")})))
+        << m_error;
+    ASSERT_TRUE(Merge<CDeanStarkDataSet>("2016.0.2.0", "UPDATE", 1, interval("D2", "b2"))) << m_error;
+    EXPECT_EQ(Column("SELECT DS_ID || ':' || DSCRIP FROM TQ_DEAN_STARK ORDER BY DS_ID"),
+              (std::vector<std::string>{"D1:a", "D2:b2"}));
 }
 
 TEST_P(CorePlugDataTest, PlugUpdateMatchesWellAndGroup) {
-    ExportWriter first = Section<CCorePlugDataSet>("INSERT", 2);
-    PlugRecord(first, Plug("G1", "P1"));
-    PlugRecord(first, Plug("G2", "P2"));
-    ASSERT_TRUE(Merge<CCorePlugDataSet>(first, "2016.0.2.0")) << m_error;
-    ExportWriter update = Section<CCorePlugDataSet>("UPDATE", 1);
-    PlugRecord(update, Plug("G2", "P2b"));
-    ASSERT_TRUE(Merge<CCorePlugDataSet>(update, "2016.0.2.0")) << m_error;
-    EXPECT_EQ(Column("TQ_CORE_PLUG_DATA", "GROUP_ID || ':' || SAMPLE_NO", "GROUP_ID"),
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "INSERT", 2,
+                                        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(Plug("G2", "P2"))})))
+        << m_error;
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "UPDATE", 1, PlugRecord(Plug("G2", "P2b")))) << m_error;
+    EXPECT_EQ(Column("SELECT GROUP_ID || ':' || SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY GROUP_ID"),
               (std::vector<std::string>{"G1:P1", "G2:P2b"}));
 }
 

@@ -2,15 +2,12 @@
 // filters, and their sections merged into both databases (including the sample files).
 #include "tables/core/core_tables.h"
 
-#include "db/schema.h"
-#include "export_writer.h"
 #include "import/import_fixture.h"
-#include "test_db.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -37,45 +34,21 @@ void WriteHeader(ExportWriter& w, const HeaderRecord& r, HeaderLayout layout) {
     w.Num(r.totalRecov).Num(r.calcRecov).Num(r.casing).Str(r.lease).Str(r.laboratory).Str(r.project);
 }
 
-void WriteFields(ExportWriter& w, const std::vector<std::string>& fields) {
-    for (const auto& f : fields) w.Str(f);
+RecordWriter Header(const HeaderRecord& r, HeaderLayout layout) {
+    return [=](ExportWriter& w) { WriteHeader(w, r, layout); };
 }
 
-std::string DateText(const TIMESTAMP_STRUCT& t) {
-    if (t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0) return "-";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return buf;
-}
-
-// The set's columns in binding order, "|"-joined; an empty (NULL) date shows as "-".
-std::string RowText(CExtRecordset& set) {
-    std::string out;
-    bool first = true;
-    for (const auto& c : set.DescribeColumns()) {
-        if (!first) out += "|";
-        first = false;
-        switch (c.kind) {
-        case CFieldExchange::kText: out += *static_cast<CString*>(c.member); break;
-        case CFieldExchange::kNumber:
-        case CFieldExchange::kNumberAsText: out += static_cast<CFixedNumber*>(c.member)->m_strText; break;
-        case CFieldExchange::kTimestamp: out += DateText(*static_cast<TIMESTAMP_STRUCT*>(c.member)); break;
-        case CFieldExchange::kLongBinary: out += "<binary>"; break;
-        }
-    }
+// A stored row of `count` columns that are all NULL.
+std::string NullRow(int count) {
+    std::string out = "<null>";
+    for (int i = 1; i < count; ++i) out += "|<null>";
     return out;
 }
 
-// Every row of the set's table, read back through the set, sorted.
-template <class Set>
-std::vector<std::string> StoredRows(CDatabase& db) {
-    Set set(&db);
-    std::vector<std::string> rows;
-    EXPECT_TRUE(set.Open(CRecordset::snapshot));
-    for (; !set.IsEOF(); set.MoveNext()) rows.push_back(RowText(set));
-    std::sort(rows.begin(), rows.end());
-    return rows;
+// A date as the record reader leaves it; the all-zero date (NULL) as "-".
+std::string DateText(const TIMESTAMP_STRUCT& t) {
+    if (t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0) return "-";
+    return TimestampText(t);
 }
 
 // Every column of a header as an edited row holds it before its record is read.
@@ -128,7 +101,7 @@ TEST(CoreHeaderRecord, LayoutFollowsTheExportVersion) {
         set.m_strVersion = c.version;
         FillStoredHeader(set);
         set.Serialize(ar);
-        EXPECT_EQ(RowText(set), c.row);
+        EXPECT_EQ(MemberLine(set), c.row);
         EXPECT_EQ(ar.ReadCString(), "next");
     }
 }
@@ -200,7 +173,7 @@ TEST(CoreBoxAndRowRecords, ReadFromSevenOnAndNothingBefore) {
         SCOPED_TRACE(c.version);
         {
             ExportWriter w;
-            if (c.read) WriteFields(w, box);
+            if (c.read) Fields(w, box);
             w.Str("next");
             CArchive ar(w.Bytes());
             CCoreBoxSet set;
@@ -210,12 +183,12 @@ TEST(CoreBoxAndRowRecords, ReadFromSevenOnAndNothingBefore) {
                                     &set.m_CORE_BASE_DEPTH, &set.m_ROW_NUMBER})
                 n->SetText("9");
             set.Serialize(ar);
-            EXPECT_EQ(RowText(set), c.read ? "W1|1|2|1500.5|1503.250|3" : "|||||");
+            EXPECT_EQ(MemberLine(set), c.read ? "W1|1|2|1500.5|1503.250|3" : "|||||");
             EXPECT_EQ(ar.ReadCString(), "next");
         }
         {
             ExportWriter w;
-            if (c.read) WriteFields(w, row);
+            if (c.read) Fields(w, row);
             w.Str("next");
             CArchive ar(w.Bytes());
             CCoreRowSet set;
@@ -225,7 +198,7 @@ TEST(CoreBoxAndRowRecords, ReadFromSevenOnAndNothingBefore) {
                                     &set.m_CORE_BASE_DEPTH, &set.m_ROW_TOP_DEPTH, &set.m_ROW_BASE_DEPTH})
                 n->SetText("9");
             set.Serialize(ar);
-            EXPECT_EQ(RowText(set), c.read ? "W1|4|1|2|1500.5|1503.25|1500.50|1501.0" : "|||||||");
+            EXPECT_EQ(MemberLine(set), c.read ? "W1|4|1|2|1500.5|1503.25|1500.50|1501.0" : "|||||||");
             EXPECT_EQ(ar.ReadCString(), "next");
         }
     }
@@ -233,15 +206,15 @@ TEST(CoreBoxAndRowRecords, ReadFromSevenOnAndNothingBefore) {
 
 TEST(CoreBoxAndRowRecords, RowRecordsFollowEachOther) {
     ExportWriter w;
-    WriteFields(w, {"W1", "1", "1", "1", "1500.5", "1503.25", "1500.50", "1501.0"});
-    WriteFields(w, {"W1", "2", "1", "1", "1500.5", "1503.25", "1501.00", "1502.0"});
+    Fields(w, {"W1", "1", "1", "1", "1500.5", "1503.25", "1500.50", "1501.0"});
+    Fields(w, {"W1", "2", "1", "1", "1500.5", "1503.25", "1501.00", "1502.0"});
     CArchive ar(w.Bytes());
     CCoreRowSet set;
     set.m_strVersion = "7.0";
     set.Serialize(ar);
-    EXPECT_EQ(RowText(set), "W1|1|1|1|1500.5|1503.25|1500.50|1501.0");
+    EXPECT_EQ(MemberLine(set), "W1|1|1|1|1500.5|1503.25|1500.50|1501.0");
     set.Serialize(ar);
-    EXPECT_EQ(RowText(set), "W1|2|1|1|1500.5|1503.25|1501.00|1502.0");
+    EXPECT_EQ(MemberLine(set), "W1|2|1|1|1500.5|1503.25|1501.00|1502.0");
     EXPECT_TRUE(ar.IsAtEnd());
 }
 
@@ -325,28 +298,8 @@ TEST(CoreKeyFilters, BoxDepthIsJudgedByItsText) {
 
 // ------------------------------------------------------------------ sections merged into the databases
 
-class CoreTablesTest : public BackendTest {
+class CoreTablesTest : public TableTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        CreateSchema(Db(), false);
-    }
-
-    // Runs one section as the archive reader hands it over (after the marker and the name).
-    template <class Set>
-    bool Merge(const std::string& version, const ExportWriter& section) {
-        Set set(&Db());
-        set.m_strVersion = version;
-        set.m_strUWI = "W1";
-        CArchive ar(section.Bytes());
-        ar.ReadCString();
-        ar.ReadCString();
-        m_error.clear();
-        bool ok = set.ImportTable(ar, nullptr, true, &m_error);
-        m_rest = ar.GetRemaining();
-        return ok;
-    }
-
     void SeedHeader(const std::string& uwi, const TIMESTAMP_STRUCT& date) {
         Db().ExecuteSQL("INSERT INTO TQ_CORE_HEADER (UWI, CORE_DATE, LOGGED_BY, TOP_DEPTH, BASE_DEPTH, "
                         "ON_DEPTH_REMARK, SLABBED, QA, REMARKS, TOTAL_CORE_RECOV, CALC_CORE_RECOV, CASING_DEPTH, "
@@ -367,9 +320,6 @@ protected:
                         "CORE_BASE_DEPTH, ROW_TOP_DEPTH, ROW_BASE_DEPTH) VALUES (?, ?, 1, 1, 10, 20, 10, 11)",
                         {SqlValue::MakeText(uwi), SqlValue::MakeNumber(row)});
     }
-
-    CString m_error;
-    uint64_t m_rest = 0;
 };
 
 TEST_P(CoreTablesTest, CurrentLayoutsReplaceTheWellsRows) {
@@ -380,72 +330,65 @@ TEST_P(CoreTablesTest, CurrentLayoutsReplaceTheWellsRows) {
     SeedRow("W1", "7");
     SeedRow("X9", "7");
 
-    ExportWriter header;
-    header.BeginTable("TQ_CORE_HEADER", "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'", "INSERT", 2);
-    WriteHeader(header, HeaderRecord{}, HeaderLayout::Full);
     HeaderRecord second;
     second.top = "1600";
     second.remarks = std::string(3000, 'x');
     second.date = ExportWriter::MakeTimestamp(2016, 1, 2);
     second.totalRecov = "";
-    WriteHeader(header, second, HeaderLayout::Full);
-    ASSERT_TRUE(Merge<CCoreHeaderSet>("2016.0.2.0", header)) << m_error;
-    EXPECT_EQ(m_rest, 0u);
+    ASSERT_TRUE(Merge<CCoreHeaderSet>("2016.0.2.0", "INSERT", 2,
+                                      Records({Header(HeaderRecord{}, HeaderLayout::Full),
+                                               Header(second, HeaderLayout::Full)}),
+                                      "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'"))
+        << m_error;
+    ASSERT_TRUE(Merge<CCoreBoxSet>("2016.0.2.0", "INSERT", 2,
+                                   Records({Fields({"W1", "1", "1", "1500.5", "1503.250", "3"}),
+                                            Fields({"W1", "2", "1", "1510", "1513.00", "3"})}),
+                                   "DELETE FROM TQ_CORE_BOX_DATA WHERE UWI = 'W1'"))
+        << m_error;
+    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", "INSERT", 2,
+                                   Records({Fields({"W1", "1", "1", "1", "1500.5", "1503.25", "1500.50", "1501.0"}),
+                                            Fields({"W1", "2", "1", "1", "1500.5", "1503.25", "1501.00", "1502.0"})}),
+                                   "DELETE FROM TQ_CORE_ROW_DATA WHERE UWI = 'W1'"))
+        << m_error;
 
-    ExportWriter boxes;
-    boxes.BeginTable("TQ_CORE_BOX_DATA", "DELETE FROM TQ_CORE_BOX_DATA WHERE UWI = 'W1'", "INSERT", 2);
-    WriteFields(boxes, {"W1", "1", "1", "1500.5", "1503.250", "3"});
-    WriteFields(boxes, {"W1", "2", "1", "1510", "1513.00", "3"});
-    ASSERT_TRUE(Merge<CCoreBoxSet>("2016.0.2.0", boxes)) << m_error;
-    EXPECT_EQ(m_rest, 0u);
-
-    ExportWriter rows;
-    rows.BeginTable("TQ_CORE_ROW_DATA", "DELETE FROM TQ_CORE_ROW_DATA WHERE UWI = 'W1'", "INSERT", 2);
-    WriteFields(rows, {"W1", "1", "1", "1", "1500.5", "1503.25", "1500.50", "1501.0"});
-    WriteFields(rows, {"W1", "2", "1", "1", "1500.5", "1503.25", "1501.00", "1502.0"});
-    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", rows)) << m_error;
-    EXPECT_EQ(m_rest, 0u);
-
-    EXPECT_EQ(StoredRows<CCoreHeaderSet>(Db()),
+    EXPECT_EQ(Lines<CCoreHeaderSet>(),
               (std::vector<std::string>{
                   "W1|2015-03-20 14:30:00|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|17.5|97.2|450|"
                   "Lease 7|Core Lab North|ACC",
                   "W1|2016-01-02 00:00:00|J. Smith|1600|1518.25|on depth|Y|N|" + std::string(3000, 'x') +
-                      "||97.2|450|Lease 7|Core Lab North|ACC",
+                      "|<null>|97.2|450|Lease 7|Core Lab North|ACC",
                   "X9|2002-02-02 00:00:00|old logger|1.5|2.5|old|old|old|old remarks|11|12|13|old lease|old lab|"
                   "old project"}));
-    EXPECT_EQ(StoredRows<CCoreBoxSet>(Db()), (std::vector<std::string>{"W1|1|1|1500.5|1503.25|3",
+    EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{"W1|1|1|1500.5|1503.25|3",
                                                                         "W1|2|1|1510|1513|3", "X9|7|1|1|2|3"}));
-    EXPECT_EQ(StoredRows<CCoreRowSet>(Db()),
+    EXPECT_EQ(Lines<CCoreRowSet>(),
               (std::vector<std::string>{"W1|1|1|1|1500.5|1503.25|1500.5|1501", "W1|2|1|1|1500.5|1503.25|1501|1502",
                                         "X9|7|1|1|10|20|10|11"}));
 }
 
 TEST_P(CoreTablesTest, OlderLayoutsAddWhatTheyCarry) {
-    ExportWriter header;
-    header.BeginTable("TQ_CORE_HEADER", "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'", "INSERT", 1);
-    WriteHeader(header, HeaderRecord{}, HeaderLayout::Eight);
-    ASSERT_TRUE(Merge<CCoreHeaderSet>("6.0", header)) << m_error;
-    EXPECT_EQ(m_rest, 0u);
-    EXPECT_EQ(StoredRows<CCoreHeaderSet>(Db()),
-              (std::vector<std::string>{"W1|-|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.||||||"}));
+    ASSERT_TRUE(Merge<CCoreHeaderSet>("6.0", "INSERT", 1, Header(HeaderRecord{}, HeaderLayout::Eight),
+                                      "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'"))
+        << m_error;
+    EXPECT_EQ(Lines<CCoreHeaderSet>(),
+              (std::vector<std::string>{"W1|<null>|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|<null>|"
+                                        "<null>|<null>|<null>|<null>|<null>"}));
 
     // Before 7.0 a box or row record holds no field: each record is an empty row, and nothing
     // of the stream is read for it.
     for (const char* version : {"6.0.2.0", "5.0"}) {
         SCOPED_TRACE(version);
-        ExportWriter boxes;
-        boxes.BeginTable("TQ_CORE_BOX_DATA", "DELETE FROM TQ_CORE_BOX_DATA", "INSERT", 2);
-        ASSERT_TRUE(Merge<CCoreBoxSet>(version, boxes)) << m_error;
-        EXPECT_EQ(m_rest, 0u);
-        EXPECT_EQ(StoredRows<CCoreBoxSet>(Db()), (std::vector<std::string>{"|||||", "|||||"}));
+        ASSERT_TRUE(Merge<CCoreBoxSet>(version, "INSERT", 2, [](ExportWriter&) {}, "DELETE FROM TQ_CORE_BOX_DATA"))
+            << m_error;
+        EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{NullRow(6), NullRow(6)}));
 
-        ExportWriter rows;
-        rows.BeginTable("TQ_CORE_ROW_DATA", "DELETE FROM TQ_CORE_ROW_DATA", "INSERT", 1);
+        ExportWriter rows = SectionOf(CCoreRowSet::kTableName, "INSERT", 1, [](ExportWriter&) {},
+                                      "DELETE FROM TQ_CORE_ROW_DATA");
         rows.Str("[TABLE]");
-        ASSERT_TRUE(Merge<CCoreRowSet>(version, rows)) << m_error;
+        CCoreRowSet rowSet(&Db());
+        ASSERT_TRUE(MergeSection(rowSet, version, rows)) << m_error;
         EXPECT_EQ(m_rest, 8u);  // the next section's marker is still there
-        EXPECT_EQ(StoredRows<CCoreRowSet>(Db()), (std::vector<std::string>{"|||||||"}));
+        EXPECT_EQ(Lines<CCoreRowSet>(), (std::vector<std::string>{NullRow(8)}));
     }
 }
 
@@ -467,18 +410,14 @@ TEST_P(CoreTablesTest, UpdateKeepsTheColumnsAnOlderHeaderLacks) {
          {"W1|2010-06-01 00:00:00|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|11|12|13|old lease|"
           "old lab|old project"}},
         // Nothing read: without a UWI the record names no row and is added.
-        {"4.0", HeaderLayout::None, {stored, "|-|||||||||||||"}},
+        {"4.0", HeaderLayout::None, {NullRow(15), stored}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_CORE_HEADER");
         SeedHeader("W1", ExportWriter::MakeTimestamp(2010, 6, 1));
-        ExportWriter section;
-        section.BeginTable("TQ_CORE_HEADER", "DELETE", "UPDATE", 1);
-        WriteHeader(section, HeaderRecord{}, c.layout);
-        ASSERT_TRUE(Merge<CCoreHeaderSet>(c.version, section)) << m_error;
-        EXPECT_EQ(m_rest, 0u);
-        EXPECT_EQ(StoredRows<CCoreHeaderSet>(Db()), c.rows);
+        ASSERT_TRUE(Merge<CCoreHeaderSet>(c.version, "UPDATE", 1, Header(HeaderRecord{}, c.layout))) << m_error;
+        EXPECT_EQ(Lines<CCoreHeaderSet>(), c.rows);
     }
 }
 
@@ -489,10 +428,9 @@ TEST_P(CoreTablesTest, HeaderDateThatNeedsCorrectionIsStoredAsNull) {
         SCOPED_TRACE(mode);
         Db().ExecuteSQL("DELETE FROM TQ_CORE_HEADER");
         SeedHeader("W1", ExportWriter::MakeTimestamp(2010, 6, 1));
-        ExportWriter section;
-        section.BeginTable("TQ_CORE_HEADER", "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'", mode, 1);
-        WriteHeader(section, bad, HeaderLayout::WithDate);
-        ASSERT_TRUE(Merge<CCoreHeaderSet>("7.1.0.0", section)) << m_error;
+        ASSERT_TRUE(Merge<CCoreHeaderSet>("7.1.0.0", mode, 1, Header(bad, HeaderLayout::WithDate),
+                                          "DELETE FROM TQ_CORE_HEADER WHERE UWI = 'W1'"))
+            << m_error;
         EXPECT_EQ(Db().QueryColumn("SELECT CORE_DATE FROM TQ_CORE_HEADER"),
                   (std::vector<std::optional<std::string>>{std::nullopt}));
     }
@@ -502,28 +440,26 @@ TEST_P(CoreTablesTest, UpdatedBoxesAreFoundByWellAndTopDepth) {
     SeedBox("W1", "1", "1500.5", "1503.25");
     SeedBox("W1", "2", "1510", "1513");
     SeedBox("X9", "7", "3", "4");
-    ExportWriter section;
-    section.BeginTable("TQ_CORE_BOX_DATA", "DELETE", "UPDATE", 4);
-    WriteFields(section, {"W1", "1", "2", "1500.50", "1504", "4"});  // the box at 1500.5
-    WriteFields(section, {"W1", "3", "1", "1520", "1523", "3"});     // a new depth
-    WriteFields(section, {"", "8", "1", "3", "4", "2"});             // no well: never another well's box
-    WriteFields(section, {"W1", "9", "1", "", "", "1"});             // no depth: matches nothing
-    ASSERT_TRUE(Merge<CCoreBoxSet>("7.0", section)) << m_error;
-    EXPECT_EQ(m_rest, 0u);
-    EXPECT_EQ(StoredRows<CCoreBoxSet>(Db()),
-              (std::vector<std::string>{"W1|1|2|1500.5|1504|4", "W1|2|1|1510|1513|3", "W1|3|1|1520|1523|3",
-                                        "W1|9|1|||1", "X9|7|1|3|4|3", "|8|1|3|4|2"}));
+    ASSERT_TRUE(Merge<CCoreBoxSet>("7.0", "UPDATE", 4,
+                                   Records({Fields({"W1", "1", "2", "1500.50", "1504", "4"}),  // the box at 1500.5
+                                            Fields({"W1", "3", "1", "1520", "1523", "3"}),     // a new depth
+                                            // no well: never another well's box
+                                            Fields({"", "8", "1", "3", "4", "2"}),
+                                            Fields({"W1", "9", "1", "", "", "1"})})))  // no depth: matches nothing
+        << m_error;
+    EXPECT_EQ(Lines<CCoreBoxSet>(),
+              (std::vector<std::string>{"<null>|8|1|3|4|2", "W1|1|2|1500.5|1504|4", "W1|2|1|1510|1513|3",
+                                        "W1|3|1|1520|1523|3", "W1|9|1|<null>|<null>|1", "X9|7|1|3|4|3"}));
 }
 
 TEST_P(CoreTablesTest, UpdatedRowsAreFoundByTheirWell) {
     SeedRow("W1", "1");
     SeedRow("X9", "1");
-    ExportWriter section;
-    section.BeginTable("TQ_CORE_ROW_DATA", "DELETE", "UPDATE", 2);
-    WriteFields(section, {"W1", "1", "2", "3", "1500", "1510", "1500", "1501"});
-    WriteFields(section, {"W2", "1", "1", "1", "10", "20", "10", "11"});
-    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", section)) << m_error;
-    EXPECT_EQ(StoredRows<CCoreRowSet>(Db()),
+    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", "UPDATE", 2,
+                                   Records({Fields({"W1", "1", "2", "3", "1500", "1510", "1500", "1501"}),
+                                            Fields({"W2", "1", "1", "1", "10", "20", "10", "11"})})))
+        << m_error;
+    EXPECT_EQ(Lines<CCoreRowSet>(),
               (std::vector<std::string>{"W1|1|2|3|1500|1510|1500|1501", "W2|1|1|1|10|20|10|11",
                                         "X9|1|1|1|10|20|10|11"}));
 }
@@ -532,18 +468,16 @@ INSTANTIATE_TEST_SUITE_P(Backends, CoreTablesTest, FERRUND_BACKENDS, PrintBacken
 
 // ------------------------------------------------------------------ the sample files
 
-class CoreSampleTest : public ReaderFixture, public BackendTest {
+class CoreSampleTest : public ReaderFixture, public TableTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        CreateSchema(Db(), false);
+        TableTest::SetUp();
         m_reader.m_pDatabase = &Db();
         m_reader.m_strDbKind = "MICROSOFT JET";
         m_reader.m_strDbUnits = "M";
         m_reader.m_strPassword = kExportPassword;
     }
     CImportExport m_reader;
-    ScopedRecordingMessageBox m_boxes;
 };
 
 TEST_P(CoreSampleTest, SamplesStoreTheirCores) {
@@ -557,7 +491,8 @@ TEST_P(CoreSampleTest, SamplesStoreTheirCores) {
          "Lease 7|Core Lab North|ACC"},
         // A 7.0 header has neither the date nor the recovery columns.
         {"well-core-7.0-zipcrypto.exp", "ACC-C-70",
-         "|-|J. Smith|1500.5|1518.25|on depth|Y|N|Core 1, fractured limestone.||||||"},
+         "|<null>|J. Smith|1500.5|1518.25|on depth|Y|N|Core 1, fractured limestone.|<null>|<null>|<null>|<null>|"
+         "<null>|<null>"},
     };
     std::vector<std::string> headers, boxes, rows;
     for (const auto& s : samples) {
@@ -573,9 +508,9 @@ TEST_P(CoreSampleTest, SamplesStoreTheirCores) {
             rows.push_back(u + r);
     }
     for (auto* v : {&headers, &boxes, &rows}) std::sort(v->begin(), v->end());
-    EXPECT_EQ(StoredRows<CCoreHeaderSet>(Db()), headers);
-    EXPECT_EQ(StoredRows<CCoreBoxSet>(Db()), boxes);
-    EXPECT_EQ(StoredRows<CCoreRowSet>(Db()), rows);
+    EXPECT_EQ(Lines<CCoreHeaderSet>(), headers);
+    EXPECT_EQ(Lines<CCoreBoxSet>(), boxes);
+    EXPECT_EQ(Lines<CCoreRowSet>(), rows);
     EXPECT_TRUE(m_boxes.Empty());
 }
 

@@ -1,5 +1,5 @@
 // Curve analyses and their backup scales.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/core/curve_analysis.h"
 
 #include <gmock/gmock.h>
@@ -16,7 +16,7 @@ RecordWriter Scale(const std::string& uwi, const std::string& id, const std::str
     return Fields({uwi, id, top, "200", "wrap", "0.5", "150.25"});
 }
 
-class CurveAnalysisTest : public CoreSectionTest {};
+class CurveAnalysisTest : public TableTest {};
 
 TEST_P(CurveAnalysisTest, StoresTheAnalysisFrom3_3) {
     ASSERT_TRUE(Merge<CCurveAnalysisSet>("3.3", "INSERT", 1, Analysis("W1", "12", "crossover"))) << m_error;

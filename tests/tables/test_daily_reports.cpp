@@ -1,11 +1,10 @@
 // Morning reports, gas summaries and lithology description summaries: layouts and the keys by
 // well, report date (written as the database kind writes date literals) and depth.
+#include "table_fixture.h"
 #include "tables/well/daily_reports.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -34,7 +33,7 @@ void WriteLithDesc(ExportWriter& w, const TIMESTAMP_STRUCT& date, const std::str
     Fields(w, {top, "1550.5", remark});
 }
 
-class DailyReportsTest : public WellOpsTest {};
+class DailyReportsTest : public TableTest {};
 
 TEST_P(DailyReportsTest, MorningReportCostAndTvdFollowTheVersion) {
     struct Case {
@@ -49,7 +48,7 @@ TEST_P(DailyReportsTest, MorningReportCostAndTvdFollowTheVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        ASSERT_TRUE(MergeNew<CMorningReportSet>(
+        ASSERT_TRUE(Merge<CMorningReportSet>(
             c.version, "INSERT", 1,
             [&](ExportWriter& w) { WriteMorning(w, c.layout, Ts(2020, 1, 5), "1523.50", "r"); },
             "DELETE FROM TQ_MORNING_REPORT WHERE UWI = 'W1'"))
@@ -64,11 +63,11 @@ TEST_P(DailyReportsTest, MorningReportCostAndTvdFollowTheVersion) {
 }
 
 TEST_P(DailyReportsTest, SummariesAreStoredWholeAndBadDatesAsNull) {
-    ASSERT_TRUE(MergeNew<CGasSummarySet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CGasSummarySet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
         WriteGas(w, Ts(2020, 1, 5), "1500.25", std::string(300, 'g'));
         WriteGas(w, Ts(2020, 1, 40), "1600", "bad day");
     })) << m_error;
-    ASSERT_TRUE(MergeNew<CLithDescSummarySet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CLithDescSummarySet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
         WriteLithDesc(w, Ts(2020, 1, 6, 25), "1500.25", "sandstone");
     })) << m_error;
     auto gas = Rows<CGasSummarySet>();
@@ -87,11 +86,11 @@ TEST_P(DailyReportsTest, SummariesAreStoredWholeAndBadDatesAsNull) {
 
 TEST_P(DailyReportsTest, UpdateFindsTheReportOfTheSameDayAndDepth) {
     // The tests' databases take the Jet dialect in the key's text; the value travels bound.
-    ASSERT_TRUE(MergeNew<CMorningReportSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CMorningReportSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
         WriteMorning(w, {true, true}, Ts(2020, 1, 5), "1523.5", "first");
         WriteMorning(w, {true, true}, Ts(2020, 1, 6), "1600", "second");
     }));
-    ASSERT_TRUE(MergeNew<CMorningReportSet>("2016.0.2.0", "UPDATE", 3, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CMorningReportSet>("2016.0.2.0", "UPDATE", 3, [](ExportWriter& w) {
         WriteMorning(w, {true, true}, Ts(2020, 1, 5), "1523.50", "first again");
         WriteMorning(w, {true, true}, Ts(2020, 1, 6), "1700", "deeper");
         WriteMorning(w, {true, true}, Ts(2020, 1, 40), "1523.5", "no date");
@@ -100,16 +99,16 @@ TEST_P(DailyReportsTest, UpdateFindsTheReportOfTheSameDayAndDepth) {
                 ElementsAre("2020-01-05 00:00:00|1523.5|first again", "2020-01-06 00:00:00|1600|second",
                             "2020-01-06 00:00:00|1700|deeper", "<null>|1523.5|no date"));
 
-    ASSERT_TRUE(MergeNew<CGasSummarySet>("2016.0.2.0", "INSERT", 1,
-                                         [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "1500", "a"); }));
-    ASSERT_TRUE(MergeNew<CGasSummarySet>("2016.0.2.0", "UPDATE", 1,
-                                         [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "1500", "b"); }));
+    ASSERT_TRUE(Merge<CGasSummarySet>("2016.0.2.0", "INSERT", 1,
+                                      [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "1500", "a"); }));
+    ASSERT_TRUE(Merge<CGasSummarySet>("2016.0.2.0", "UPDATE", 1,
+                                      [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "1500", "b"); }));
     EXPECT_THAT(Pick(Rows<CGasSummarySet>(), {"TOP_DEPTH", "REMARK"}), ElementsAre("1500|b"));
 
-    ASSERT_TRUE(MergeNew<CLithDescSummarySet>("2016.0.2.0", "INSERT", 1,
-                                              [](ExportWriter& w) { WriteLithDesc(w, Ts(2020, 1, 5), "1500", "a"); }));
-    ASSERT_TRUE(MergeNew<CLithDescSummarySet>("2016.0.2.0", "UPDATE", 1,
-                                              [](ExportWriter& w) { WriteLithDesc(w, Ts(2020, 1, 5), "1500", "b"); }));
+    ASSERT_TRUE(Merge<CLithDescSummarySet>("2016.0.2.0", "INSERT", 1,
+                                           [](ExportWriter& w) { WriteLithDesc(w, Ts(2020, 1, 5), "1500", "a"); }));
+    ASSERT_TRUE(Merge<CLithDescSummarySet>("2016.0.2.0", "UPDATE", 1,
+                                           [](ExportWriter& w) { WriteLithDesc(w, Ts(2020, 1, 5), "1500", "b"); }));
     EXPECT_THAT(Pick(Rows<CLithDescSummarySet>(), {"TOP_DEPTH", "REMARK"}), ElementsAre("1500|b"));
 }
 
@@ -135,18 +134,17 @@ TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
         SCOPED_TRACE(c.kind);
         CMorningReportSet morning(nullptr);
         morning.m_strDbKind = c.kind;
-        EXPECT_EQ(ReadRecord(morning, "2016.0.2.0",
-                             [](ExportWriter& w) { WriteMorning(w, {true, true}, Ts(2020, 1, 5, 7, 30), "1523.50", "r"); }),
-                  0u);
+        ReadRecord(morning, "2016.0.2.0",
+                   [](ExportWriter& w) { WriteMorning(w, {true, true}, Ts(2020, 1, 5, 7, 30), "1523.50", "r"); });
         morning.BuildKeyFilter();
         EXPECT_EQ(morning.m_strKeyFilter.ToString(), c.morning);
         // The literal names the day: the bound value is its midnight.
         ASSERT_EQ(morning.m_strKeyFilter.Terms().size(), 3u);
-        EXPECT_EQ(TsText(morning.m_strKeyFilter.Terms()[1].ts), "2020-01-05 00:00:00");
+        EXPECT_EQ(TimestampText(morning.m_strKeyFilter.Terms()[1].ts), "2020-01-05 00:00:00");
 
         CGasSummarySet gas(nullptr);
         gas.m_strDbKind = c.kind;
-        EXPECT_EQ(ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "", "r"); }), 0u);
+        ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "", "r"); });
         gas.BuildKeyFilter();
         EXPECT_EQ(gas.m_strKeyFilter.ToString(), c.gas);
     }
@@ -155,13 +153,12 @@ TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
 TEST(DailyReportKeys, SummariesAddTheirTopDepth) {
     CLithDescSummarySet lith(nullptr);
     lith.m_strDbKind = "SYBASE";
-    EXPECT_EQ(ReadRecord(lith, "2016.0.2.0", [](ExportWriter& w) { WriteLithDesc(w, Ts(2019, 12, 31), "1500.25", "r"); }),
-              0u);
+    ReadRecord(lith, "2016.0.2.0", [](ExportWriter& w) { WriteLithDesc(w, Ts(2019, 12, 31), "1500.25", "r"); });
     lith.BuildKeyFilter();
     EXPECT_EQ(lith.m_strKeyFilter.ToString(), "UWI = 'W1' AND REPORT_DATE = 'Dec 31, 2019' AND TOP_DEPTH = 1500.25");
     CGasSummarySet gas(nullptr);
     gas.m_strDbKind = "MICROSOFT JET";
-    EXPECT_EQ(ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2019, 12, 31), "1500", "r"); }), 0u);
+    ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2019, 12, 31), "1500", "r"); });
     gas.BuildKeyFilter();
     EXPECT_EQ(gas.m_strKeyFilter.ToString(), "UWI = 'W1' AND REPORT_DATE = #Dec 31, 2019# AND TOP_DEPTH = 1500");
 }
@@ -210,9 +207,7 @@ TEST(DailyReportKeys, MorningRecordsAreReadToTheirEndAtEveryLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         CMorningReportSet set(nullptr);
-        EXPECT_EQ(ReadRecord(set, c.version,
-                             [&](ExportWriter& w) { WriteMorning(w, c.layout, Ts(2020, 1, 5), "1523.5", "r"); }),
-                  0u);
+        ReadRecord(set, c.version, [&](ExportWriter& w) { WriteMorning(w, c.layout, Ts(2020, 1, 5), "1523.5", "r"); });
         EXPECT_EQ(set.m_REMARK, "r");
     }
 }

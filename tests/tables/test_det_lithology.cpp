@@ -1,5 +1,5 @@
 // Detailed lithology: groups, entries, scales and accessories.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/det_lithology.h"
 
 #include <gmock/gmock.h>
@@ -22,7 +22,7 @@ auto Kind(const std::string& kind) {
     return [kind](CExtRecordset& set) { set.m_strDbKind = kind; };
 }
 
-class DetLithologyTest : public LithSummaryTest {};
+class DetLithologyTest : public TableTest {};
 
 TEST_P(DetLithologyTest, EveryTableStoresItsRecordAsRead) {
     ASSERT_TRUE(Merge<CDetLithologyGroupSet>("2016.0.2.0", "INSERT", 1, Fields({"W1", "Grp-a"}))) << m_error;
@@ -51,14 +51,14 @@ TEST_P(DetLithologyTest, OnOracleOnlyTheEntriesCarryTheirGroupInCapitals) {
         SCOPED_TRACE(c.kind);
         for (const char* table : {"TQ_DET_LITHOLOGY_GROUP", "TQ_DET_LITHOLOGY", "TQ_DET_LITHOLOGY_SCALE"})
             Db().ExecuteSQL(std::string("DELETE FROM ") + table);
-        ASSERT_TRUE(MergePrepared<CDetLithologyGroupSet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
-                                                         Fields({"W1", "Grp-a"})))
+        ASSERT_TRUE(MergeWith<CDetLithologyGroupSet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
+                                                     Fields({"W1", "Grp-a"})))
             << m_error;
-        ASSERT_TRUE(MergePrepared<CDetLithologySet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
-                                                    Entry("Grp-a", "ss", "gy")))
+        ASSERT_TRUE(MergeWith<CDetLithologySet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
+                                                Entry("Grp-a", "ss", "gy")))
             << m_error;
-        ASSERT_TRUE(MergePrepared<CDetLithScaleSet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
-                                                    Scale("Grp-a", "100", "200")))
+        ASSERT_TRUE(MergeWith<CDetLithScaleSet>(Kind(c.kind), "2016.0.2.0", "INSERT", 1,
+                                                Scale("Grp-a", "100", "200")))
             << m_error;
         EXPECT_THAT(Stored<CDetLithologySet>({"GROUP_ID"}), ElementsAre(c.entryGroup));
         EXPECT_THAT(Stored<CDetLithologyGroupSet>({"GROUP_ID"}), ElementsAre("Grp-a"));

@@ -2,7 +2,7 @@
 // ORACLE curve IDs and UWI, and the key filter.
 #include "tables/core/digital_curve.h"
 
-#include "curve_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,16 +28,16 @@ RecordWriter Curves(std::vector<Curve> curves) {
     };
 }
 
-class DigitalCurveTest : public CurveSectionTest {
+class DigitalCurveTest : public TableTest {
 protected:
     bool MergeCurves(CDigitalCurveSet& set, const std::string& kind, const std::string& mode,
                      const std::vector<Curve>& curves) {
         set.m_strDbKind = kind;
-        return Merge(set, mode, static_cast<uint16_t>(curves.size()), Curves(curves));
+        return Merge(set, "2016.0.2.0", mode, static_cast<uint16_t>(curves.size()), Curves(curves));
     }
 
     // The curve rows as "UWI|ID|UNITS|...|<n bytes>", sorted.
-    std::vector<std::string> CurveRows() { return Rows<CDigitalCurveSet>(); }
+    std::vector<std::string> CurveRows() { return Lines<CDigitalCurveSet>(); }
 
     // The digit rows of a curve as "SEQ_NO:<bytes>", in SEQ_NO order.
     std::vector<std::string> DigitRows(const std::string& uwi, const std::string& curve) {

@@ -1,7 +1,7 @@
 // Curve summary rows and the digit rows that hold a curve's samples on SYBASE.
 #include "tables/detail/digital_curve_data.h"
 
-#include "curve_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ void WriteData(ExportWriter& w, const DataRecord& r) {
     w.Str(r.uwi).Str(r.curve).Num(r.depth).Num(r.min).Num(r.ave).Num(r.max);
 }
 
-class DigitalCurveDataTest : public CurveSectionTest {};
+class DigitalCurveDataTest : public TableTest {};
 
 TEST_P(DigitalCurveDataTest, OnlyExactlyOracleUpperCasesTheCurve) {
     struct Case {
@@ -32,13 +32,13 @@ TEST_P(DigitalCurveDataTest, OnlyExactlyOracleUpperCasesTheCurve) {
         Exec("DELETE FROM TQ_DIGITAL_CURVE_DATA");
         CDigitalCurveDataSet set(&Db());
         set.m_strDbKind = c.kind;
-        ASSERT_TRUE(Merge(set, "INSERT", 2, [](ExportWriter& w) {
+        ASSERT_TRUE(Merge(set, "2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
             WriteData(w, {"W1", "gr_Deep", "1500.25", "12.5", "40.125", "98.00001"});
             WriteData(w, {"W1", "gr_Deep", "1500.5", "", "-3", ""});
         })) << m_error;
         EXPECT_EQ(m_rest, 0u);
         const std::string id = c.stored;
-        EXPECT_EQ(Rows<CDigitalCurveDataSet>(),
+        EXPECT_EQ(Lines<CDigitalCurveDataSet>(),
                   (std::vector<std::string>{"W1|" + id + "|1500.25|12.5|40.125|98.00001",
                                             "W1|" + id + "|1500.5|<null>|-3|<null>"}));
     }
@@ -49,14 +49,15 @@ TEST_P(DigitalCurveDataTest, UpdateSectionAddsRecordsForWantOfAKey) {
     Exec("INSERT INTO TQ_DIGITAL_CURVE_DATA (UWI, CURVE_ID, DEPTH, MIN_VALUE) VALUES ('W1', 'GR', 100, 1)");
     CDigitalCurveDataSet set(&Db());
     set.m_strDbKind = "MICROSOFT JET";
-    ASSERT_TRUE(Merge(set, "UPDATE", 1, [](ExportWriter& w) { WriteData(w, {"W1", "GR", "100", "2", "", ""}); }))
+    ASSERT_TRUE(Merge(set, "2016.0.2.0", "UPDATE", 1,
+                      [](ExportWriter& w) { WriteData(w, {"W1", "GR", "100", "2", "", ""}); }))
         << m_error;
     EXPECT_TRUE(set.m_strKeyFilter.IsEmpty());
-    EXPECT_EQ(Rows<CDigitalCurveDataSet>(),
+    EXPECT_EQ(Lines<CDigitalCurveDataSet>(),
               (std::vector<std::string>{"W1|GR|100|1|<null>|<null>", "W1|GR|100|2|<null>|<null>"}));
 }
 
-class DigitalCurveDigitTest : public CurveSectionTest {
+class DigitalCurveDigitTest : public TableTest {
 protected:
     void AddDigitRow(const std::string& uwi, const std::string& curve, int seq, const std::vector<unsigned char>& bytes) {
         CDigitalCurveDigitSet set(&Db());
@@ -76,7 +77,7 @@ TEST_P(DigitalCurveDigitTest, RowsCarryTheirPiecesThroughTheSet) {
     const auto piece = SampleBytes(30000);
     AddDigitRow("W1", "GR", 1, piece);
     AddDigitRow("W1", "GR", 2, {});
-    EXPECT_EQ(Rows<CDigitalCurveDigitSet>(),
+    EXPECT_EQ(Lines<CDigitalCurveDigitSet>(),
               (std::vector<std::string>{"W1|GR|1|<30000 bytes>", "W1|GR|2|<null>"}));
 
     CDigitalCurveDigitSet set(&Db());

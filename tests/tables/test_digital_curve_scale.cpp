@@ -2,7 +2,7 @@
 // and a whole ORACLE file of well, curves, curve data and scales through the archive reader.
 #include "tables/well/digital_curve_scale.h"
 
-#include "curve_section_fixture.h"
+#include "table_fixture.h"
 #include "import/import_export.h"
 #include "tables/core/digital_curve.h"
 #include "tables/detail/digital_curve_data.h"
@@ -30,14 +30,14 @@ RecordWriter Scales(std::vector<Scale> scales) {
     };
 }
 
-class DigitalCurveScaleTest : public CurveSectionTest {
+class DigitalCurveScaleTest : public TableTest {
 protected:
     bool MergeScales(const std::string& kind, const std::string& mode, const std::vector<Scale>& scales,
                      const std::string& wellUwi = "") {
         CDigitalCurveScaleSet set(&Db());
         set.m_strDbKind = kind;
         set.m_strWellUWI = wellUwi;
-        return Merge(set, mode, static_cast<uint16_t>(scales.size()), Scales(scales));
+        return Merge(set, "2016.0.2.0", mode, static_cast<uint16_t>(scales.size()), Scales(scales));
     }
     void SeedCurve(const std::string& uwi, const std::string& id) {
         Exec("INSERT INTO TQ_DIGITAL_CURVE (UWI, ID) VALUES (?, ?)", {SqlValue::MakeText(uwi), SqlValue::MakeText(id)});
@@ -45,7 +45,7 @@ protected:
     // "UWI|CURVE_ID|TOP|BOTTOM|LEFT|RIGHT" per row, sorted.
     std::vector<std::string> ScaleRows() {
         std::vector<std::string> out;
-        for (const std::string& row : Rows<CDigitalCurveScaleSet>()) {
+        for (const std::string& row : Lines<CDigitalCurveScaleSet>()) {
             std::vector<std::string> f;
             size_t start = 0;
             for (size_t bar; (bar = row.find('|', start)) != std::string::npos; start = bar + 1)

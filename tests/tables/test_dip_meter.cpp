@@ -1,10 +1,9 @@
 // Dipmeter groups and readings: records of files older than the tables carry no fields.
+#include "table_fixture.h"
 #include "tables/well/dip_meter.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -15,7 +14,7 @@ void WriteReading(ExportWriter& w, const std::string& group, const std::string& 
     Fields(w, {"W1", group, depth, "12.5", "245.25", "0.8", "1.75", "310.5", type});
 }
 
-class DipMeterTest : public WellOpsTest {};
+class DipMeterTest : public TableTest {};
 
 TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
     struct Case {
@@ -27,33 +26,29 @@ TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
         {"9.0.0.1", true, true},
         {"2016.0.2.0", true, true},
     };
-    const auto marker = [](ExportWriter& w) { w.Str("[TABLE]"); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_DIP_METER_GROUP");
         Db().ExecuteSQL("DELETE FROM TQ_DIP_METER");
 
+        // Each section is followed by the next one's marker.
+        ExportWriter groupSection = SectionOf(CDipMeterGroupSet::kTableName, "INSERT", 2, [&](ExportWriter& w) {
+            if (!c.groups) return;
+            WriteGroup(w, "G1");
+            WriteGroup(w, "G2");
+        });
+        groupSection.Str("[TABLE]");
         CDipMeterGroupSet groups(&Db());
-        ASSERT_TRUE(Merge(
-            groups, c.version, "INSERT", 2,
-            [&](ExportWriter& w) {
-                if (!c.groups) return;
-                WriteGroup(w, "G1");
-                WriteGroup(w, "G2");
-            },
-            "DELETE", marker))
-            << m_error;
+        ASSERT_TRUE(MergeSection(groups, c.version, groupSection)) << m_error;
         EXPECT_EQ(m_rest, 8u);  // only the next section's marker is left
+        ExportWriter readingSection = SectionOf(CDipMeterSet::kTableName, "INSERT", 2, [&](ExportWriter& w) {
+            if (!c.readings) return;
+            WriteReading(w, "G1", "1500.25");
+            WriteReading(w, "G1", "1500.5");
+        });
+        readingSection.Str("[TABLE]");
         CDipMeterSet readings(&Db());
-        ASSERT_TRUE(Merge(
-            readings, c.version, "INSERT", 2,
-            [&](ExportWriter& w) {
-                if (!c.readings) return;
-                WriteReading(w, "G1", "1500.25");
-                WriteReading(w, "G1", "1500.5");
-            },
-            "DELETE", marker))
-            << m_error;
+        ASSERT_TRUE(MergeSection(readings, c.version, readingSection)) << m_error;
         EXPECT_EQ(m_rest, 8u);
 
         auto storedGroups = Pick(Rows<CDipMeterGroupSet>(), {"UWI", "GROUP_ID"});
@@ -76,9 +71,9 @@ TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
 }
 
 TEST_P(DipMeterTest, UpdateMatchesEveryReadingOfAWellWithItsFirstRow) {
-    ASSERT_TRUE(MergeNew<CDipMeterSet>("2016.0.2.0", "INSERT", 1,
-                                       [](ExportWriter& w) { WriteReading(w, "G1", "1500.25"); }));
-    ASSERT_TRUE(MergeNew<CDipMeterSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CDipMeterSet>("2016.0.2.0", "INSERT", 1,
+                                    [](ExportWriter& w) { WriteReading(w, "G1", "1500.25"); }));
+    ASSERT_TRUE(Merge<CDipMeterSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteReading(w, "G1", "1600", "C");
         WriteReading(w, "G2", "1700", "D");
     })) << m_error;
@@ -91,16 +86,16 @@ INSTANTIATE_TEST_SUITE_P(Backends, DipMeterTest, FERRUND_BACKENDS, PrintBackend)
 TEST(DipMeterKeys, KeyIsTheWellAlone) {
     CDipMeterGroupSet group(nullptr);
     CDipMeterSet reading(nullptr);
-    EXPECT_EQ(ReadRecord(group, "9.0.0.0", [](ExportWriter& w) { WriteGroup(w, "G1"); }), 0u);
-    EXPECT_EQ(ReadRecord(reading, "9.0.0.1", [](ExportWriter& w) { WriteReading(w, "G1", "1500"); }), 0u);
+    ReadRecord(group, "9.0.0.0", [](ExportWriter& w) { WriteGroup(w, "G1"); });
+    ReadRecord(reading, "9.0.0.1", [](ExportWriter& w) { WriteReading(w, "G1", "1500"); });
     group.BuildKeyFilter();
     reading.BuildKeyFilter();
     EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1'");
     EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = 'W1'");
 
     // Nothing is read from an older record, and what the set held is emptied.
-    EXPECT_EQ(ReadRecord(reading, "9.0.0.0", [](ExportWriter& w) { w.Str("next"); }), 5u);
-    EXPECT_EQ(Pick(Current(reading), {"UWI", "GROUP_ID", "DEPTH", "TYPE"}), "|||");
+    EXPECT_EQ(ReadRecordRest(reading, "9.0.0.0", [](ExportWriter& w) { w.Str("next"); }), 5u);
+    EXPECT_EQ(Pick(Members(reading), {"UWI", "GROUP_ID", "DEPTH", "TYPE"}), "|||");
     reading.BuildKeyFilter();
     EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = ''");
 }

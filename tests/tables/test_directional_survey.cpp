@@ -2,7 +2,7 @@
 #include "tables/core/directional_survey.h"
 #include "tables/core/survey_coords.h"
 
-#include "section_merge_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ FieldValues FullSurvey(const std::string& id, const std::string& company = "Acme
             {"PROGNOSIS", "Y"}};
 }
 
-class DirectionalSurveyTest : public SectionMergeTest {};
+class DirectionalSurveyTest : public TableTest {};
 
 TEST_P(DirectionalSurveyTest, SurveyRecordLayoutsByVersion) {
     struct Case {
@@ -58,9 +58,9 @@ TEST_P(DirectionalSurveyTest, SurveyRecordLayoutsByVersion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_DIRECTIONAL_SURVEY");
-        ExportWriter w = Section<CDirSurveySet>("INSERT", 1);
-        Fields<CDirSurveySet>(w, FullSurvey("S1"), c.fields);
-        ASSERT_TRUE(Merge<CDirSurveySet>(w, c.version)) << m_error;
+        ASSERT_TRUE(
+            Merge<CDirSurveySet>(c.version, "INSERT", 1, ColumnRecord<CDirSurveySet>(FullSurvey("S1"), c.fields)))
+            << m_error;
 
         auto s = Fetch<CDirSurveySet>(CFilter().AddText("ID", "S1"));
         ASSERT_FALSE(s->IsEOF());
@@ -91,13 +91,11 @@ TEST_P(DirectionalSurveyTest, RepairedSurveyDatesAreStoredAsNull) {
         {"S3", "2019-07-40", "<null>"},   // day repaired to 1
         {"S4", "", "<null>"},             // all zeros
     };
-    ExportWriter w = Section<CDirSurveySet>("INSERT", static_cast<uint16_t>(std::size(cases)));
-    for (const auto& c : cases) {
-        FieldValues v = FullSurvey(c.id);
-        v["SURVEY_DATE"] = c.date;
-        Fields<CDirSurveySet>(w, v);
-    }
-    ASSERT_TRUE(Merge<CDirSurveySet>(w, "2016.0.2.0")) << m_error;
+    std::vector<RecordWriter> records;
+    for (const auto& c : cases)
+        records.push_back(ColumnRecord<CDirSurveySet>(With(FullSurvey(c.id), "SURVEY_DATE", c.date)));
+    ASSERT_TRUE(Merge<CDirSurveySet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(records.size()), Records(records)))
+        << m_error;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
         auto s = Fetch<CDirSurveySet>(CFilter().AddText("ID", c.id));
@@ -115,23 +113,24 @@ TEST(DirectionalSurveyKeys, SurveyKeyNeedsTheId) {
 }
 
 TEST_P(DirectionalSurveyTest, UpdateModeEditsTheSurveyOfTheSameIdAndAddsTheRest) {
-    ExportWriter first = Section<CDirSurveySet>("INSERT", 3);
-    Fields<CDirSurveySet>(first, FullSurvey("S1", "Old Co"));
-    Fields<CDirSurveySet>(first, FullSurvey("S2", "Other Co"));
     FieldValues quoted = FullSurvey("S1", "Quoted Old");
     quoted["UWI"] = "O'Hara 1";
-    Fields<CDirSurveySet>(first, quoted);
-    ASSERT_TRUE(Merge<CDirSurveySet>(first, "2016.0.2.0")) << m_error;
+    ASSERT_TRUE(Merge<CDirSurveySet>("2016.0.2.0", "INSERT", 3,
+                                     Records({ColumnRecord<CDirSurveySet>(FullSurvey("S1", "Old Co")),
+                                              ColumnRecord<CDirSurveySet>(FullSurvey("S2", "Other Co")),
+                                              ColumnRecord<CDirSurveySet>(quoted)})))
+        << m_error;
 
     // A 3.2 file: the user-calculation columns and the prognosis flag are not in its records.
-    ExportWriter update = Section<CDirSurveySet>("UPDATE", 3);
-    Fields<CDirSurveySet>(update, FullSurvey("S1", "New Co"), 37);
     quoted["SURVEY_COMPANY"] = "Quoted New";
-    Fields<CDirSurveySet>(update, quoted, 37);
-    Fields<CDirSurveySet>(update, FullSurvey("", "No Id Co"), 37);  // no key: added, not written over S1
-    ASSERT_TRUE(Merge<CDirSurveySet>(update, "3.2")) << m_error;
+    ASSERT_TRUE(Merge<CDirSurveySet>(
+        "3.2", "UPDATE", 3,
+        Records({ColumnRecord<CDirSurveySet>(FullSurvey("S1", "New Co"), 37), ColumnRecord<CDirSurveySet>(quoted, 37),
+                 // no key: added, not written over S1
+                 ColumnRecord<CDirSurveySet>(FullSurvey("", "No Id Co"), 37)})))
+        << m_error;
 
-    EXPECT_EQ(Column("TQ_DIRECTIONAL_SURVEY", "SURVEY_COMPANY", "SURVEY_COMPANY"),
+    EXPECT_EQ(Column("SELECT SURVEY_COMPANY FROM TQ_DIRECTIONAL_SURVEY ORDER BY SURVEY_COMPANY"),
               (std::vector<std::string>{"New Co", "No Id Co", "Other Co", "Quoted New"}));
     auto s1 = Fetch<CDirSurveySet>(CFilter().AddText("UWI", "W1").AddText("ID", "S1"));
     ASSERT_FALSE(s1->IsEOF());
@@ -178,9 +177,9 @@ TEST_P(DirectionalSurveyTest, StationRecordLayoutsByVersion) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_DIRECTIONAL_SURVEY_POINT");
-        ExportWriter w = Section<CDirSurveyPointSet>("INSERT", 1);
-        Fields<CDirSurveyPointSet>(w, Station("S1", "1500.5", "1499.25"), c.fields);
-        ASSERT_TRUE(Merge<CDirSurveyPointSet>(w, c.version)) << m_error;
+        ASSERT_TRUE(Merge<CDirSurveyPointSet>(
+            c.version, "INSERT", 1, ColumnRecord<CDirSurveyPointSet>(Station("S1", "1500.5", "1499.25"), c.fields)))
+            << m_error;
 
         auto p = Fetch<CDirSurveyPointSet>(CFilter().AddText("DIR_SURVEY_ID", "S1"));
         ASSERT_FALSE(p->IsEOF());
@@ -218,17 +217,19 @@ TEST(DirectionalSurveyKeys, StationImportMethodIsTwoUnlessOneOrMoreWasHandedIn) 
 }
 
 TEST_P(DirectionalSurveyTest, UpdateModeMatchesStationsBySurveyAndDepth) {
-    ExportWriter first = Section<CDirSurveyPointSet>("INSERT", 3);
-    Fields<CDirSurveyPointSet>(first, Station("S1", "100", "99"));
-    Fields<CDirSurveyPointSet>(first, Station("S1", "200", "198"));
-    Fields<CDirSurveyPointSet>(first, Station("S2", "100", "97"));
-    ASSERT_TRUE(Merge<CDirSurveyPointSet>(first, "2016.0.2.0")) << m_error;
+    auto station = [](const std::string& surveyId, const std::string& md, const std::string& tvd) {
+        return ColumnRecord<CDirSurveyPointSet>(Station(surveyId, md, tvd));
+    };
+    ASSERT_TRUE(Merge<CDirSurveyPointSet>(
+        "2016.0.2.0", "INSERT", 3,
+        Records({station("S1", "100", "99"), station("S1", "200", "198"), station("S2", "100", "97")})))
+        << m_error;
 
-    ExportWriter update = Section<CDirSurveyPointSet>("UPDATE", 3);
-    Fields<CDirSurveyPointSet>(update, Station("S1", "100", "99.5"));  // edits S1 at 100 only
-    Fields<CDirSurveyPointSet>(update, Station("S1", "300", "295"));   // new station
-    Fields<CDirSurveyPointSet>(update, Station("S1", "", "1"));        // no depth, no key: added
-    ASSERT_TRUE(Merge<CDirSurveyPointSet>(update, "2016.0.2.0")) << m_error;
+    ASSERT_TRUE(Merge<CDirSurveyPointSet>("2016.0.2.0", "UPDATE", 3,
+                                          Records({station("S1", "100", "99.5"),  // edits S1 at 100 only
+                                                   station("S1", "300", "295"),   // new station
+                                                   station("S1", "", "1")})))     // no depth, no key: added
+        << m_error;
 
     EXPECT_EQ(Count("TQ_DIRECTIONAL_SURVEY_POINT"), 5u);
     auto p = Fetch<CDirSurveyPointSet>(CFilter().AddText("DIR_SURVEY_ID", "S1").AddNumber("MEASURED_DEPTH", "100"));
@@ -271,9 +272,8 @@ TEST_P(DirectionalSurveyTest, CoordinatesOfOlderFilesAreOfTypeOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_SURVEY_COORDS");
-        ExportWriter w = Section<CSurveyCoordsSet>("INSERT", 1);
-        Fields<CSurveyCoordsSet>(w, Coords("W1", "3"), c.fields);
-        ASSERT_TRUE(Merge<CSurveyCoordsSet>(w, c.version)) << m_error;
+        const auto record = ColumnRecord<CSurveyCoordsSet>(Coords("W1", "3"), c.fields);
+        ASSERT_TRUE(Merge<CSurveyCoordsSet>(c.version, "INSERT", 1, record)) << m_error;
 
         auto s = Fetch<CSurveyCoordsSet>(CFilter().AddText("UWI", "W1"));
         ASSERT_FALSE(s->IsEOF());
@@ -288,16 +288,15 @@ TEST_P(DirectionalSurveyTest, CoordinatesOfOlderFilesAreOfTypeOne) {
 }
 
 TEST_P(DirectionalSurveyTest, CoordinatesUpdateTheWellsRow) {
-    ExportWriter first = Section<CSurveyCoordsSet>("INSERT", 2);
-    Fields<CSurveyCoordsSet>(first, Coords("W1", "2"));
-    Fields<CSurveyCoordsSet>(first, Coords("W2", "2"));
-    ASSERT_TRUE(Merge<CSurveyCoordsSet>(first, "2016.0.2.0")) << m_error;
+    ASSERT_TRUE(Merge<CSurveyCoordsSet>("2016.0.2.0", "INSERT", 2,
+                                        Records({ColumnRecord<CSurveyCoordsSet>(Coords("W1", "2")),
+                                                 ColumnRecord<CSurveyCoordsSet>(Coords("W2", "2"))})))
+        << m_error;
 
     FieldValues moved = Coords("W1", "");
     moved["EAST"] = "1";
-    ExportWriter update = Section<CSurveyCoordsSet>("UPDATE", 1);
-    Fields<CSurveyCoordsSet>(update, moved, 23);
-    ASSERT_TRUE(Merge<CSurveyCoordsSet>(update, "2016.0.1.0")) << m_error;
+    ASSERT_TRUE(Merge<CSurveyCoordsSet>("2016.0.1.0", "UPDATE", 1, ColumnRecord<CSurveyCoordsSet>(moved, 23)))
+        << m_error;
 
     EXPECT_EQ(Count("TQ_SURVEY_COORDS"), 2u);
     auto w1 = Fetch<CSurveyCoordsSet>(CFilter().AddText("UWI", "W1"));

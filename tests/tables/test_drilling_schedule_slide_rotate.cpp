@@ -1,6 +1,6 @@
 // Drilling schedule (a date per depth, NULL when the date had to be repaired) and slide/rotate
 // intervals.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/drilling_schedule_slide_rotate.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +17,7 @@ TIMESTAMP_STRUCT Date(int y, int m, int d, int h = 0, int mi = 0) {
     return ExportWriter::MakeTimestamp(y, m, d, h, mi);
 }
 
-class DrillingTest : public CoreSectionTest {};
+class DrillingTest : public TableTest {};
 
 TEST_P(DrillingTest, DatesAndRepairedDates) {
     struct Case {
@@ -76,7 +76,7 @@ TEST(DrillingFields, ClearFieldsKeepsTheDate) {
     EXPECT_EQ(set.m_DRILLING_DATE.year, 2020);
 }
 
-class SlideRotateTest : public CoreSectionTest {};
+class SlideRotateTest : public TableTest {};
 
 // No gate and no key of its own: every record is added, in either mode.
 TEST_P(SlideRotateTest, IntervalsAreAdded) {

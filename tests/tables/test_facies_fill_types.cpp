@@ -1,5 +1,5 @@
 // Facies fill types: placeholder fields, version gates and the insert-only merge.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/facies_fill_types.h"
 
 #include <gmock/gmock.h>
@@ -29,7 +29,7 @@ const std::initializer_list<const char*> kAll = {"GROUP_ID",     "FILL_ID",     
                                                  "TYPE",         "TEXT1",          "SAMPLE",       "SAMPLE_MIN",
                                                  "SAMPLE_MAX",   "LC_MAX",         "FACIES_CODE"};
 
-class FillTypesTest : public CoreSectionTest {};
+class FillTypesTest : public TableTest {};
 
 TEST_P(FillTypesTest, CurrentRecordStoresEveryColumn) {
     ASSERT_TRUE(Merge<CFillTypesSet>("2016.0.2.0", "INSERT", 1, Fill("lith", "sand,shaly", "Sand, shaly"))) << m_error;

@@ -1,10 +1,9 @@
 // Formation tops: the record layouts by version and the per-well renumbering of IDs.
+#include "table_fixture.h"
 #include "tables/well/formation.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -61,8 +60,8 @@ TEST(FormationRecord, LaterFieldsAreReadOnlyFromTheVersionsThatCarryThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         CFormationSet set(nullptr);
-        EXPECT_EQ(ReadRecord(set, c.version, [&](ExportWriter& w) { WriteFormation(w, c.layout, "W1", "77"); }), 0u);
-        Row row = Current(set);
+        ReadRecord(set, c.version, [&](ExportWriter& w) { WriteFormation(w, c.layout, "W1", "77"); });
+        Row row = Members(set);
         EXPECT_EQ(Pick(row, {"SEQ_NO", "THICKNESS", "DISPLAY_TYPE", "POSX", "TVD_THICKNESS", "DISPLAY", "CLR"}),
                   c.expected);
         EXPECT_EQ(Pick(row, {"UWI", "FORMATION", "AGE", "ALIGNMENT", "EVALUATION", "CONCLUSION"}),
@@ -103,7 +102,7 @@ TEST(FormationRecord, IdsCountOnPerWellWithinOneSet) {
     EXPECT_THAT(ids, ElementsAre("A=1", "B=1", "A=2", "A=3", "A =1"));
 }
 
-class FormationTest : public WellOpsTest {
+class FormationTest : public TableTest {
 protected:
     void Seed(const std::string& uwi, int id) {
         Db().ExecuteSQL("INSERT INTO TQ_FORMATION (UWI, ID, FORMATION) VALUES (?, ?, ?)",
@@ -151,11 +150,11 @@ TEST_P(FormationTest, FileIdsAreReplacedByTheNextFreeIdOfTheWell) {
         SCOPED_TRACE(c.name);
         Db().ExecuteSQL("DELETE FROM TQ_FORMATION");
         for (const auto& s : c.seed) Seed(s.first, s.second);
-        ASSERT_TRUE(MergeNew<CFormationSet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(c.records.size()),
-                                            [&](ExportWriter& w) {
-                                                for (const auto& r : c.records) WriteFormation(w, kFull, r.uwi, r.fileId, r.name);
-                                            },
-                                            c.deleteStatement))
+        ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(c.records.size()),
+                                         [&](ExportWriter& w) {
+                                             for (const auto& r : c.records) WriteFormation(w, kFull, r.uwi, r.fileId, r.name);
+                                         },
+                                         c.deleteStatement))
             << m_error;
         EXPECT_EQ(Stored(), c.stored);
     }
@@ -167,8 +166,8 @@ TEST_P(FormationTest, ALaterSectionStartsAgainFromTheDatabase) {
         WriteFormation(w, kFull, "W1", "1", "a");
         WriteFormation(w, kFull, "W1", "2", "b");
     };
-    ASSERT_TRUE(MergeNew<CFormationSet>("2016.0.2.0", "INSERT", 2, two));
-    ASSERT_TRUE(MergeNew<CFormationSet>("2016.0.2.0", "INSERT", 2, two));
+    ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", 2, two));
+    ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", 2, two));
     EXPECT_THAT(Stored(), ElementsAre("W1|1|a", "W1|2|b", "W1|3|a", "W1|4|b"));
 }
 
@@ -185,7 +184,7 @@ TEST_P(FormationTest, UpdateSectionGivesEachRecordTwoSuccessiveIds) {
 }
 
 TEST_P(FormationTest, OldRecordStoresTheDefaultsOfTheMissingFields) {
-    ASSERT_TRUE(MergeNew<CFormationSet>("1.8", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CFormationSet>("1.8", "INSERT", 1, [](ExportWriter& w) {
         WriteFormation(w, {false, false, false, false, false, false}, "W1", "5");
     })) << m_error;
     auto rows = Rows<CFormationSet>();
@@ -199,7 +198,7 @@ TEST_P(FormationTest, OldRecordStoresTheDefaultsOfTheMissingFields) {
 TEST_P(FormationTest, DatabaseErrorOfTheLookupKeepsTheFileIdAndWarns) {
     Db().ExecuteSQL("DROP TABLE TQ_FORMATION");
     CFormationSet set(&Db());
-    EXPECT_EQ(ReadRecord(set, "2016.0.2.0", [](ExportWriter& w) { WriteFormation(w, kFull, "W1", "42"); }), 0u);
+    ReadRecord(set, "2016.0.2.0", [](ExportWriter& w) { WriteFormation(w, kFull, "W1", "42"); });
     EXPECT_EQ(set.m_ID.m_strText, "42");
     ASSERT_EQ(m_boxes.Count(), 1u);
     RecordedBox box = m_boxes.Last();

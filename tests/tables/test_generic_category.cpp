@@ -1,5 +1,5 @@
 // Generic categories and their groups: version gates, the fill identifier rules and the keys.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/generic_category.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +17,7 @@ RecordWriter Category(const std::string& fill, bool systemInfo, bool data, const
     };
 }
 
-class GenericTest : public CoreSectionTest {};
+class GenericTest : public TableTest {};
 
 TEST_P(GenericTest, CurrentRecordStoresEveryColumn) {
     ASSERT_TRUE(Merge<CGenericSet>("2016.0.2.0", "INSERT", 1, Category("ss", true, true))) << m_error;

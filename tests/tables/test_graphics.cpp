@@ -2,11 +2,9 @@
 // when empty), the existence test before an insert, the key filter and sections on both databases.
 #include "tables/core/graphics.h"
 
-#include "layout_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
-
-using namespace layout_test;
 
 namespace {
 
@@ -85,7 +83,7 @@ TEST(GraphicsRecord, KeyFilterNamesThePictureByItsTopDepth) {
 
 // ------------------------------------------------------------------ sections in the database
 
-class GraphicsSectionTest : public LayoutSectionTest {};
+class GraphicsSectionTest : public TableTest {};
 
 TEST_P(GraphicsSectionTest, PicturesAreStoredWholeAndEmptyOnesAsNull) {
     Picture big = At("100.5", "big");

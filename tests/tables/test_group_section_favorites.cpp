@@ -1,6 +1,6 @@
 // Plug and visual range groups, survey groups, well sections, favourites and the access list.
-#include "core_section_fixture.h"
 #include "import/import_export.h"
+#include "table_fixture.h"
 #include "tables/detail/group_section_favorites.h"
 
 #include <gmock/gmock.h>
@@ -9,7 +9,7 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class GroupsTest : public CoreSectionTest {};
+class GroupsTest : public TableTest {};
 
 // A group is found by well and group; a record without a group finds the well's first group.
 TEST_P(GroupsTest, PlugAndVisualRangeGroups) {

@@ -20,7 +20,7 @@ RecordWriter Link(const std::string& uwi, const std::string& logId, const std::s
 class LinksTest : public FileTableTest {};
 
 TEST_P(LinksTest, FileGoesUnderTheHomeDirectoryAndTheRowPointsThere) {
-    ASSERT_TRUE(MergeWith<CLinksSet>("2016.0.2.0", "INSERT", 1, Link("W1", "L1", "photo.jpg", "jpeg bytes"))) << m_error;
+    ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "INSERT", 1, Link("W1", "L1", "photo.jpg", "jpeg bytes"))) << m_error;
     EXPECT_THAT(Pick(Rows<CLinksSet>(), {"UWI", "LOG_ID", "LINKDEPTH", "LINKXPOS", "LINK_PATH", "LINK_FILE", "LINK_REMARK"}),
                 ElementsAre("W1|L1|1234.5|0.25|" + m_home + "/Linked_Files/|photo.jpg|core photo"));
     EXPECT_EQ(ReadText(m_home + "/Linked_Files/photo.jpg"), "jpeg bytes");
@@ -29,7 +29,7 @@ TEST_P(LinksTest, FileGoesUnderTheHomeDirectoryAndTheRowPointsThere) {
 
 // Before 12.0.0.0 a record has no fields at all: nothing is read and every column is empty.
 TEST_P(LinksTest, RecordsOfOlderFilesCarryNothing) {
-    ASSERT_TRUE(MergeWith<CLinksSet>("11.9.9.9", "INSERT", 2, [](ExportWriter&) {})) << m_error;
+    ASSERT_TRUE(Merge<CLinksSet>("11.9.9.9", "INSERT", 2, [](ExportWriter&) {})) << m_error;
     auto rows = Rows<CLinksSet>();
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& row : rows)
@@ -56,8 +56,8 @@ TEST_P(LinksTest, HomeDirectorySetting) {
         m_boxes.Clear();
         AppProfile().SetPath(m_work.Path() + "/" + c.name + ".ini");
         if (c.home) AppProfile().WriteProfileString("General", "Home Directory", *c.home);
-        ASSERT_TRUE(MergeWith<CLinksSet>("12.0.0.0", "INSERT", 2,
-                                         Records({Link("W1", "L1", "a.pdf", "A"), Link("W1", "L2", "b.pdf", "")})))
+        ASSERT_TRUE(Merge<CLinksSet>("12.0.0.0", "INSERT", 2,
+                                     Records({Link("W1", "L1", "a.pdf", "A"), Link("W1", "L2", "b.pdf", "")})))
             << m_error;
         EXPECT_THAT(Pick(Rows<CLinksSet>(), {"LOG_ID", "LINK_PATH"}),
                     ElementsAre("L1|" + c.storedPath, "L2|" + c.storedPath));
@@ -79,7 +79,7 @@ TEST_P(LinksTest, HomeDirectorySetting) {
 }
 
 TEST_P(LinksTest, LinkedFileNameLeadingOutOfTheFolderIsNotWritten) {
-    ASSERT_TRUE(MergeWith<CLinksSet>("2016.0.2.0", "INSERT", 1, Link("W1", "L1", "../../escaped.txt", "x"))) << m_error;
+    ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "INSERT", 1, Link("W1", "L1", "../../escaped.txt", "x"))) << m_error;
     EXPECT_FALSE(Exists(m_work.Path() + "/escaped.txt"));
     EXPECT_FALSE(Exists(m_home + "/escaped.txt"));
     ASSERT_EQ(m_boxes.Count(), 1u);
@@ -98,7 +98,7 @@ TEST_P(LinksTest, KeyFilterAndUpdate) {
 
     Db().ExecuteSQL("INSERT INTO TQ_LINKS (UWI, LOG_ID, LINK_FILE) VALUES ('W1', 'L1', 'old.pdf'), "
                     "('W1', 'L2', 'other.pdf')");
-    ASSERT_TRUE(MergeWith<CLinksSet>("2016.0.2.0", "UPDATE", 1, Link("W1", "L1", "new.pdf", "N"))) << m_error;
+    ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "UPDATE", 1, Link("W1", "L1", "new.pdf", "N"))) << m_error;
     EXPECT_THAT(Pick(Rows<CLinksSet>(), {"LOG_ID", "LINK_FILE", "LINK_REMARK"}),
                 ElementsAre("L1|new.pdf|core photo", "L2|other.pdf|<null>"));
     EXPECT_EQ(ReadText(m_home + "/Linked_Files/new.pdf"), "N");

@@ -1,5 +1,5 @@
 // Lithology intervals and the second table of lithology category sub-intervals.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/well/lith_interval.h"
 
 #include <gmock/gmock.h>
@@ -20,15 +20,9 @@ std::map<std::string, std::string> SubInterval() {
             {"DISPLAY_X", "0.1,0.2"},  {"DISPLAY_Y", "0.3,0.4"}};
 }
 
-std::map<std::string, std::string> With(std::map<std::string, std::string> values, const std::string& column,
-                                        const std::string& value) {
-    values[column] = value;
-    return values;
-}
-
 // ---------------------------------------------------------------- intervals
 
-class LithIntervalTest : public LithSummaryTest {};
+class LithIntervalTest : public TableTest {};
 
 TEST_P(LithIntervalTest, StoresEveryFieldAndUpdatesTheIntervalByItsDepths) {
     ASSERT_TRUE(Merge<CLithIntervalSet>("2.0", "INSERT", 2,
@@ -59,7 +53,7 @@ TEST(LithIntervalKey, NamesTheLogAndTheDepthsOnlyWhenBothDepthsAreSet) {
 
 // ---------------------------------------------------------------- category sub-intervals
 
-class LithCatSubInterval2Test : public LithSummaryTest {};
+class LithCatSubInterval2Test : public TableTest {};
 
 // The object type repair runs only for files before 3.3 (first version part below 3).
 TEST_P(LithCatSubInterval2Test, OldFilesGetGreenForTheColdOfAShaleObjectType) {

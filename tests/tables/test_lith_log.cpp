@@ -1,5 +1,5 @@
 // Lithology logs, their major rock types and interbeds.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/core/lith_log.h"
 
 #include <gmock/gmock.h>
@@ -34,7 +34,7 @@ RecordWriter Interbed(const std::string& uwi, const std::string& id, const std::
 
 // ---------------------------------------------------------------- lithology logs
 
-class LithLogTest : public CoreSectionTest {};
+class LithLogTest : public TableTest {};
 
 TEST_P(LithLogTest, StoresTheLogAndNullsACorrectedDate) {
     ASSERT_TRUE(Merge<CLithLogSet>(
@@ -78,7 +78,7 @@ TEST(LithLogKey, NamesTheWellAndTheLogOnlyWhenThereIsAnId) {
 
 // ---------------------------------------------------------------- major rock types
 
-class LithRockTypeTest : public CoreSectionTest {};
+class LithRockTypeTest : public TableTest {};
 
 // Later fields by version: DIP_ANGLE from 3.3, the bedding contacts from 5.0, the vertical
 // extents from 10.0.0.4 (before that -300 and 300).
@@ -187,7 +187,7 @@ TEST(LithRockTypeImportMethod, AnswersTheHandedMethodOrTwo) {
 
 // ---------------------------------------------------------------- interbeds
 
-class LithInterbedTest : public CoreSectionTest {};
+class LithInterbedTest : public TableTest {};
 
 TEST_P(LithInterbedTest, EmptyLithologiesAndBeddingBecomeMT) {
     ASSERT_TRUE(Merge<CLithInterbedSet>("7.0", "INSERT", 2,

@@ -1,5 +1,5 @@
 // Oil shows and rock classifications: full records whatever the version, keyed by sub-interval.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/lith_oil_show.h"
 
 #include <gmock/gmock.h>
@@ -10,14 +10,8 @@ namespace {
 
 // A distinct value for every column of a set; the interval and sub-interval fixed.
 template <class Set>
-std::map<std::string, std::string> EveryColumn(const std::string& subTop = "101") {
-    std::map<std::string, std::string> values;
-    Set proto;
-    size_t i = 0;
-    for (const auto& c : proto.DescribeColumns()) {
-        ++i;
-        values[c.name] = c.kind == CFieldExchange::kText ? "t" + std::to_string(i) : std::to_string(i);
-    }
+FieldValues EveryColumn(const std::string& subTop = "101") {
+    FieldValues values = DistinctValues<Set>();
     values["UWI"] = "W1";
     values["TOP_DEPTH"] = "100.5";
     values["BASE_DEPTH"] = "110";
@@ -26,7 +20,7 @@ std::map<std::string, std::string> EveryColumn(const std::string& subTop = "101"
     return values;
 }
 
-class LithOilShowTest : public LithSummaryTest {
+class LithOilShowTest : public TableTest {
 protected:
     template <class Set>
     void ExpectStoredWhole(size_t width) {

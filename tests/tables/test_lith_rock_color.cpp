@@ -1,5 +1,5 @@
 // Rock colours and lithology category types, with the colour words of old files.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/lith_rock_color.h"
 
 #include <gmock/gmock.h>
@@ -24,15 +24,9 @@ std::map<std::string, std::string> CatType(const std::string& objType) {
             {"DISPLAY_X", "0.1"},      {"DISPLAY_Y", "0.2"},    {"IS_GENERIC", "y"}};
 }
 
-std::map<std::string, std::string> With(std::map<std::string, std::string> values, const std::string& column,
-                                        const std::string& value) {
-    values[column] = value;
-    return values;
-}
-
 // ---------------------------------------------------------------- rock colours
 
-class LithRockColorTest : public LithSummaryTest {};
+class LithRockColorTest : public TableTest {};
 
 TEST_P(LithRockColorTest, OldFilesRewriteShaleAndClaystoneColours) {
     struct Case {
@@ -98,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, LithRockColorTest, FERRUND_BACKENDS, PrintBac
 
 // ---------------------------------------------------------------- category types
 
-class LithCatTypeTest : public LithSummaryTest {};
+class LithCatTypeTest : public TableTest {};
 
 // IS_GENERIC is in the record unless CompareVersion("<", "10.0.0.10") holds, which compares the
 // first parts only; without it the type is not generic.

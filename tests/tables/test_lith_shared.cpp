@@ -1,6 +1,6 @@
 // The pieces the lithology summary tables share: the old-file gate, the colour-word rewrites
 // and the sub-interval key.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/lith_oil_show.h"
 #include "tables/detail/lith_rock_color.h"
 #include "tables/well/lith_shared.h"

@@ -1,5 +1,5 @@
 // Carbonate textures, grain sizes and the first table of lithology category sub-intervals.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/well/lith_sub_interval.h"
 
 #include <gmock/gmock.h>
@@ -30,15 +30,9 @@ std::map<std::string, std::string> Category() {
             {"SUFFIX_CMT", "suf"}};
 }
 
-std::map<std::string, std::string> With(std::map<std::string, std::string> values, const std::string& column,
-                                        const std::string& value) {
-    values[column] = value;
-    return values;
-}
-
 // ---------------------------------------------------------------- carbonate textures
 
-class LithCarbTextureTest : public LithSummaryTest {};
+class LithCarbTextureTest : public TableTest {};
 
 // COARSENING_SEQ comes with CompareVersion(">", "5.1.1"), MATRIX with CompareVersion(">=", "6.0.0.0");
 // a field that is not in the record is stored empty.
@@ -79,10 +73,9 @@ TEST_P(LithCarbTextureTest, TheOlderSectionNameMergesIntoTheTextureTable) {
     ASSERT_TRUE(Merge<CLithCarbonateTextureSet>("2016.0.2.0", "INSERT", 1,
                                                 ColumnRecord<CLithCarbonateTextureSet>(With(Texture(), "MATRIX", "old"))))
         << m_error;
-    ASSERT_TRUE(MergePrepared<CLithCarbonateTextureSet>(
+    ASSERT_TRUE(MergeWith<CLithCarbonateTextureSet>(
         [](CExtRecordset& set) { set.m_strSectionName = "TQ_LITH_CARB_TEX"; }, "5.2", "INSERT", 1,
-        ColumnRecord<CLithCarbonateTextureSet>(Texture(), 13), "DELETE FROM TQ_LITH_CARB_TEX WHERE UWI = 'W1'",
-        "TQ_LITH_CARB_TEX"))
+        ColumnRecord<CLithCarbonateTextureSet>(Texture(), 13), "DELETE FROM TQ_LITH_CARB_TEX WHERE UWI = 'W1'"))
         << m_error;
     EXPECT_THAT(Stored<CLithCarbonateTextureSet>({"UWI", "SIZE_FROM", "COARSENING_SEQ", "MATRIX"}),
                 ElementsAre("W1|mdst|up|<null>"));
@@ -120,7 +113,7 @@ TEST(LithCarbTextureKey, IsTheSubIntervalKeyAndTheMatrix) {
 
 // ---------------------------------------------------------------- grain sizes
 
-class LithGrainSizeTest : public LithSummaryTest {};
+class LithGrainSizeTest : public TableTest {};
 
 TEST_P(LithGrainSizeTest, EveryVersionCarriesAll15FieldsAndUpdateFindsTheSubInterval) {
     ASSERT_TRUE(Merge<CLithGrainSizeSet>(
@@ -143,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, LithGrainSizeTest, FERRUND_BACKENDS, PrintBac
 
 // ---------------------------------------------------------------- category sub-intervals
 
-class LithCatSubInterval1Test : public LithSummaryTest {};
+class LithCatSubInterval1Test : public TableTest {};
 
 TEST_P(LithCatSubInterval1Test, StoresAll13FieldsAndUpdateFindsTheCategory) {
     ASSERT_TRUE(Merge<CLithCatSubInterval1Set>(

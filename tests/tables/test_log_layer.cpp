@@ -3,15 +3,13 @@
 // sections merged into both databases.
 #include "tables/core/log_layer.h"
 
-#include "layout_section_fixture.h"
+#include "table_fixture.h"
 #include "platform/settings.h"
 #include "tables/core/project.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
-
-using namespace layout_test;
 
 namespace {
 
@@ -197,7 +195,7 @@ TEST(LogLayerRecord, KeyFilter) {
 
 // ------------------------------------------------------------------ the project behind old masks
 
-class LogLayerSectionTest : public LayoutSectionTest {
+class LogLayerSectionTest : public TableTest {
 protected:
     void SeedProjects() {
         for (auto [id, type] : std::vector<std::pair<const char*, const char*>>{

@@ -2,11 +2,9 @@
 // sections on both databases, where each point of a run keeps its own row.
 #include "tables/core/mdt.h"
 
-#include "layout_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
-
-using namespace layout_test;
 
 namespace {
 
@@ -81,7 +79,7 @@ TEST(MdtRecords, KeyFilters) {
 
 // ------------------------------------------------------------------ sections in the database
 
-class MdtSectionTest : public LayoutSectionTest {};
+class MdtSectionTest : public TableTest {};
 
 TEST_P(MdtSectionTest, RunsAreStoredAndUpdatedByRunNumber) {
     ASSERT_TRUE(Merge<CMdtRunSet>("9.0.0.5", "INSERT", 2, Records({RunRecord("3", "A"), RunRecord("4", "B")})))

@@ -1,5 +1,5 @@
 // Mud types and NBR symbols.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/well/mud_nbr_symbol.h"
 
 #include <gmock/gmock.h>
@@ -21,7 +21,7 @@ RecordWriter First(std::vector<std::string> fields, size_t count) {
 
 // ---------------------------------------------------------------- symbols
 
-class NBRSymbolTest : public LithSummaryTest {};
+class NBRSymbolTest : public TableTest {};
 
 // ABUNDANCE from 5.2.0 (else 0), BED_RESTRICTED from 7.0.0.0 (else "n"), IS_GENERIC from 10.0.0.7
 // (else "n").
@@ -85,7 +85,7 @@ TEST(NBRSymbolKey, NamesTheIntervalWhenBothDepthsAreSet) {
 
 // ---------------------------------------------------------------- mud types
 
-class MudTypeTest : public LithSummaryTest {};
+class MudTypeTest : public TableTest {};
 
 TEST_P(MudTypeTest, StoresTheMudAndUpdatesItByTopDepth) {
     ASSERT_TRUE(Merge<CMudTypeSet>("1.0", "INSERT", 2,

@@ -2,7 +2,7 @@
 // key filter, and both sections merged.
 #include "tables/detail/multicurve_array.h"
 
-#include "curve_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void WriteGroup(ExportWriter& w, const Group& g, bool withMid) {
     if (withMid) w.Num(g.mid);
 }
 
-class MultiArrayTest : public CurveSectionTest {};
+class MultiArrayTest : public TableTest {};
 
 TEST_P(MultiArrayTest, GroupRecordCarriesMidRgbFrom2015_0_0_1) {
     struct Case {
@@ -34,29 +34,24 @@ TEST_P(MultiArrayTest, GroupRecordCarriesMidRgbFrom2015_0_0_1) {
         SCOPED_TRACE(c.version);
         Exec("DELETE FROM TQ_MULTICURVE_ARRAY_GROUP");
         CMultiArrayGroupSet set(&Db());
-        ASSERT_TRUE(Merge(
-            set, "INSERT", 1,
-            [&](ExportWriter& w) {
-                WriteGroup(w, {"W1", "PORO", "0.3", "0", "V/V", "Porosity", "255", "16711680", "band", "65280"},
-                           c.withMid);
-            },
-            c.version))
-            << m_error;
+        ASSERT_TRUE(Merge(set, c.version, "INSERT", 1, [&](ExportWriter& w) {
+            WriteGroup(w, {"W1", "PORO", "0.3", "0", "V/V", "Porosity", "255", "16711680", "band", "65280"}, c.withMid);
+        })) << m_error;
         // The next section's marker would follow: the record must end exactly here.
         EXPECT_EQ(m_rest, 0u);
-        EXPECT_EQ(Rows<CMultiArrayGroupSet>(), std::vector<std::string>{c.stored});
+        EXPECT_EQ(Lines<CMultiArrayGroupSet>(), std::vector<std::string>{c.stored});
     }
 }
 
 TEST_P(MultiArrayTest, MemberCurvesAreStoredInTheirOrder) {
     CMultiArraySet set(&Db());
-    ASSERT_TRUE(Merge(set, "INSERT", 3, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge(set, "2016.0.2.0", "INSERT", 3, [](ExportWriter& w) {
         w.Str("W1").Str("PORO").Str("NPHI").Num("1");
         w.Str("W1").Str("PORO").Str("DPHI").Num("2");
         w.Str("W1").Str("").Str("GR").Num("");
     })) << m_error;
     EXPECT_EQ(m_rest, 0u);
-    EXPECT_EQ(Rows<CMultiArraySet>(),
+    EXPECT_EQ(Lines<CMultiArraySet>(),
               (std::vector<std::string>{"W1|<null>|GR|<null>", "W1|PORO|DPHI|2", "W1|PORO|NPHI|1"}));
 }
 
@@ -64,11 +59,11 @@ TEST_P(MultiArrayTest, UpdateSectionEditsTheGroupItsKeyFinds) {
     Exec("INSERT INTO TQ_MULTICURVE_ARRAY_GROUP (UWI, GROUP_ID, REMARK) VALUES ('W1', 'PORO', 'old')");
     Exec("INSERT INTO TQ_MULTICURVE_ARRAY_GROUP (UWI, GROUP_ID, REMARK) VALUES ('W1', 'SAT', 'other group')");
     CMultiArrayGroupSet set(&Db());
-    ASSERT_TRUE(Merge(set, "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge(set, "2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteGroup(w, {"W1", "PORO", "1", "0", "", "", "", "", "new", "7"}, true);
         WriteGroup(w, {"W2", "PORO", "1", "0", "", "", "", "", "added", ""}, true);
     })) << m_error;
-    EXPECT_EQ(Rows<CMultiArrayGroupSet>(),
+    EXPECT_EQ(Lines<CMultiArrayGroupSet>(),
               (std::vector<std::string>{"W1|PORO|1|0|<null>|<null>|<null>|<null>|new|7",
                                         "W1|SAT|<null>|<null>|<null>|<null>|<null>|<null>|other group|<null>",
                                         "W2|PORO|1|0|<null>|<null>|<null>|<null>|added|<null>"}));

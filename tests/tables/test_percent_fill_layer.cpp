@@ -1,7 +1,7 @@
 // Percent fills (current and old record layouts, the held lines the archive reader takes over)
 // and percent layers.
-#include "core_section_fixture.h"
 #include "import/import_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/percent_fill_layer.h"
 
 #include <gmock/gmock.h>
@@ -19,26 +19,8 @@ const std::initializer_list<const char*> kFillColumns = {"ID", "LOG_ID", "BG_COL
 // An old-layout record: ID, an unused field, BG red, green, blue, FG red, green, blue, pattern, gradient.
 RecordWriter OldFill(std::vector<std::string> fields) { return Fields(std::move(fields)); }
 
-class PercentTest : public CoreSectionTest {
-protected:
-    // Merges a section into a set the test keeps, so the held lines can be looked at.
-    bool MergeInto(CPercentFillSet& set, const std::string& version, const std::string& mode, uint16_t count,
-                   const RecordWriter& records) {
-        ExportWriter w;
-        w.BeginTable("TQ_PERCENT_FILL", "DELETE", mode, count);
-        records(w);
-        CArchive ar(w.Bytes());
-        ar.ReadCString();
-        ar.ReadCString();
-        set.m_pDatabase = &Db();
-        set.m_strVersion = version;
-        set.m_strUWI = "W1";
-        m_error.clear();
-        bool ok = set.ImportTable(ar, nullptr, true, &m_error);
-        EXPECT_EQ(ar.GetRemaining(), 0u) << "section not read to its end";
-        return ok;
-    }
-};
+// The sets are kept by the tests, so the held lines can be looked at.
+class PercentTest : public TableTest {};
 
 TEST_P(PercentTest, CurrentFillRecordIsARow) {
     for (const char* version : {"7.1", "7.1.0.0", "2016.0.2.0"}) {
@@ -46,7 +28,7 @@ TEST_P(PercentTest, CurrentFillRecordIsARow) {
         Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
         CPercentFillSet set;
         set.SetHeaderLogName("Header Log");
-        ASSERT_TRUE(MergeInto(set, version, "INSERT", 1, Fields({"5", "LOGX", "1", "2", "3", "4", "5", "6", "P", "G"})))
+        ASSERT_TRUE(Merge(set, version, "INSERT", 1, Fields({"5", "LOGX", "1", "2", "3", "4", "5", "6", "P", "G"})))
             << m_error;
         EXPECT_THAT(Pick(Rows<CPercentFillSet>(), kFillColumns), ElementsAre("5|LOGX|1|2|3|4|5|6|P|G"));
         EXPECT_THAT(set.GetLegacyRows(), IsEmpty());
@@ -65,7 +47,7 @@ TEST_P(PercentTest, OldFillRecordsBecomeHeldLines) {
             Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
             CPercentFillSet set;
             set.SetHeaderLogName("L");
-            ASSERT_TRUE(MergeInto(set, version, mode, 2, records)) << m_error;
+            ASSERT_TRUE(Merge(set, version, mode, 2, records)) << m_error;
             EXPECT_THAT(set.GetLegacyRows(), ElementsAre("0|128|255|30|20|10|G1|7|P1|L", "|12.50|007|3|2|1||8|a|b|L"));
             EXPECT_THAT(Rows<CPercentFillSet>(), IsEmpty());
         }
@@ -96,11 +78,10 @@ TEST(PercentFillRecord, OldRecordLeavesEveryColumnEmpty) {
     EXPECT_TRUE(current.ShouldInsert());
 }
 
-class PercentReaderTest : public ReaderFixture, public BackendTest {
+class PercentReaderTest : public ReaderFixture, public TableTest {
 protected:
     void SetUp() override {
-        BackendTest::SetUp();
-        CreateSchema(Db(), false);
+        TableTest::SetUp();
         // The project section is a probe over a table of its own shape.
         Db().ExecuteSQL("DROP TABLE IF EXISTS TQ_PROJECT");
         Db().ExecuteSQL("CREATE TABLE TQ_PROJECT (UWI VARCHAR(255))");
@@ -127,8 +108,6 @@ protected:
 
     TestReader m_reader;
     RecordingProgress m_progress;
-    CString m_error;
-    ScopedRecordingMessageBox m_boxes;
 };
 
 // The reader takes the held lines and stores them after the project, with the header's log name.
@@ -138,16 +117,8 @@ TEST_P(PercentReaderTest, HeldLinesReachTheTableAfterTheProject) {
                      2),
               CImportExport::kImported)
         << m_error;
-    CPercentFillSet rows(&Db());
-    const auto columns = rows.DescribeColumns();
-    ASSERT_TRUE(rows.Open(CRecordset::snapshot));
-    std::vector<std::string> stored;
-    while (!rows.IsEOF()) {
-        stored.push_back(Pick(CurrentRow(rows, columns), kFillColumns));
-        rows.MoveNext();
-    }
     // A record without an ID is not stored.
-    EXPECT_THAT(stored, ElementsAre("7|Log L|255|128|0|10|20|30|P1|G1"));
+    EXPECT_THAT(Pick(Rows<CPercentFillSet>(), kFillColumns), ElementsAre("7|Log L|255|128|0|10|20|30|P1|G1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PercentTest, FERRUND_BACKENDS, PrintBackend);
@@ -155,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, PercentReaderTest, FERRUND_BACKENDS, PrintBac
 
 // ---- percent layers ----
 
-class PercentLayerTest : public CoreSectionTest {};
+class PercentLayerTest : public TableTest {};
 
 TEST_P(PercentLayerTest, LayersStoreAndUpdateByWellAndID) {
     ASSERT_TRUE(Merge<CPercentSet>("1.92", "INSERT", 2,

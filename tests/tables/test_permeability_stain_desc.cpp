@@ -1,6 +1,6 @@
 // Core and geological permeability, oil stains and description texts: the version gates, the
 // field orders that differ from the columns, the "None" stain type and the description key.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/permeability_stain_desc.h"
 
 #include <gmock/gmock.h>
@@ -11,7 +11,7 @@ namespace {
 
 const RecordWriter kNothing = [](ExportWriter&) {};
 
-class PermeabilityTest : public CoreSectionTest {};
+class PermeabilityTest : public TableTest {};
 
 TEST_P(PermeabilityTest, CorePermeabilityFrom511) {
     ASSERT_TRUE(Merge<CCorePermeabilitySet>("5.1.1", "INSERT", 1,
@@ -62,7 +62,7 @@ RecordWriter Desc(const std::string& heading, bool rockFields, const std::string
     };
 }
 
-class DescTextTest : public CoreSectionTest {};
+class DescTextTest : public TableTest {};
 
 TEST_P(DescTextTest, RockFieldsFrom31) {
     const std::string memo(40000, 'm');

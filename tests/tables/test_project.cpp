@@ -3,14 +3,12 @@
 // into both databases.
 #include "tables/core/project.h"
 
-#include "layout_section_fixture.h"
+#include "table_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <ctime>
-
-using namespace layout_test;
 
 namespace {
 
@@ -239,7 +237,7 @@ TEST(LogLayoutSets, ClearFieldsAndImportMethod) {
 
 // ------------------------------------------------------------------ sections in the database
 
-class ProjectSectionTest : public LayoutSectionTest {};
+class ProjectSectionTest : public TableTest {};
 
 TEST_P(ProjectSectionTest, ImplausibleDateIsStoredAsNull) {
     ProjectRecord r;

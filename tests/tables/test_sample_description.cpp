@@ -1,6 +1,6 @@
 // Sample descriptions: the widest record of the export format, its colour fix-up for old
 // files and its key.
-#include "lith_summary_fixture.h"
+#include "table_fixture.h"
 #include "tables/well/sample_description.h"
 
 #include <gmock/gmock.h>
@@ -10,14 +10,8 @@ using ::testing::ElementsAre;
 namespace {
 
 // A distinct value for every column: numbers their position, texts a name of their own.
-std::map<std::string, std::string> EveryColumn() {
-    std::map<std::string, std::string> values;
-    CSampleDescSet proto;
-    size_t i = 0;
-    for (const auto& c : proto.DescribeColumns()) {
-        ++i;
-        values[c.name] = c.kind == CFieldExchange::kText ? "t" + std::to_string(i) : std::to_string(i);
-    }
+FieldValues EveryColumn() {
+    FieldValues values = DistinctValues<CSampleDescSet>();
     values["TOP_DEPTH"] = "1500.25";
     values["BASE_DEPTH"] = "1510";
     return values;
@@ -29,7 +23,7 @@ std::map<std::string, std::string> Sample(const std::string& top, const std::str
             {"SAMPLE_DESC", "desc " + rock}};
 }
 
-class SampleDescTest : public LithSummaryTest {};
+class SampleDescTest : public TableTest {};
 
 TEST_P(SampleDescTest, EveryVersionWritesAndStoresAll97Columns) {
     const auto values = EveryColumn();

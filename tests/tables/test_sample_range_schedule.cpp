@@ -1,5 +1,5 @@
 // Sample category data, range data, visual ranges and the work schedule.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/core/sample_range_schedule.h"
 
 #include <gmock/gmock.h>
@@ -21,7 +21,7 @@ RecordWriter WorkSchedule(const std::string& top, const std::string& objType, co
     };
 }
 
-class IntervalDataTest : public CoreSectionTest {};
+class IntervalDataTest : public TableTest {};
 
 TEST_P(IntervalDataTest, SampleCategoryRowsAndTheirUpdate) {
     ASSERT_TRUE(Merge<CSampleDataSet>("2.0", "INSERT", 2,
@@ -139,7 +139,7 @@ TEST(IntervalDataHooks, SampleImportMethodAndScheduleClearFields) {
     CWorkScheduleSet schedule;
     ReadRecord(schedule, "2.0", WorkSchedule("100", "drill", day, day));
     schedule.ClearFields();
-    EXPECT_EQ(Pick(CurrentRow(schedule, schedule.DescribeColumns()),
+    EXPECT_EQ(Pick(Members(schedule),
                    {"UWI", "OBJ_TYPE", "TOP_DEPTH", "BASE_DEPTH", "START_DATE", "END_DATE", "CONTRACTOR", "WORKER",
                     "REMARK"}),
               "||||2021-06-01 08:00:00|2021-06-01 08:00:00|||");

@@ -1,6 +1,6 @@
 // Sidewall core runs and cores: the 5.1.1 gate, the run's date that no record carries, the
 // remark fields in reverse order, and the keys.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/detail/sidewall_core.h"
 
 #include <gmock/gmock.h>
@@ -26,7 +26,7 @@ const std::initializer_list<const char*> kCoreColumns = {
     "UWI", "RUN_NO", "CORE_NO", "TV_DEPTH", "MEASURED_DEPTH", "RECOVERED", "ROCK_TYPE",
     "ROCK_TYPE_LONG", "REMARK", "REMARK_LONG", "FLUOR", "STAIN", "DISPLAY", "LOST"};
 
-class SideWallTest : public CoreSectionTest {};
+class SideWallTest : public TableTest {};
 
 TEST_P(SideWallTest, RecordsFrom511) {
     for (const char* version : {"5.1.1", "5.2", "2016.0.2.0"}) {

@@ -1,5 +1,5 @@
 // Steering curves, reference points, zones and segments.
-#include "core_section_fixture.h"
+#include "table_fixture.h"
 #include "tables/core/steering.h"
 
 #include <gmock/gmock.h>
@@ -25,7 +25,7 @@ RecordWriter SteerRef(const std::string& md, bool withZones, const std::string& 
 
 const std::string kRef = "REF-9";
 
-class SteerCurveTest : public CoreSectionTest {};
+class SteerCurveTest : public TableTest {};
 
 TEST_P(SteerCurveTest, EmptyNullValueAndSkipNullGetTheirDefaults) {
     ASSERT_TRUE(Merge<CSteerCurveSet>("2016.0.2.0", "INSERT", 3,
@@ -59,7 +59,7 @@ TEST_P(SteerCurveTest, UpdateModeEditsEachCurveOfTheWell) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SteerCurveTest, FERRUND_BACKENDS, PrintBackend);
 
-class SteerRefTest : public CoreSectionTest {};
+class SteerRefTest : public TableTest {};
 
 TEST_P(SteerRefTest, ZonesAreReadFrom2016_0_1_0AndZeroBefore) {
     struct Case {
@@ -93,7 +93,7 @@ TEST_P(SteerRefTest, UpdateModeEditsThePointAtItsDepth) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, SteerRefTest, FERRUND_BACKENDS, PrintBackend);
 
-class SteerZoneSegmentTest : public CoreSectionTest {};
+class SteerZoneSegmentTest : public TableTest {};
 
 TEST_P(SteerZoneSegmentTest, ZonesAndSegmentsAreTheirColumnsInOrder) {
     ASSERT_TRUE(Merge<CSteerZoneSet>("3.0", "INSERT", 1, Fields({"W1", "12.5", "65280", "1", "2", "Target", "1", "0"})))

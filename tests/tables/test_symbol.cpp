@@ -40,7 +40,7 @@ protected:
         return [this](CSymbolSet& s) { s.SetSymbolFolders(Dir(), MDir()); };
     }
     bool MergeSymbols(const std::string& version, uint16_t count, const RecordWriter& records) {
-        return MergeWith<CSymbolSet>(version, "INSERT", count, records, Folders());
+        return MergeWith<CSymbolSet>(Folders(), version, "INSERT", count, records);
     }
     void SeedSymbol(const std::string& shortForm, const std::string& category, const std::string& longForm) {
         Db().ExecuteSQL("INSERT INTO TQ_SYMBOL (SHORT_FORM, CATEGORY, LONG_FORM) VALUES (?, ?, ?)",
@@ -211,8 +211,8 @@ TEST_P(SymbolTest, PictureNameLeadingOutOfItsFolderIsNotWritten) {
 TEST_P(SymbolTest, ReferencesAreAddedOnlyWhenNew) {
     Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
                     "VALUES ('crin', 'rkc', 'fossil', 'old')");
-    ASSERT_TRUE(MergeWith<CSymbolRefSet>("2016.0.2.0", "INSERT", 2,
-                                         Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach"})))
+    ASSERT_TRUE(Merge<CSymbolRefSet>("2016.0.2.0", "INSERT", 2,
+                                     Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach"})))
         << m_error;
     EXPECT_THAT(Pick(Rows<CSymbolRefSet>(), {"REF_SHORT_FORM", "REF_CATEGORY", "CATEGORY", "SHORT_FORM"}),
                 ElementsAre("brach|rkc|fossil|brach", "crin|rkc|fossil|old"));
@@ -262,7 +262,7 @@ TEST(GeologyDictionary, KeyFilterAndImportMethod) {
 TEST_P(SymbolTest, GeologyDictionaryUpdateEditsTheRowOfTheShortForm) {
     Db().ExecuteSQL("INSERT INTO TQ_GEOLOGY_DICTIONARY (SHORT_FORM, LONG_FORM, CATEGORY, STYLE) "
                     "VALUES ('ss', 'Sand', 'lith', 'plain'), ('ls', 'Lime', 'lith', 'plain')");
-    ASSERT_TRUE(MergeWith<CGeologyDictSet>(
+    ASSERT_TRUE(Merge<CGeologyDictSet>(
         "2016.0.2.0", "UPDATE", 3,
         Fields({"ss", "Sandstone", "lith", "bold", "sh", "Shale", "lith", "", "", "No key", "lith", ""})))
         << m_error;

@@ -1,10 +1,9 @@
 // Casing strings, abandonment plugs and well cores: layouts by version, date repair and keys.
+#include "table_fixture.h"
 #include "tables/well/well_casing_plug_core.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -39,7 +38,7 @@ void WriteCore(ExportWriter& w, bool fillRgb, const std::string& id, const TIMES
     if (fillRgb) w.Num("16711680");
 }
 
-class CasingPlugCoreTest : public WellOpsTest {};
+class CasingPlugCoreTest : public TableTest {};
 
 TEST_P(CasingPlugCoreTest, CasingDisplayFieldsFollowTheVersion) {
     struct Case {
@@ -57,9 +56,9 @@ TEST_P(CasingPlugCoreTest, CasingDisplayFieldsFollowTheVersion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        ASSERT_TRUE(MergeNew<CCasingStringSet>(c.version, "INSERT", 1,
-                                               [&](ExportWriter& w) { WriteCasing(w, c.layout, "3", "r"); },
-                                               "DELETE FROM TQ_WELL_CASING_STRING WHERE UWI = 'W1'"))
+        ASSERT_TRUE(Merge<CCasingStringSet>(c.version, "INSERT", 1,
+                                            [&](ExportWriter& w) { WriteCasing(w, c.layout, "3", "r"); },
+                                            "DELETE FROM TQ_WELL_CASING_STRING WHERE UWI = 'W1'"))
             << m_error;
         auto rows = Rows<CCasingStringSet>();
         ASSERT_EQ(rows.size(), 1u);
@@ -73,9 +72,9 @@ TEST_P(CasingPlugCoreTest, CasingDisplayFieldsFollowTheVersion) {
 }
 
 TEST_P(CasingPlugCoreTest, OldCasingRecordKeepsTheStoredDisplayFieldsOfAnUpdatedRow) {
-    ASSERT_TRUE(MergeNew<CCasingStringSet>("12.0.0.0", "INSERT", 1,
-                                           [](ExportWriter& w) { WriteCasing(w, {true, true}, "3", "first"); }));
-    ASSERT_TRUE(MergeNew<CCasingStringSet>("10.0.0.8", "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CCasingStringSet>("12.0.0.0", "INSERT", 1,
+                                        [](ExportWriter& w) { WriteCasing(w, {true, true}, "3", "first"); }));
+    ASSERT_TRUE(Merge<CCasingStringSet>("10.0.0.8", "UPDATE", 2, [](ExportWriter& w) {
         WriteCasing(w, {false, false}, "3", "second");
         WriteCasing(w, {false, false}, "4", "new row");
     })) << m_error;
@@ -85,14 +84,14 @@ TEST_P(CasingPlugCoreTest, OldCasingRecordKeepsTheStoredDisplayFieldsOfAnUpdated
 }
 
 TEST_P(CasingPlugCoreTest, RepairedDatesAreStoredAsNull) {
-    ASSERT_TRUE(MergeNew<CCasingStringSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CCasingStringSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) {
         WriteCasing(w, {true, true}, "1", "r", Ts(2019, 3, 4, 25));
     })) << m_error;
-    ASSERT_TRUE(MergeNew<CAbandonmentPlugSet>("12.0.0.0", "INSERT", 1,
-                                              [](ExportWriter& w) { WritePlug(w, "P1", Ts(2020, 6, 40)); }))
+    ASSERT_TRUE(Merge<CAbandonmentPlugSet>("12.0.0.0", "INSERT", 1,
+                                           [](ExportWriter& w) { WritePlug(w, "P1", Ts(2020, 6, 40)); }))
         << m_error;
-    ASSERT_TRUE(MergeNew<CWellCoreSet>("12.0.0.0", "INSERT", 1,
-                                       [](ExportWriter& w) { WriteCore(w, true, "C1", Ts(1850, 1, 1)); }))
+    ASSERT_TRUE(Merge<CWellCoreSet>("12.0.0.0", "INSERT", 1,
+                                    [](ExportWriter& w) { WriteCore(w, true, "C1", Ts(1850, 1, 1)); }))
         << m_error;
 
     auto casing = Rows<CCasingStringSet>();
@@ -114,26 +113,26 @@ TEST_P(CasingPlugCoreTest, RepairedDatesAreStoredAsNull) {
 }
 
 TEST_P(CasingPlugCoreTest, CoreFillColourArrivedWithVersion12) {
-    ASSERT_TRUE(MergeNew<CWellCoreSet>("11.0.0.5", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, false, "C1"); }));
-    ASSERT_TRUE(MergeNew<CWellCoreSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, true, "C2"); }));
+    ASSERT_TRUE(Merge<CWellCoreSet>("11.0.0.5", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, false, "C1"); }));
+    ASSERT_TRUE(Merge<CWellCoreSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, true, "C2"); }));
     EXPECT_THAT(Pick(Rows<CWellCoreSet>(), {"ID", "CORING_DATE", "FILL_RGB"}),
                 ElementsAre("C1|2018-11-02 00:00:00|0", "C2|2018-11-02 00:00:00|16711680"));
 }
 
 TEST_P(CasingPlugCoreTest, UpdateFindsPlugsAndCoresByTheirTextId) {
-    ASSERT_TRUE(MergeNew<CAbandonmentPlugSet>("12.0.0.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CAbandonmentPlugSet>("12.0.0.0", "INSERT", 2, [](ExportWriter& w) {
         WritePlug(w, "P1", Ts(2020, 6, 2));
         WritePlug(w, "P2", Ts(2020, 6, 3));
     }));
-    ASSERT_TRUE(MergeNew<CAbandonmentPlugSet>("12.0.0.0", "UPDATE", 1,
-                                              [](ExportWriter& w) { WritePlug(w, "P2", Ts(2020, 7, 9)); }))
+    ASSERT_TRUE(Merge<CAbandonmentPlugSet>("12.0.0.0", "UPDATE", 1,
+                                           [](ExportWriter& w) { WritePlug(w, "P2", Ts(2020, 7, 9)); }))
         << m_error;
     EXPECT_THAT(Pick(Rows<CAbandonmentPlugSet>(), {"ID", "PLUG_FELT_DATE"}),
                 ElementsAre("P1|2020-06-02 00:00:00", "P2|2020-07-09 00:00:00"));
 
-    ASSERT_TRUE(MergeNew<CWellCoreSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, true, "07"); }));
-    ASSERT_TRUE(MergeNew<CWellCoreSet>("12.0.0.0", "UPDATE", 1,
-                                       [](ExportWriter& w) { WriteCore(w, true, "07", Ts(2018, 12, 24)); }));
+    ASSERT_TRUE(Merge<CWellCoreSet>("12.0.0.0", "INSERT", 1, [](ExportWriter& w) { WriteCore(w, true, "07"); }));
+    ASSERT_TRUE(Merge<CWellCoreSet>("12.0.0.0", "UPDATE", 1,
+                                    [](ExportWriter& w) { WriteCore(w, true, "07", Ts(2018, 12, 24)); }));
     // "07" is a text: the update finds it as written.
     EXPECT_THAT(Pick(Rows<CWellCoreSet>(), {"ID", "CORING_DATE"}), ElementsAre("07|2018-12-24 00:00:00"));
 }
@@ -174,14 +173,14 @@ TEST(CasingPlugCoreKeys, RecordsAreReadToTheirEndAtEveryLayout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         CCasingStringSet casing(nullptr);
-        EXPECT_EQ(ReadRecord(casing, c.version, [&](ExportWriter& w) { WriteCasing(w, c.layout, "3", "r"); }), 0u);
+        ReadRecord(casing, c.version, [&](ExportWriter& w) { WriteCasing(w, c.layout, "3", "r"); });
         EXPECT_EQ(casing.m_REMARK, "r");
     }
     CWellCoreSet core(nullptr);
-    EXPECT_EQ(ReadRecord(core, "11.9", [](ExportWriter& w) { WriteCore(w, false, "C1"); }), 0u);
+    ReadRecord(core, "11.9", [](ExportWriter& w) { WriteCore(w, false, "C1"); });
     EXPECT_EQ(core.m_FILL_RGB.m_strText, "0");
     CAbandonmentPlugSet plug(nullptr);
-    EXPECT_EQ(ReadRecord(plug, "1.0", [](ExportWriter& w) { WritePlug(w, "P1", Ts(2020, 6, 2)); }), 0u);
+    ReadRecord(plug, "1.0", [](ExportWriter& w) { WritePlug(w, "P1", Ts(2020, 6, 2)); });
     EXPECT_EQ(plug.m_REMARK, "plug tagged");
 }
 

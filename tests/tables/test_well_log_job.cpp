@@ -1,10 +1,9 @@
 // Wireline logging jobs and trips: the job remark of later files, date repair and keys.
+#include "table_fixture.h"
 #include "tables/well/well_log_job.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -26,14 +25,14 @@ void WriteTrip(ExportWriter& w, const std::string& jobId, const std::string& run
     Fields(w, {"GR-DIL-CNL", "washouts", remark});
 }
 
-class WirelineTest : public WellOpsTest {};
+class WirelineTest : public TableTest {};
 
 TEST_P(WirelineTest, JobRemarkArrivedWithVersion192) {
-    ASSERT_TRUE(MergeNew<CWirelineLoggingSet>("1.8", "INSERT", 1,
-                                              [](ExportWriter& w) { WriteJob(w, false, "J1", "Old Co"); }))
+    ASSERT_TRUE(Merge<CWirelineLoggingSet>("1.8", "INSERT", 1,
+                                           [](ExportWriter& w) { WriteJob(w, false, "J1", "Old Co"); }))
         << m_error;
-    ASSERT_TRUE(MergeNew<CWirelineLoggingSet>("1.92", "INSERT", 1,
-                                              [](ExportWriter& w) { WriteJob(w, true, "J2", "New Co"); }))
+    ASSERT_TRUE(Merge<CWirelineLoggingSet>("1.92", "INSERT", 1,
+                                           [](ExportWriter& w) { WriteJob(w, true, "J2", "New Co"); }))
         << m_error;
     EXPECT_THAT(Pick(Rows<CWirelineLoggingSet>(), {"JOB_ID", "LOGGING_DATE", "LOGGING_COMPANY", "BIT_SIZE",
                                                    "MAX_DEVIATION", "PRES_CTL_EQUIP_USED_IND", "MECH_ASSIST_IND",
@@ -43,10 +42,10 @@ TEST_P(WirelineTest, JobRemarkArrivedWithVersion192) {
 }
 
 TEST_P(WirelineTest, RepairedDatesAreStoredAsNull) {
-    ASSERT_TRUE(MergeNew<CWirelineLoggingSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineLoggingSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
         WriteJob(w, true, "J1", "Co", Ts(1900, 1, 1));
     })) << m_error;
-    ASSERT_TRUE(MergeNew<CWirelineTripSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineTripSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
         WriteTrip(w, "J1", "1", Ts(2015, 2, 20, 10, 75), Ts(2015, 2, 21, 6, 30));
     })) << m_error;
     EXPECT_THAT(Pick(Rows<CWirelineLoggingSet>(), {"JOB_ID", "LOGGING_DATE", "LOGGING_COMPANY"}),
@@ -56,7 +55,7 @@ TEST_P(WirelineTest, RepairedDatesAreStoredAsNull) {
 }
 
 TEST_P(WirelineTest, TripValuesKeepTheirDecimals) {
-    ASSERT_TRUE(MergeNew<CWirelineTripSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineTripSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
         WriteTrip(w, "J1", "1", Ts(2015, 2, 20, 10), Ts(2015, 2, 21));
     })) << m_error;
     EXPECT_THAT(Pick(Rows<CWirelineTripSet>(), {"DENSITY", "VISCOSITY", "PH", "RM", "RMF", "RMC", "RM_BH",
@@ -65,20 +64,20 @@ TEST_P(WirelineTest, TripValuesKeepTheirDecimals) {
 }
 
 TEST_P(WirelineTest, UpdateFindsJobsAndTripsByTheirKeys) {
-    ASSERT_TRUE(MergeNew<CWirelineLoggingSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineLoggingSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
         WriteJob(w, true, "J1", "A");
         WriteJob(w, true, "J2", "B");
     }));
-    ASSERT_TRUE(MergeNew<CWirelineLoggingSet>("2016.0.2.0", "UPDATE", 1,
-                                              [](ExportWriter& w) { WriteJob(w, true, "J2", "C"); }))
+    ASSERT_TRUE(Merge<CWirelineLoggingSet>("2016.0.2.0", "UPDATE", 1,
+                                           [](ExportWriter& w) { WriteJob(w, true, "J2", "C"); }))
         << m_error;
     EXPECT_THAT(Pick(Rows<CWirelineLoggingSet>(), {"JOB_ID", "LOGGING_COMPANY"}), ElementsAre("J1|A", "J2|C"));
 
-    ASSERT_TRUE(MergeNew<CWirelineTripSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineTripSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
         WriteTrip(w, "J1", "1", Ts(2015, 2, 20), Ts(2015, 2, 21), "a");
         WriteTrip(w, "J2", "1", Ts(2015, 2, 20), Ts(2015, 2, 21), "b");
     }));
-    ASSERT_TRUE(MergeNew<CWirelineTripSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWirelineTripSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteTrip(w, "J2", "1", Ts(2015, 2, 20), Ts(2015, 2, 21), "c");
         WriteTrip(w, "J2", "2", Ts(2015, 2, 20), Ts(2015, 2, 21), "d");
     })) << m_error;
@@ -110,15 +109,14 @@ TEST(WirelineKeys, KeyFiltersOfJobsAndTrips) {
 
 TEST(WirelineKeys, RecordsAreReadToTheirEnd) {
     CWirelineLoggingSet old(nullptr);
-    EXPECT_EQ(ReadRecord(old, "1.91", [](ExportWriter& w) { WriteJob(w, false, "J1", "Co"); }), 0u);
+    ReadRecord(old, "1.91", [](ExportWriter& w) { WriteJob(w, false, "J1", "Co"); });
     EXPECT_EQ(old.m_REMARK, "");
     EXPECT_EQ(old.m_MECH_ASSIST_IND, "N");
     CWirelineLoggingSet job(nullptr);
-    EXPECT_EQ(ReadRecord(job, "1.92", [](ExportWriter& w) { WriteJob(w, true, "J1", "Co"); }), 0u);
+    ReadRecord(job, "1.92", [](ExportWriter& w) { WriteJob(w, true, "J1", "Co"); });
     EXPECT_EQ(job.m_REMARK, "smooth job");
     CWirelineTripSet trip(nullptr);
-    EXPECT_EQ(ReadRecord(trip, "1.0", [](ExportWriter& w) { WriteTrip(w, "J1", "1", Ts(2015, 2, 20), Ts(2015, 2, 21)); }),
-              0u);
+    ReadRecord(trip, "1.0", [](ExportWriter& w) { WriteTrip(w, "J1", "1", Ts(2015, 2, 20), Ts(2015, 2, 21)); });
     EXPECT_EQ(trip.m_REMARK, "ok");
 }
 

@@ -33,9 +33,8 @@ protected:
     std::string Dir() const { return m_home + "/SYMBOL"; }
     std::string MDir() const { return m_home + "/SYMBOLM"; }
     bool MergeStaged(const std::string& version, uint16_t count, const RecordWriter& records) {
-        return MergeWith<CWellSymbolStagingSet>(version, "INSERT", count, records, [this](CWellSymbolStagingSet& s) {
-            s.SetSymbolFolders(Dir(), MDir());
-        });
+        return MergeWith<CWellSymbolStagingSet>(
+            [this](CWellSymbolStagingSet& s) { s.SetSymbolFolders(Dir(), MDir()); }, version, "INSERT", count, records);
     }
 };
 

@@ -1,10 +1,9 @@
 // Formation tests and test periods: fixed layouts, date repair and the keys of a run and test.
+#include "table_fixture.h"
 #include "tables/well/well_test.h"
-#include "well_ops_fixture.h"
 
 #include <gmock/gmock.h>
 
-using namespace wellops;
 using ::testing::ElementsAre;
 
 namespace {
@@ -23,13 +22,13 @@ void WritePeriod(ExportWriter& w, const std::string& runNo, const std::string& o
                "100 200 300", desc});
 }
 
-class WellTestTest : public WellOpsTest {};
+class WellTestTest : public TableTest {};
 
 TEST_P(WellTestTest, TestAndPeriodRecordsAreStoredWhole) {
-    ASSERT_TRUE(MergeNew<CWellTestSet>("1.0", "INSERT", 1, [](ExportWriter& w) { WriteTest(w, "2", "T1", "done"); }))
+    ASSERT_TRUE(Merge<CWellTestSet>("1.0", "INSERT", 1, [](ExportWriter& w) { WriteTest(w, "2", "T1", "done"); }))
         << m_error;
-    ASSERT_TRUE(MergeNew<CWellTestPeriodSet>("2016.0.2.0", "INSERT", 1,
-                                             [](ExportWriter& w) { WritePeriod(w, "2", "1", "initial flow"); }))
+    ASSERT_TRUE(Merge<CWellTestPeriodSet>("2016.0.2.0", "INSERT", 1,
+                                          [](ExportWriter& w) { WritePeriod(w, "2", "1", "initial flow"); }))
         << m_error;
     auto tests = Rows<CWellTestSet>();
     ASSERT_EQ(tests.size(), 1u);
@@ -46,7 +45,7 @@ TEST_P(WellTestTest, TestAndPeriodRecordsAreStoredWhole) {
 }
 
 TEST_P(WellTestTest, TestDateWithAnImpossibleHourIsStoredAsNull) {
-    ASSERT_TRUE(MergeNew<CWellTestSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) {
         WriteTest(w, "2", "T1", "done", Ts(2017, 8, 14, 30));
     })) << m_error;
     auto rows = Rows<CWellTestSet>();
@@ -55,19 +54,19 @@ TEST_P(WellTestTest, TestDateWithAnImpossibleHourIsStoredAsNull) {
 }
 
 TEST_P(WellTestTest, UpdateEditsTheRowOfTheSameRunAndTest) {
-    ASSERT_TRUE(MergeNew<CWellTestSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
         WriteTest(w, "1", "T1", "first");
         WriteTest(w, "2", "T1", "second");
     }));
-    ASSERT_TRUE(MergeNew<CWellTestSet>("2016.0.2.0", "UPDATE", 1,
-                                       [](ExportWriter& w) { WriteTest(w, "2", "T1", "second again"); }))
+    ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "UPDATE", 1,
+                                    [](ExportWriter& w) { WriteTest(w, "2", "T1", "second again"); }))
         << m_error;
     EXPECT_THAT(Pick(Rows<CWellTestSet>(), {"RUN_NO", "TEST_NO", "GENERAL_REMARK"}),
                 ElementsAre("1|T1|first", "2|T1|second again"));
 
-    ASSERT_TRUE(MergeNew<CWellTestPeriodSet>("2016.0.2.0", "INSERT", 1,
-                                             [](ExportWriter& w) { WritePeriod(w, "2", "1", "a"); }));
-    ASSERT_TRUE(MergeNew<CWellTestPeriodSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWellTestPeriodSet>("2016.0.2.0", "INSERT", 1,
+                                          [](ExportWriter& w) { WritePeriod(w, "2", "1", "a"); }));
+    ASSERT_TRUE(Merge<CWellTestPeriodSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WritePeriod(w, "2", "1", "b");
         WritePeriod(w, "2", "2", "c");
     }));
@@ -77,8 +76,8 @@ TEST_P(WellTestTest, UpdateEditsTheRowOfTheSameRunAndTest) {
 TEST_P(WellTestTest, UpdateOfATestWithoutRunNumberAddsTheRow) {
     // The key still names RUN_NO; its empty value matches no row, so the record is added and
     // the section goes on.
-    ASSERT_TRUE(MergeNew<CWellTestSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) { WriteTest(w, "", "T1", "a"); }));
-    ASSERT_TRUE(MergeNew<CWellTestSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
+    ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) { WriteTest(w, "", "T1", "a"); }));
+    ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteTest(w, "", "T1", "b");
         WriteTest(w, "3", "T2", "c");
     })) << m_error;
@@ -124,12 +123,12 @@ TEST(WellTestKeys, KeyFiltersOfTestsAndPeriods) {
 
 TEST(WellTestKeys, ToolChasedDistanceIsANumberCarriedAsTextWithOneDecimal) {
     CWellTestSet set(nullptr);
-    EXPECT_EQ(ReadRecord(set, "2016.0.2.0", [](ExportWriter& w) { WriteTest(w, "2", "T1", "done"); }), 0u);
+    ReadRecord(set, "2016.0.2.0", [](ExportWriter& w) { WriteTest(w, "2", "T1", "done"); });
     EXPECT_EQ(set.m_TOOL_CHASED_DISTANCE.m_strText, "12.5");
     EXPECT_EQ(set.m_TOOL_CHASED_DISTANCE.m_nPrecision, 1);
     EXPECT_EQ(set.m_GENERAL_REMARK, "done");
     CWellTestPeriodSet period(nullptr);
-    EXPECT_EQ(ReadRecord(period, "1.0", [](ExportWriter& w) { WritePeriod(w, "2", "1", "d"); }), 0u);
+    ReadRecord(period, "1.0", [](ExportWriter& w) { WritePeriod(w, "2", "1", "d"); });
     EXPECT_EQ(period.m_FLOW_DESC, "d");
 }
 

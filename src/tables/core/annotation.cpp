@@ -1,7 +1,7 @@
 #include "tables/core/annotation.h"
 
 #include "db/exp_fields.h"
-#include "platform/msgbox.h"
+#include "tables/table_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -86,16 +86,7 @@ bool CRTFAnnotationSet::AssignNewID() {
     CRTFAnnotationMaxIDSet maxID(nullptr);
     maxID.m_pDatabase = m_pDatabase;
     maxID.m_strFilter.Clear().AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID);
-    try {
-        double next = 1;
-        if (maxID.Open(CRecordset::snapshot) && !maxID.IsBOF() && !maxID.IsEOF())
-            next = maxID.m_MAX_ID.GetValue(0) + 1;
-        m_ID.SetValue(next);
-        return true;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, "", MB_OK | MB_ICONWARNING);
-        return false;
-    }
+    return AssignNextID(maxID, maxID.m_MAX_ID, m_ID);
 }
 
 int CRTFAnnotationSet::GetImportMethod() { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }

@@ -6,11 +6,6 @@ FERRUND_REGISTER_TABLE(CCoreHeaderSet);
 FERRUND_REGISTER_TABLE(CCoreBoxSet);
 FERRUND_REGISTER_TABLE(CCoreRowSet);
 
-void BuildUwiKeyFilter(CFilter& filter, const CString& uwi) {
-    filter.Clear();
-    if (!uwi.empty()) filter.AddText("UWI", uwi);
-}
-
 // ---------------------------------------------------------------- core header
 
 void CCoreHeaderSet::Serialize(CArchive& ar) {

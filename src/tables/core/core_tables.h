@@ -2,10 +2,7 @@
 // The physical description of a well's cores: the cored intervals, the boxes the cores are
 // stored in and the rows inside a box.
 #include "db/table_class.h"
-
-// The key of tables that name a record by its well alone: "UWI = '<uwi>'", or no key at all
-// for a record without a UWI. Shared with the lithology interbeds.
-void BuildUwiKeyFilter(CFilter& filter, const CString& uwi);
+#include "tables/table_helpers.h"  // BuildUwiKeyFilter: the key by the well alone
 
 #define CCOREHEADER_COLUMNS(COL)              \
     COL(TEXT, UWI, 255, "")                   \

@@ -1,6 +1,7 @@
 #include "tables/core/directional_survey.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CDirSurveySet);
 FERRUND_REGISTER_TABLE(CDirSurveyPointSet);
@@ -35,11 +36,6 @@ void CDirSurveySet::Serialize(CArchive& ar) {
 
     // A repaired date is not the one the survey was taken on: store none.
     if (!ValidateTimestamp(&m_SURVEY_DATE)) SetFieldNull(&m_SURVEY_DATE);
-}
-
-void CDirSurveySet::BuildUwiIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id) {
-    filter.Clear();
-    if (!id.empty()) filter.AddText("UWI", uwi).AddText("ID", id);
 }
 
 void CDirSurveySet::BuildKeyFilter() { BuildUwiIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }

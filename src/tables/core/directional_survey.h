@@ -53,10 +53,6 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-
-    // "UWI = '<uwi>' AND ID = '<id>'" when the ID is not empty, else no key. Also the key of
-    // the lithology logs and of other tables that name a row by well and text ID.
-    static void BuildUwiIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id);
 };
 
 // DOG_LEG_SERVERITY is the column's name in the database, misspelt as it is.

@@ -1,7 +1,6 @@
 #include "tables/core/lith_log.h"
 
-#include "tables/core/core_tables.h"
-#include "tables/core/directional_survey.h"
+#include "tables/table_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +17,7 @@ void CLithLogSet::Serialize(CArchive& ar) {
     if (!ValidateTimestamp(&m_LOGGED_DATE)) SetFieldNull(&m_LOGGED_DATE);
 }
 
-void CLithLogSet::BuildKeyFilter() { CDirSurveySet::BuildUwiIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
+void CLithLogSet::BuildKeyFilter() { BuildUwiIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
 
 // ---------------------------------------------------------------- major rock types
 

@@ -1,6 +1,6 @@
 #include "tables/core/steering.h"
 
-#include "tables/core/survey_coords.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CSteerCurveSet);
 FERRUND_REGISTER_TABLE(CSteerRefSet);
@@ -11,7 +11,7 @@ FERRUND_REGISTER_TABLE(CSegmentSet);
 // the well alone would let every record of an update section overwrite the same row.
 // Without a UWI there is no key.
 static CFilter& SteeringKey(CFilter& filter, const CString& uwi) {
-    CSurveyCoordsSet::BuildWellKeyFilter(filter, uwi);
+    BuildUwiKeyFilter(filter, uwi);
     return filter;
 }
 

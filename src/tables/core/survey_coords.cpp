@@ -1,6 +1,7 @@
 #include "tables/core/survey_coords.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CSurveyCoordsSet);
 
@@ -14,9 +15,4 @@ void CSurveyCoordsSet::Serialize(CArchive& ar) {
         m_COORD_TYPE.SetValue(1);
 }
 
-void CSurveyCoordsSet::BuildWellKeyFilter(CFilter& filter, const CString& uwi) {
-    filter.Clear();
-    if (!uwi.empty()) filter.AddText("UWI", uwi);
-}
-
-void CSurveyCoordsSet::BuildKeyFilter() { BuildWellKeyFilter(m_strKeyFilter, m_UWI); }
+void CSurveyCoordsSet::BuildKeyFilter() { BuildUwiKeyFilter(m_strKeyFilter, m_UWI); }

@@ -36,8 +36,4 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-
-    // "UWI = '<uwi>'" when the UWI is not empty, else no key: the key of tables that name a
-    // record by its well alone (the steering and segment tables use it too).
-    static void BuildWellKeyFilter(CFilter& filter, const CString& uwi);
 };

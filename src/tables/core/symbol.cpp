@@ -3,6 +3,7 @@
 #include "db/exp_fields.h"
 #include "db/file_bytes.h"
 #include "platform/msgbox.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CSymbolSet);
 FERRUND_REGISTER_TABLE(CSymbolRefSet);
@@ -11,6 +12,12 @@ FERRUND_REGISTER_TABLE(CGeologyDictSet);
 void TrimFileNameRight(CString& name) {
     size_t e = name.find_last_not_of(" \t\r\n\f\v");
     name.erase(e == CString::npos ? 0 : e + 1);
+}
+
+CString SymbolPicturePath(const CString& folder, CString fileName) {
+    TrimFileNameRight(fileName);
+    if (folder.empty() || !IsSafeRelativePath(fileName)) return {};
+    return JoinInside(folder, fileName);
 }
 
 namespace {
@@ -26,24 +33,6 @@ bool PicturePath(const CString& folder, CString name, CString& path) {
     } catch (const CFileException& e) {
         AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);
         return false;
-    }
-}
-
-// Answers the existence test of the insert-only tables: true when no row matches the filter.
-// A database error is shown in a box of its own, and the record is then inserted.
-template <class Set>
-bool NoRowMatches(CDatabase* db, const CFilter& filter) {
-    Set existing(nullptr);
-    existing.m_pDatabase = db;
-    existing.m_strFilter = filter;
-    try {
-        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
-        existing.Close();
-        return !found;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, e.m_strSqlState, MB_OK);
-        if (existing.IsOpen()) existing.Close();
-        return true;
     }
 }
 
@@ -96,10 +85,8 @@ void CSymbolSet::LoadSymbolFiles() {
                                                              {&m_arrSymbolMFile, &m_strSymbolMDir}};
     for (const auto& [bytes, folder] : copies) {
         bytes->clear();
-        CString name = m_FILENAME;
-        TrimFileNameRight(name);
-        if (folder->empty() || !IsSafeRelativePath(name)) continue;
-        LoadFileBytes(*bytes, JoinInside(*folder, name));
+        const CString path = SymbolPicturePath(*folder, m_FILENAME);
+        if (!path.empty()) LoadFileBytes(*bytes, path);
     }
 }
 

@@ -86,3 +86,7 @@ public:
 
 // Trailing blanks, tabs and line ends: what a file name loses on its way to and from the table.
 void TrimFileNameRight(CString& name);
+
+// Where a picture of that file name lies in a symbol folder; empty without a folder, or when
+// the name would lead out of it.
+CString SymbolPicturePath(const CString& folder, CString fileName);

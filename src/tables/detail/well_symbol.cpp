@@ -60,14 +60,7 @@ void CWellSymbolStagingSet::LoadSymbolFiles(bool perWell) {
                                                              {&m_arrSymbolMFile, &m_strSymbolMDir}};
     for (const auto& [bytes, folder] : copies) {
         bytes->clear();
-        CString path;
-        if (perWell) {
-            path = PerWellPath(*folder);
-        } else {
-            CString name = m_FILENAME;
-            TrimFileNameRight(name);
-            if (!folder->empty() && IsSafeRelativePath(name)) path = JoinInside(*folder, name);
-        }
+        const CString path = perWell ? PerWellPath(*folder) : SymbolPicturePath(*folder, m_FILENAME);
         if (!path.empty()) LoadFileBytes(*bytes, path);
     }
 }

@@ -1,6 +1,7 @@
 #include "tables/well/choice_list.h"
 
 #include "db/utils.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CChoiceListSet);
 
@@ -19,17 +20,8 @@ bool CChoiceListSet::ShouldInsert() {
     // A short form without its category names no key that could be looked up.
     if (m_CATEGORY.empty() && !m_SHORT_FORM.empty()) return true;
 
-    CChoiceListSet existing(nullptr);
-    existing.m_pDatabase = m_pDatabase;
-    if (!m_CATEGORY.empty()) existing.m_strFilter.AddText("CATEGORY", m_CATEGORY);
-    if (!m_SHORT_FORM.empty()) existing.m_strFilter.AddText("SHORT_FORM", m_SHORT_FORM);
-    try {
-        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
-        existing.Close();
-        return !found;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, e.m_strSqlState, MB_OK);
-        if (existing.IsOpen()) existing.Close();
-        return true;
-    }
+    CFilter filter;
+    if (!m_CATEGORY.empty()) filter.AddText("CATEGORY", m_CATEGORY);
+    if (!m_SHORT_FORM.empty()) filter.AddText("SHORT_FORM", m_SHORT_FORM);
+    return NoRowMatches<CChoiceListSet>(m_pDatabase, filter);
 }

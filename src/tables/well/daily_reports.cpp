@@ -1,6 +1,7 @@
 #include "tables/well/daily_reports.h"
 
 #include "db/utils.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CMorningReportSet);
 FERRUND_REGISTER_TABLE(CGasSummarySet);
@@ -24,11 +25,6 @@ void BuildReportDateKeyFilter(CFilter& filter, const CString& dbKind, const CStr
     if (!depth.m_strText.empty()) filter.AddNumber(depthColumn, depth.m_strText);
 }
 
-// A report date that needed repair is stored as NULL (and then gives the row no key).
-static void NullIfRepaired(CExtRecordset& set, TIMESTAMP_STRUCT& ts) {
-    if (!CExtRecordset::ValidateTimestamp(&ts)) set.SetFieldNull(&ts);
-}
-
 void CMorningReportSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 11);  // UWI ... REMARK
@@ -40,6 +36,7 @@ void CMorningReportSet::Serialize(CArchive& ar) {
         ReadBoundFields(ar, 12, 13);
     else
         m_TVD_MORNING_DEPTH.SetText("");
+    // A report date that needed repair is stored as NULL, and then gives the row no key.
     NullIfRepaired(*this, m_REPORT_DATE);
 }
 

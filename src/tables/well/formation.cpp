@@ -1,6 +1,7 @@
 #include "tables/well/formation.h"
 
 #include "db/utils.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CFormationSet);
 FERRUND_REGISTER_QUERY_SET(CFormationMaxIDSet, "TQ_FORMATION");
@@ -70,16 +71,7 @@ bool CFormationSet::AssignNewID() {
     CFormationMaxIDSet maxSet(nullptr);
     maxSet.m_pDatabase = m_pDatabase;
     maxSet.m_strFilter.Clear().AddText("UWI", m_UWI);
-    try {
-        double next = 1;
-        if (maxSet.Open(CRecordset::snapshot) && !maxSet.IsBOF() && !maxSet.IsEOF())
-            next = maxSet.m_MaxID.GetValue(0) + 1;
-        m_ID.SetValue(next);
-        return true;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, "", MB_OK | MB_ICONWARNING);
-        return false;
-    }
+    return AssignNextID(maxSet, maxSet.m_MaxID, m_ID);
 }
 
 void CFormationSet::BuildKeyFilter() { BuildUwiNumberIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }

@@ -1,21 +1,11 @@
 #include "tables/well/well_casing_plug_core.h"
 
+#include "tables/table_helpers.h"
 #include "tables/well/formation.h"
 
 FERRUND_REGISTER_TABLE(CCasingStringSet);
 FERRUND_REGISTER_TABLE(CAbandonmentPlugSet);
 FERRUND_REGISTER_TABLE(CWellCoreSet);
-
-void BuildUwiTextIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id) {
-    filter.Clear();
-    if (id.empty()) return;
-    filter.AddText("UWI", uwi).AddText("ID", id);
-}
-
-// A date that needed repair is stored as NULL.
-static void NullIfRepaired(CExtRecordset& set, TIMESTAMP_STRUCT& ts) {
-    if (!CExtRecordset::ValidateTimestamp(&ts)) set.SetFieldNull(&ts);
-}
 
 void CCasingStringSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -44,7 +34,7 @@ void CAbandonmentPlugSet::Serialize(CArchive& ar) {
     NullIfRepaired(*this, m_PLUG_FELT_DATE);
 }
 
-void CAbandonmentPlugSet::BuildKeyFilter() { BuildUwiTextIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
+void CAbandonmentPlugSet::BuildKeyFilter() { BuildUwiIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
 
 void CWellCoreSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -56,4 +46,4 @@ void CWellCoreSet::Serialize(CArchive& ar) {
     NullIfRepaired(*this, m_CORING_DATE);
 }
 
-void CWellCoreSet::BuildKeyFilter() { BuildUwiTextIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
+void CWellCoreSet::BuildKeyFilter() { BuildUwiIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }

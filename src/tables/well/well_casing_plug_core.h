@@ -86,6 +86,3 @@ public:
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
 };
-
-// "UWI = '<uwi>' AND ID = '<id>'", or no key when the ID is empty (plugs and cores).
-void BuildUwiTextIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id);

@@ -1,0 +1,38 @@
+#pragma once
+// Pieces several table sets share: the keys that name a row by its well (and a text ID), the
+// date check that stores a repaired date as NULL, the existence test of the insert-only tables
+// and the next free ID after the highest one stored.
+#include "db/ext_recordset.h"
+#include "platform/exceptions.h"
+#include "platform/msgbox.h"
+
+// "UWI = '<uwi>'", or no key at all for a record without a UWI.
+void BuildUwiKeyFilter(CFilter& filter, const CString& uwi);
+
+// "UWI = '<uwi>' AND ID = '<id>'" when the ID is not empty, else no key.
+void BuildUwiIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id);
+
+// A date that needed repair is stored as NULL.
+void NullIfRepaired(CExtRecordset& set, TIMESTAMP_STRUCT& ts);
+
+// Gives `id` one more than the highest ID that `maxSet` (a MAX(ID) set, its filter set) finds in
+// `highest`, or 1 when there is none. False, after a warning box, when the database cannot answer.
+bool AssignNextID(CRecordset& maxSet, const CFixedNumber& highest, CFixedNumber& id);
+
+// The existence test of the insert-only tables: true when no row of Set's table matches the
+// filter. A database error is shown in a box of its own, and the record is then inserted.
+template <class Set>
+bool NoRowMatches(CDatabase* db, const CFilter& filter) {
+    Set existing(nullptr);
+    existing.m_pDatabase = db;
+    existing.m_strFilter = filter;
+    try {
+        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
+        existing.Close();
+        return !found;
+    } catch (const CDBException& e) {
+        TaskModalMessageBox(nullptr, e.m_strError, e.m_strSqlState, MB_OK);
+        if (existing.IsOpen()) existing.Close();
+        return true;
+    }
+}
