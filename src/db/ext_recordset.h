@@ -60,6 +60,9 @@ public:
     virtual void ClearFields();
     virtual void BuildKeyFilter();
     virtual int GetImportMethod();
+    // The import method the table classes that override GetImportMethod share: the one handed
+    // in when it is 1 or more, else 2.
+    int SharedImportMethod() const { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
     virtual bool ShouldInsert();
     virtual bool SafeUpdate();
 

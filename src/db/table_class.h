@@ -59,6 +59,10 @@
     CString GetDefaultSQL() override { return kTableName; }                     \
     CString GetDefaultConnect() override { return "ODBC;DSN=TARNWICK;"; }
 
+// For the table classes whose import method follows the shared rule.
+#define FERRUND_SHARED_IMPORT_METHOD \
+    int GetImportMethod() override { return SharedImportMethod(); }
+
 // Empty text, the decimals, then the initial value when there is one.
 void FerrundInitNumber(CFixedNumber& n, int decimals, const char* init);
 // "today": the current date at midnight; anything else: empty.

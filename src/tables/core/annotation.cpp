@@ -89,7 +89,7 @@ bool CRTFAnnotationSet::AssignNewID() {
     return AssignNextID(maxID, maxID.m_MAX_ID, m_ID);
 }
 
-int CRTFAnnotationSet::GetImportMethod() { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+int CRTFAnnotationSet::GetImportMethod() { return SharedImportMethod(); }
 
 void CRTFAnnotationSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();

@@ -82,5 +82,5 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };

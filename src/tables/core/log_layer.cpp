@@ -111,7 +111,7 @@ void CLogLayerSet::Serialize(CArchive& ar) {
 
 void CLogLayerSet::ClearFields() { EmptyBoundFields(0, static_cast<size_t>(m_nFields)); }
 
-int CLogLayerSet::GetImportMethod() { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+int CLogLayerSet::GetImportMethod() { return SharedImportMethod(); }
 
 void CLogLayerSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();

@@ -88,7 +88,7 @@ void CLogTrackSet::Serialize(CArchive& ar) {
 
 void CLogTrackSet::ClearFields() { EmptyBoundFields(0, static_cast<size_t>(m_nFields)); }
 
-int CLogTrackSet::GetImportMethod() { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+int CLogTrackSet::GetImportMethod() { return SharedImportMethod(); }
 
 void CLogTrackSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();

@@ -81,7 +81,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 // Trailing blanks, tabs and line ends: what a file name loses on its way to and from the table.

@@ -32,5 +32,5 @@ public:
     explicit CSlideRotateSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };

@@ -1,16 +1,10 @@
 #pragma once
 // Oil shows and rock classifications of lithology sub-intervals, stored as read.
 #include "db/table_class.h"
+#include "tables/well/lith_shared.h"
 
 #define CLITHOILSHOW_COLUMNS(COL)            \
-    COL(TEXT, UWI, 255, "")                  \
-    COL(TEXT, LITH_LOG_ID, 255, "")          \
-    COL(NUMBER, TOP_DEPTH, 2, "")            \
-    COL(NUMBER, BASE_DEPTH, 2, "")           \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")      \
-    COL(TEXT, BEDDING_TYPE, 255, "")         \
-    COL(NUMBER, SUB_TOP_DEPTH, 2, "")        \
-    COL(NUMBER, SUB_BASE_DEPTH, 2, "")       \
+    FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
     COL(TEXT, STAIN_TYPE, 255, "")           \
     COL(TEXT, STAIN_DISTRIBUTION, 255, "")   \
     COL(NUMBER, STAIN_FROM, 0, "")           \
@@ -59,18 +53,11 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHROCKCLASS_COLUMNS(COL)     \
-    COL(TEXT, UWI, 255, "")             \
-    COL(TEXT, LITH_LOG_ID, 255, "")     \
-    COL(NUMBER, TOP_DEPTH, 2, "")       \
-    COL(NUMBER, BASE_DEPTH, 2, "")      \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "") \
-    COL(TEXT, BEDDING_TYPE, 255, "")    \
-    COL(NUMBER, SUB_TOP_DEPTH, 2, "")   \
-    COL(NUMBER, SUB_BASE_DEPTH, 2, "")  \
+    FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
     COL(TEXT, CLASS, 255, "")           \
     COL(TEXT, CLASS_MODIFIER, 255, "")  \
     COL(TEXT, CLASS_SOURCE, 255, "")    \
@@ -84,5 +71,5 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };

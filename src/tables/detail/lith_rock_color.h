@@ -2,16 +2,10 @@
 // Rock colours of lithology sub-intervals and typed objects of lithology categories; both
 // rewrite the colour words of old files.
 #include "db/table_class.h"
+#include "tables/well/lith_shared.h"
 
 #define CLITHROCKCOLOR_COLUMNS(COL)       \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
-    COL(NUMBER, SUB_TOP_DEPTH, 2, "")     \
-    COL(NUMBER, SUB_BASE_DEPTH, 2, "")    \
+    FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
     COL(TEXT, INTENSITY_FROM, 255, "")    \
     COL(TEXT, INTENSITY_TO, 255, "")      \
     COL(TEXT, ADJECTIVE, 255, "")         \
@@ -33,16 +27,11 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHCATTYPE_COLUMNS(COL)         \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
+    FERRUND_LITH_INTERVAL_COLUMNS(COL) \
     COL(TEXT, CATEGORY, 255, "")          \
     COL(TEXT, OBJ_TYPE, 255, "")          \
     COL(NUMBER, PCT_DISTRIBUTION, 0, "")  \
@@ -60,5 +49,5 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };

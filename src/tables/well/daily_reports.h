@@ -25,7 +25,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CGASSUMMARY_COLUMNS(COL)                \
@@ -58,7 +58,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHDESCSUMMARY_COLUMNS(COL)           \
@@ -75,7 +75,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 // The key of a dated row: UWI, REPORT_DATE as the database kind writes a date literal, and the

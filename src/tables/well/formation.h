@@ -47,7 +47,7 @@ public:
     // The first free ID of the current row's well in the database; false after a database error.
     bool AssignNewID() override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 
     // UWI -> text of the last ID given to a formation of that well by this set (one section).
     std::map<CString, CString> m_mapLastID;

@@ -2,6 +2,7 @@
 // The depth intervals of a lithology log, and the second table of lithology category
 // sub-intervals (object types drawn over a sub-interval).
 #include "db/table_class.h"
+#include "tables/well/lith_shared.h"
 
 #define CLITHINTERVAL_COLUMNS(COL)        \
     COL(TEXT, UWI, 255, "")               \
@@ -22,16 +23,11 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHCATSUBINTERVAL2_COLUMNS(COL) \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
+    FERRUND_LITH_INTERVAL_COLUMNS(COL) \
     COL(TEXT, CATEGORY, 255, "")          \
     COL(NUMBER, SUB_TOP_DEPTH, 2, "")     \
     COL(NUMBER, SUB_BASE_DEPTH, 2, "")    \
@@ -52,5 +48,5 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };

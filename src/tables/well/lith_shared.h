@@ -6,6 +6,21 @@
 
 #include <initializer_list>
 
+// The columns of a lithology interval's key, which lead every descriptor table of the interval.
+#define FERRUND_LITH_INTERVAL_COLUMNS(COL) \
+    COL(TEXT, UWI, 255, "")                \
+    COL(TEXT, LITH_LOG_ID, 255, "")        \
+    COL(NUMBER, TOP_DEPTH, 2, "")          \
+    COL(NUMBER, BASE_DEPTH, 2, "")         \
+    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")    \
+    COL(TEXT, BEDDING_TYPE, 255, "")
+
+// The interval's key, then the sub-interval's depths.
+#define FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
+    FERRUND_LITH_INTERVAL_COLUMNS(COL)        \
+    COL(NUMBER, SUB_TOP_DEPTH, 2, "")         \
+    COL(NUMBER, SUB_BASE_DEPTH, 2, "")
+
 // Files before 3.3 (a first version part below 3) carry the old colour words.
 bool HasOldColourWords(const CExtRecordset& set);
 

@@ -2,16 +2,10 @@
 // Descriptors of lithology sub-intervals: carbonate textures, grain sizes and the first table
 // of lithology category sub-intervals.
 #include "db/table_class.h"
+#include "tables/well/lith_shared.h"
 
 #define CLITHCARBTEXTURE_COLUMNS(COL)     \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
-    COL(NUMBER, SUB_TOP_DEPTH, 2, "")     \
-    COL(NUMBER, SUB_BASE_DEPTH, 2, "")    \
+    FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
     COL(TEXT, SIZE_FROM, 255, "")         \
     COL(TEXT, SIZE_TO, 255, "")           \
     COL(TEXT, SCALE_SOURCE, 255, "")      \
@@ -27,18 +21,11 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHGRAINSIZE_COLUMNS(COL)       \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
-    COL(NUMBER, SUB_TOP_DEPTH, 2, "")     \
-    COL(NUMBER, SUB_BASE_DEPTH, 2, "")    \
+    FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \
     COL(TEXT, SIZE_FROM, 255, "")         \
     COL(TEXT, SIZE_TO, 255, "")           \
     COL(TEXT, SCALE_SOURCE, 255, "")      \
@@ -54,16 +41,11 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
 
 #define CLITHCATSUBINTERVAL1_COLUMNS(COL) \
-    COL(TEXT, UWI, 255, "")               \
-    COL(TEXT, LITH_LOG_ID, 255, "")       \
-    COL(NUMBER, TOP_DEPTH, 2, "")         \
-    COL(NUMBER, BASE_DEPTH, 2, "")        \
-    COL(TEXT, MAJOR_ROCK_TYPE, 255, "")   \
-    COL(TEXT, BEDDING_TYPE, 255, "")      \
+    FERRUND_LITH_INTERVAL_COLUMNS(COL) \
     COL(TEXT, CATEGORY, 255, "")          \
     COL(NUMBER, SUB_TOP_DEPTH, 2, "")     \
     COL(NUMBER, SUB_BASE_DEPTH, 2, "")    \
@@ -79,5 +61,5 @@ public:
 
     void Serialize(CArchive& ar) override;
     void BuildKeyFilter() override;
-    int GetImportMethod() override { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
+    FERRUND_SHARED_IMPORT_METHOD
 };
