@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers of the desktop program's tests: a private folder and file contents.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -20,8 +22,8 @@ extern char** environ;
 class TempDir {
 public:
     TempDir() {
-        char tmpl[] = "/tmp/ferrund-app-test.XXXXXX";
-        m_path = ::mkdtemp(tmpl);
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ferrund-app-test.XXXXXX").string();
+        m_path = ::mkdtemp(tmpl.data());
     }
     ~TempDir() {
         std::error_code ec;
@@ -62,6 +64,20 @@ inline void SetModified(const std::string& path, std::time_t when) {
     ::utimes(path.c_str(), tv);
 }
 
+inline constexpr char kPrivateContent[] = "someone's private file";
+
+// Entries of an export directory that are no files of their own: "link.exp", a link to a
+// private file "private.exp" in elsewhere (its path is returned; empty on failure), and
+// "pipe.exp", a named pipe.
+inline std::string PutLinkAndPipe(const TempDir& dir, const TempDir& elsewhere) {
+    const std::string secret = elsewhere / "private.exp";
+    WriteFile(secret, kPrivateContent);
+    ::chmod(secret.c_str(), 0600);
+    if (::symlink(secret.c_str(), (dir / "link.exp").c_str()) != 0 || ::mkfifo((dir / "pipe.exp").c_str(), 0600) != 0)
+        return {};
+    return secret;
+}
+
 // Another process that keeps a file open until it is stopped.
 class FileHolder {
 public:
@@ -89,3 +105,60 @@ private:
     pid_t m_pid = -1;
 };
 
+
+// Takes another user's ids in a child process of a root test; false when the system refuses.
+inline bool BecomeUser(uid_t uid, gid_t gid) {
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(gid, gid, gid) == 0 && ::setresuid(uid, uid, uid) == 0;
+}
+
+// Runs fn in a child process under another user's ids (the test must run as root); fn's
+// answer, or -1 when the child could not run it.
+inline int RunAsUser(uid_t uid, gid_t gid, const std::function<int()>& fn) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) ::_exit(BecomeUser(uid, gid) ? fn() : 125);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) == 125) return -1;
+    return WEXITSTATUS(status);
+}
+
+// A program of another user that has a file open for writing until it is stopped; it has
+// written a part, and with keepWriting it adds a byte every few milliseconds.
+class OtherUserWriter {
+public:
+    OtherUserWriter(const std::string& path, uid_t uid, gid_t gid, bool keepWriting) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            if (!BecomeUser(uid, gid)) ::_exit(125);
+            const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+            if (fd < 0 || ::write(fd, "part", 4) != 4 || ::write(ready[1], "r", 1) != 1) ::_exit(126);
+            ::close(ready[1]);
+            for (;;) {
+                if (keepWriting && ::write(fd, "x", 1) != 1) ::_exit(127);
+                ::usleep(2000);
+            }
+        }
+        ::close(ready[1]);
+        char c = 0;
+        m_ready = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherUserWriter() { Stop(); }
+    OtherUserWriter(const OtherUserWriter&) = delete;
+    OtherUserWriter& operator=(const OtherUserWriter&) = delete;
+    bool Ready() const { return m_ready; }
+    void Stop() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};

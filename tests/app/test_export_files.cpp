@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
+
+#include <thread>
 
 using ::testing::UnorderedElementsAre;
 
@@ -68,6 +71,178 @@ TEST_F(ExportFilesTest, AFileOpenOrLockedHereIsBusy) {
     EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
     ::close(fd);
     EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
+}
+
+TEST_F(ExportFilesTest, LinksPipesAndDevicesAreNeverTaken) {
+    TempDir elsewhere;
+    const std::string secret = PutLinkAndPipe(m_dir, elsewhere);
+    ASSERT_FALSE(secret.empty());
+    // Opening a pipe for reading and writing does not block, so only a refusal ends this at once.
+    for (const std::string& path : {m_dir / "link.exp", m_dir / "pipe.exp", std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+    }
+    EXPECT_EQ(CheckFileAccess(secret, nullptr), 1);  // the file itself is free
+}
+
+TEST_F(ExportFilesTest, ListingOfRegularFilesLeavesOutEverythingElse) {
+    WriteFile(m_dir / "real.exp", "x");
+    ::mkdir((m_dir / "folder.exp").c_str(), 0755);
+    ::symlink((m_dir / "real.exp").c_str(), (m_dir / "link.exp").c_str());
+    ::mkfifo((m_dir / "pipe.exp").c_str(), 0666);
+    std::vector<CString> names;
+    for (const ExportEntry& e : ListDirectory(m_dir.Dir(), ".exp", true)) names.push_back(e.name);
+    EXPECT_THAT(names, UnorderedElementsAre("real.exp"));
+    EXPECT_EQ(ListDirectory(m_dir.Dir(), ".exp").size(), 4u);
+    // No folder named: the current directory is not listed in its place.
+    EXPECT_TRUE(ListDirectory("", "").empty());
+}
+
+TEST_F(ExportFilesTest, CopyIsNoMoreOpenThanItsOriginal) {
+    struct {
+        mode_t source;
+        int existing;  // mode of a destination already there, or -1
+        mode_t copy;
+    } cases[] = {{0600, -1, 0600}, {0640, -1, 0640}, {0600, 0666, 0600}, {0640, 0604, 0600}, {0644, 0600, 0600}};
+    const mode_t previousMask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.source) + " over " + std::to_string(c.existing));
+        const std::string source = m_dir / "source.exp", copy = m_dir / "copy.exp";
+        ::unlink(copy.c_str());
+        WriteFile(source, "content");
+        ::chmod(source.c_str(), c.source);
+        if (c.existing >= 0) {
+            WriteFile(copy, "old");
+            ::chmod(copy.c_str(), static_cast<mode_t>(c.existing));
+        }
+        ASSERT_TRUE(CopyExportFile(source, copy));
+        struct stat st {};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.copy);
+        EXPECT_EQ(ReadFile(copy), "content");
+    }
+    ::umask(previousMask);
+}
+
+TEST_F(ExportFilesTest, CopyFollowsNoLinkAtEitherEnd) {
+    TempDir elsewhere;
+    const std::string outside = elsewhere / "outside.exp";
+    WriteFile(outside, "outside");
+    WriteFile(m_dir / "a.exp", "a");
+    ::symlink(outside.c_str(), (m_dir / "link.exp").c_str());
+    ::symlink(outside.c_str(), (m_dir / "planted.exp").c_str());
+    EXPECT_FALSE(CopyExportFile(m_dir / "link.exp", m_dir / "copy.exp"));
+    EXPECT_FALSE(Exists(m_dir / "copy.exp"));
+    EXPECT_FALSE(CopyExportFile(m_dir / "a.exp", m_dir / "planted.exp"));
+    EXPECT_EQ(ReadFile(outside), "outside");
+}
+
+// A clock the test moves by hand.
+struct ManualClock {
+    std::chrono::steady_clock::time_point now{};
+    CFileLooks::Clock Fn() {
+        return [this] { return now; };
+    }
+};
+
+TEST_F(ExportFilesTest, AFileSettlesOnlyAfterStayingTheSameForTheSettleTime) {
+    ManualClock clock;
+    CFileLooks looks(std::chrono::seconds(30), clock.Fn());
+    const std::string path = m_dir / "a.exp";
+    WriteFile(path, "part");
+    auto look = [&] {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return looks.Settled(path, st);
+    };
+    EXPECT_FALSE(look());  // never seen before
+    clock.now += std::chrono::seconds(29);
+    EXPECT_FALSE(look());
+    clock.now += std::chrono::seconds(1);
+    EXPECT_TRUE(look());
+    // It grows: the wait starts again from this look.
+    WriteFile(path, "part and more");
+    clock.now += std::chrono::seconds(60);
+    EXPECT_FALSE(look());
+    clock.now += std::chrono::seconds(30);
+    EXPECT_TRUE(look());
+    // Touched without growing counts as a change as well.
+    SetModified(path, 1000000000);
+    clock.now += std::chrono::seconds(60);
+    EXPECT_FALSE(look());
+}
+
+TEST_F(ExportFilesTest, LooksAtFilesThatHaveGoneAreForgotten) {
+    CFileLooks looks(std::chrono::seconds(30));
+    struct stat st {};
+    WriteFile(m_dir / "kept.exp", "x");
+    ::stat((m_dir / "kept.exp").c_str(), &st);
+    looks.Settled(m_dir / "kept.exp", st);
+    for (int i = 0; i < 300; ++i) looks.Settled(m_dir / ("gone-" + std::to_string(i) + ".exp"), st);
+    EXPECT_LT(looks.Remembered(), 100u);
+    EXPECT_GE(looks.Remembered(), 1u);
+}
+
+// The station and the writer run as two users other than root, so the station can see
+// neither the writer's open files nor lease a file it does not own.
+class BusyByAnotherUser : public ExportFilesTest {
+protected:
+    static constexpr uid_t kStationUser = 65533;
+    static constexpr gid_t kStationGroup = 65533;
+
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "runs the writer and the station as two other users, which needs root (this runs as uid "
+                         << ::geteuid() << ")";
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) GTEST_SKIP() << "no user 'nobody' to run the writer";
+        m_writerUid = nobody->pw_uid;
+        m_writerGid = nobody->pw_gid;
+        ::chmod(m_dir.Path().c_str(), 0755);
+        m_path = m_dir / "arriving.exp";
+        WriteFile(m_path, "");
+        ::chmod(m_path.c_str(), 0666);
+    }
+
+    // Two looks by the station, gapMs apart, with a settle time of settleMs: bit 0 set when
+    // the first answered busy, bit 1 when the second did.
+    int TwoLooks(int settleMs, int gapMs) {
+        return RunAsUser(kStationUser, kStationGroup, [&] {
+            CFileLooks looks{std::chrono::milliseconds(settleMs)};
+            const bool first = CheckFileAccess(m_path, nullptr, looks) == kFileBusy;
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            const bool second = CheckFileAccess(m_path, nullptr, looks) == kFileBusy;
+            return (first ? 1 : 0) | (second ? 2 : 0);
+        });
+    }
+
+    uid_t m_writerUid = 0;
+    gid_t m_writerGid = 0;
+    std::string m_path;
+};
+
+TEST_F(BusyByAnotherUser, AFileStillBeingWrittenIsBusyAndTakenOnceAtRest) {
+    ASSERT_EQ(::chown(m_path.c_str(), m_writerUid, m_writerGid), 0);
+    {
+        OtherUserWriter writer(m_path, m_writerUid, m_writerGid, true);
+        ASSERT_TRUE(writer.Ready());
+        EXPECT_EQ(TwoLooks(100, 400), 3) << "a file another user's program is writing was taken";
+    }
+    // The writer is done: busy at the first look, taken once it has stayed the same.
+    EXPECT_EQ(TwoLooks(100, 400), 1);
+    EXPECT_EQ(ReadFile(m_path).substr(0, 4), "part");
+}
+
+TEST_F(BusyByAnotherUser, AFileTheStationOwnsIsBusyWhileAnyoneHasItOpenForWriting) {
+    ASSERT_EQ(::chown(m_path.c_str(), kStationUser, kStationGroup), 0);
+    {
+        // An idle writer: the file does not change, yet the lease shows it open.
+        OtherUserWriter writer(m_path, m_writerUid, m_writerGid, false);
+        ASSERT_TRUE(writer.Ready());
+        EXPECT_EQ(TwoLooks(0, 50), 3);
+    }
+    // No one has it open: taken at the first look, no settling needed.
+    EXPECT_EQ(TwoLooks(0, 0), 0);
 }
 
 TEST_F(ExportFilesTest, CopyIsExactInChunksAndOverwrites) {

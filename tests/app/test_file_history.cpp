@@ -96,6 +96,54 @@ TEST_F(FileHistoryTest, FilesInUseAreSkippedSilently) {
     EXPECT_TRUE(Exists(m_dir / "held.exp"));
 }
 
+TEST_F(FileHistoryTest, OnlyOldFilesAreTestedForAccess) {
+    // The access test scans every process's open files: hundreds of recent files must not pay for it.
+    for (int i = 0; i < 300; ++i) Put("oldfiles/recent-" + std::to_string(i) + ".exp", kNow - kDay);
+    for (int i = 0; i < 300; ++i) Put("waiting-" + std::to_string(i) + ".exp", kNow - 60);
+    Put("oldfiles/old.exp", kNow - 30 * kDay);
+    Put("old.exp", kNow - 30 * kDay);
+    std::vector<std::string> tested;
+    m_hooks.checkAccess = [&](const CString& path) {
+        tested.push_back(path);
+        return 1;
+    };
+    Run(7);
+    EXPECT_THAT(tested, UnorderedElementsAre(m_dir / "oldfiles/old.exp", m_dir / "old.exp"));
+    EXPECT_EQ(m_lines.size(), 2u);
+}
+
+TEST_F(FileHistoryTest, LinksAndPipesStayAndWhatTheyPointAtIsUntouched) {
+    TempDir elsewhere;
+    const std::string secret = PutLinkAndPipe(m_dir, elsewhere);
+    ASSERT_FALSE(secret.empty());
+    SetModified(secret, kNow - 90 * kDay);
+    SetModified(m_dir / "pipe.exp", kNow - 90 * kDay);
+    Run(7);
+    EXPECT_THAT(m_lines, IsEmpty());
+    EXPECT_TRUE(Exists(m_dir / "link.exp"));
+    EXPECT_TRUE(Exists(m_dir / "pipe.exp"));
+    EXPECT_TRUE(Exists(secret));
+}
+
+TEST(FileHistoryEmptySetting, TheCurrentDirectoryIsNeverCleaned) {
+    TempDir cwd;
+    ::mkdir((cwd / "oldfiles").c_str(), 0755);
+    for (const char* n : {"oldfiles/imported.exp", "notes.txt", "waiting.exp"}) {
+        WriteFile(cwd / n, "x");
+        SetModified(cwd / n, kNow - 90 * kDay);
+    }
+    std::vector<std::string> lines;
+    FileHistoryHooks hooks;
+    hooks.now = [] { return kNow; };
+    hooks.log = [&](const CString& s, const CString& f, const CString&, const CString&) { lines.push_back(s + " " + f); };
+    const std::string previous = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(cwd.Path().c_str()), 0);
+    DeleteOldFiles("", 7, hooks);
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_THAT(lines, IsEmpty());
+    for (const char* n : {"oldfiles/imported.exp", "notes.txt", "waiting.exp"}) EXPECT_TRUE(Exists(cwd / n)) << n;
+}
+
 TEST_F(FileHistoryTest, RemovalThatFailsIsLoggedAndTheRestGoOn) {
     Put("a.exp", kNow - 30 * kDay);
     Put("b.exp", kNow - 30 * kDay);

@@ -243,6 +243,52 @@ TEST_F(ImportPassTest, SetupDuringThePassAppliesToTheRemainingFiles) {
     EXPECT_TRUE(Exists(other / "oldfiles/second.exp"));
 }
 
+TEST_F(ImportPassTest, OnlyRegularFilesOfTheFolderAreImportedOrMoved) {
+    TempDir elsewhere;
+    const std::string secret = PutLinkAndPipe(m_dir, elsewhere);
+    ASSERT_FALSE(secret.empty());
+    ::mkdir((m_dir / "folder.exp").c_str(), 0755);
+    Put("real.exp");
+    ::chmod((m_dir / "real.exp").c_str(), 0640);
+    // Whatever the reader would make of them, they would go to "badfiles/".
+    for (const char* n : {"link.exp", "pipe.exp", "folder.exp", "real.exp"}) m_importer.results[n] = -2;
+
+    EXPECT_TRUE(RunImportPass(ListExportFiles(m_station.m_strExportDir), PassPasswords(m_station), m_station,
+                              m_importer, m_hooks, &m_cancel));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"FAILED", "real.exp", "", ""}));
+    ASSERT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_EQ(m_importer.tries[0].path, m_dir / "real.exp");
+    EXPECT_FALSE(Exists(m_dir / "badfiles/link.exp"));
+    EXPECT_FALSE(Exists(m_dir / "badfiles/pipe.exp"));
+    EXPECT_EQ(ReadFile(secret), kPrivateContent);
+    struct stat st {};
+    ASSERT_EQ(::lstat((m_dir / "link.exp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    // The moved file is no more open than it was.
+    ASSERT_EQ(::stat((m_dir / "badfiles/real.exp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ImportPassTest, ALinkSwappedInAfterTheListingIsNotFollowed) {
+    TempDir elsewhere;
+    WriteFile(elsewhere / "private.exp", kPrivateContent);
+    ::symlink((elsewhere / "private.exp").c_str(), (m_dir / "late.exp").c_str());
+    EXPECT_TRUE(Run({"late.exp"}));
+    EXPECT_THAT(m_importer.tries, IsEmpty());
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "late.exp", "", "File access error. Try again later."}));
+    EXPECT_FALSE(Exists(m_dir / "oldfiles/late.exp"));
+}
+
+TEST(ImportPassList, AnEmptyExportDirectoryListsNothingHere) {
+    TempDir dir;
+    WriteFile(dir / "stray.exp", "");
+    const std::string previous = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    const auto files = ListExportFiles("");
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_THAT(files, IsEmpty());
+}
+
 TEST(ImportPassList, OnlyExportFilesAreListed) {
     TempDir dir;
     for (const char* n : {"a.exp", "B.EXP", "c.txt"}) WriteFile(dir / n, "");

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -32,7 +34,59 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A write lease is granted only while no other handle (of any user) has the file open.
+// 1: granted and given back; 0: refused because someone has the file open; -1: this station
+// may not lease the file (another user's file, or a file system without leases).
+int TryWriteLease(int fd) {
+    // A lease broken while we hold it raises a signal; SIGIO, the default, would end the process.
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return -1;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        return 1;
+    }
+    return errno == EAGAIN || errno == EBUSY ? 0 : -1;
+}
+
 }  // namespace
+
+CFileLooks::CFileLooks(std::chrono::steady_clock::duration settle, Clock clock)
+    : m_settle(settle), m_clock(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }) {}
+
+bool CFileLooks::Settled(const CString& path, const struct stat& st) {
+    const auto now = m_clock();
+    const Signature seen{static_cast<long long>(st.st_dev),     static_cast<long long>(st.st_ino),
+                         static_cast<long long>(st.st_size),    st.st_mtim.tv_sec,
+                         st.st_mtim.tv_nsec,                    st.st_ctim.tv_sec,
+                         st.st_ctim.tv_nsec};
+    auto [it, first] = m_looks.emplace(path, Look{seen, now});
+    if (first) {
+        if (m_looks.size() >= m_forgetAt) ForgetGoneFiles();
+        return false;
+    }
+    if (it->second.signature != seen) {
+        it->second = Look{seen, now};
+        return false;
+    }
+    return now - it->second.since >= m_settle;
+}
+
+void CFileLooks::ForgetGoneFiles() {
+    for (auto it = m_looks.begin(); it != m_looks.end();) {
+        struct stat st {};
+        const bool same = ::lstat(it->first.c_str(), &st) == 0 &&
+                          static_cast<long long>(st.st_dev) == it->second.signature[0] &&
+                          static_cast<long long>(st.st_ino) == it->second.signature[1];
+        it = same ? std::next(it) : m_looks.erase(it);
+    }
+    m_forgetAt = std::max<size_t>(256, 2 * m_looks.size());
+}
+
+CFileLooks& StationFileLooks() {
+    static CFileLooks looks;
+    return looks;
+}
 
 bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreFd) {
     const std::string self = std::to_string(::getpid());
@@ -64,27 +118,47 @@ bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreF
     return found;
 }
 
-int CheckFileAccess(const CString& path, CString* message) {
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks) {
     auto busy = [&] {
         if (message) *message = kFileAccessErrorText;
         return kFileBusy;
     };
-    Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY)};
+    // Only a regular file that is itself in the folder: a link would lead elsewhere, and
+    // opening a device or a pipe may block or act.
+    struct stat entry {};
+    if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) return busy();
+    // Non-blocking: a lease someone else holds refuses the open at once instead of holding it.
+    Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
     if (f.fd < 0) return busy();
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return busy();
+    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, entry)) return busy();
     // A read-only file is refused even where the superuser could write it.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return busy();
     if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return busy();
+    const int lease = TryWriteLease(f.fd);
+    if (lease == 0) return busy();
     if (IsOpenElsewhere(st.st_dev, st.st_ino, f.fd)) return busy();
+    // Without a lease, a writer of another user is out of sight: only a file at rest will do.
+    if (lease < 0 && !looks.Settled(path, st)) return busy();
     return 1;
 }
 
+int CheckFileAccess(const CString& path, CString* message) {
+    return CheckFileAccess(path, message, StationFileLooks());
+}
+
 bool CopyExportFile(const CString& source, const CString& destination) {
-    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
     if (in.fd < 0) return false;
-    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644)};
+    struct stat src {};
+    if (::fstat(in.fd, &src) != 0 || !S_ISREG(src.st_mode)) return false;
+    // The copy may be read by no one whom the original keeps out.
+    const mode_t mode = src.st_mode & 0777;
+    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, mode)};
     if (out.fd < 0) return false;
+    struct stat dst {};
+    if (::fstat(out.fd, &dst) != 0 || !S_ISREG(dst.st_mode)) return false;
+    if ((dst.st_mode & 0777 & ~mode) != 0 && ::fchmod(out.fd, dst.st_mode & mode & 0777) != 0) return false;
     if (::flock(out.fd, LOCK_EX | LOCK_NB) != 0) return false;
     if (::ftruncate(out.fd, 0) != 0) return false;
     std::vector<char> buf(kCopyChunkBytes);
@@ -128,15 +202,20 @@ bool RemoveExportFile(const CString& path, CString* error) {
     return false;
 }
 
-std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension) {
+std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly) {
     std::vector<ExportEntry> out;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    // No folder named: the current directory is nobody's export directory.
+    if (dir.empty()) return out;
+    DIR* d = ::opendir(dir.c_str());
     if (!d) return out;
     const std::string ext = ToLower(extension);
     while (dirent* e = ::readdir(d)) {
         std::string name = e->d_name;
         std::string lower = ToLower(name);
         if (!ext.empty() && (lower.size() < ext.size() || lower.compare(lower.size() - ext.size(), ext.size(), ext) != 0))
+            continue;
+        struct stat st {};
+        if (regularFilesOnly && (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)))
             continue;
         out.push_back({name, lower});
     }

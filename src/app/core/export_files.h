@@ -3,16 +3,62 @@
 // listing the export directory, and copies that are on disk before the source goes.
 #include "platform/types.h"
 
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <vector>
 
 inline constexpr int kFileBusy = -100;
 inline constexpr char kFileAccessErrorText[] = "File access error. Try again later.";
 inline constexpr size_t kCopyChunkBytes = 30000;
 
-// 1 when the file can be had exclusively: it opens for reading and writing (never created),
-// is a regular file that someone may write, an exclusive lock is granted at once, and no
-// other open handle on it exists (in this process or any other whose handles we may see).
-// Otherwise stores kFileAccessErrorText through message (when given) and answers kFileBusy.
+// How long a file whose writers the station cannot see must stay unchanged before it counts
+// as finished.
+inline constexpr std::chrono::seconds kSettleTime{30};
+
+// What the station saw of each file at its earlier looks. Another user's program writing a
+// file shows only through the file changing when the station may not lease it: such a file
+// counts as finished once its size and times have stayed the same for the settle time.
+class CFileLooks {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    explicit CFileLooks(std::chrono::steady_clock::duration settle = kSettleTime, Clock clock = {});
+
+    // Notes this look at the file (st: its status now); true when the file is the same as at
+    // a look at least the settle time ago.
+    bool Settled(const CString& path, const struct stat& st);
+    // How many files are remembered (the files that have gone are forgotten now and then).
+    size_t Remembered() const { return m_looks.size(); }
+
+private:
+    using Signature = std::array<long long, 7>;
+    struct Look {
+        Signature signature;
+        std::chrono::steady_clock::time_point since;
+    };
+    void ForgetGoneFiles();
+
+    std::chrono::steady_clock::duration m_settle;
+    Clock m_clock;
+    std::map<CString, Look> m_looks;
+    size_t m_forgetAt = 256;
+};
+
+// The looks of the running station.
+CFileLooks& StationFileLooks();
+
+// 1 when the file can be had exclusively: it is a regular file of its own in the folder (a
+// link is never followed), it opens for reading and writing (never created), someone may
+// write it, an exclusive lock is granted at once, no other open handle on it exists (in this
+// process or any other whose handles we may see), and nobody has it open for writing: a
+// write lease is granted, or, where the station may not lease it, the file has not changed
+// for the settle time (looks). Otherwise stores kFileAccessErrorText through message (when
+// given) and answers kFileBusy.
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks);
+// The same with the station's looks.
 int CheckFileAccess(const CString& path, CString* message);
 
 // Whether any open descriptor other than ignoreFd (of this process) refers to the
@@ -21,7 +67,8 @@ bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreF
 
 // Copies source to destination (emptied when it exists) in chunks of kCopyChunkBytes,
 // under an exclusive lock, and flushes the copy and its folder to disk before answering
-// true. A destination written in part stays.
+// true. Links are not followed at either end, and the copy is readable by no one the
+// source's permissions keep out. A destination written in part stays.
 bool CopyExportFile(const CString& source, const CString& destination);
 
 // Removes a file; false with the system's reason in *error.
@@ -36,4 +83,5 @@ struct ExportEntry {
 
 // The entries of a folder in the order the file system gives them. extension: only names
 // ending in it, compared without regard to case (empty: every entry, "." and ".." included).
-std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension);
+// regularFilesOnly: no links, folders, pipes or devices. An empty dir lists nothing.
+std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly = false);

@@ -13,6 +13,8 @@ void DeleteOldFiles(const CString& exportDir, int historyDays, const FileHistory
     auto access = hooks.checkAccess ? hooks.checkAccess : [](const CString& p) { return CheckFileAccess(p, nullptr); };
     auto now = hooks.now ? hooks.now : [] { return std::time(nullptr); };
     auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
+    // An empty setting names no folder: the current directory is not ours to clean.
+    if (exportDir.empty()) return;
 
     struct Listing {
         CString folder;
@@ -29,12 +31,13 @@ void DeleteOldFiles(const CString& exportDir, int historyDays, const FileHistory
         if (l.entries.empty()) continue;
         const std::time_t cutOff = HistoryCutOff(now(), historyDays);
         for (const ExportEntry& e : l.entries) {
-            const CString path = (l.folder.empty() ? CString() : l.folder) + e.name;
-            if (access(path) != 1) continue;
+            const CString path = l.folder + e.name;
+            // The age first: the access test looks through every process's open files.
             struct stat st {};
-            if (::stat(path.c_str(), &st) != 0) continue;
+            if (::lstat(path.c_str(), &st) != 0) continue;
             if (st.st_mtime > cutOff) continue;
-            if (S_ISDIR(st.st_mode)) continue;
+            if (!S_ISREG(st.st_mode)) continue;
+            if (access(path) != 1) continue;
             CString error;
             if (remove(path, &error))
                 hooks.log("DELETED", e.lowerName, "", l.message);

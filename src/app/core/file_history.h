@@ -23,5 +23,6 @@ struct FileHistoryHooks {
 // The point in time at and before which a file counts as old; a negative history counts as 0.
 std::time_t HistoryCutOff(std::time_t now, int historyDays);
 
-// exportDir ends in "/" (or is empty: the current directory).
+// exportDir ends in "/"; empty: nothing is done. Only regular files go (no folders, links
+// or devices), and of those only the old ones are tested for access.
 void DeleteOldFiles(const CString& exportDir, int historyDays, const FileHistoryHooks& hooks);

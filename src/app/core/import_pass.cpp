@@ -13,7 +13,7 @@ ImportOutcome DecideOutcome(int status, const CString& message, const CString& l
     }
 }
 
-std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp"); }
+std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
 
 std::vector<CString> PassPasswords(const CStation& station) {
     return {station.m_strPassword1, station.m_strPassword2, station.m_strPassword3};
@@ -21,7 +21,8 @@ std::vector<CString> PassPasswords(const CStation& station) {
 
 bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag) {
-    auto access = hooks.checkAccess ? hooks.checkAccess : CheckFileAccess;
+    auto access = hooks.checkAccess ? hooks.checkAccess
+                                    : [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
     auto copy = hooks.copy ? hooks.copy : CopyExportFile;
     auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
 

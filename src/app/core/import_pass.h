@@ -41,7 +41,8 @@ struct ImportPassHooks {
     std::function<bool(const CString& path, CString* error)> remove;
 };
 
-// The export files of the directory, in listing order (names ending in ".exp" in any case).
+// The export files of the directory, in listing order: regular files (never links) whose
+// names end in ".exp" in any case. Nothing when exportDir is empty.
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir);
 
 // The passwords of one pass, in order, empty ones included.
