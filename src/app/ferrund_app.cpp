@@ -27,7 +27,7 @@ CFerrundApp& FerrundApp() { return *static_cast<CFerrundApp*>(wxApp::GetInstance
 StartupEnvironment StartupEnvironment::FromSystem(int argc, char** argv) {
     StartupEnvironment env;
     env.exeDir = ExecutableDirectory();
-    env.runtimeDir = CSingleInstance::RuntimeDirectory();
+    env.runtimeDir = CSingleInstance::RuntimeDirectory(&env.runtimeDirProblem);
     for (int i = 1; i < argc; ++i) env.args.emplace_back(argv[i]);
     return env;
 }
@@ -73,6 +73,10 @@ void CFerrundApp::RequestQuit(int code) {
 }
 
 bool CFerrundApp::PreventSecondInstance() {
+    if (m_env.runtimeDir.empty()) {
+        AfxMessageBox(m_env.runtimeDirProblem, MB_OK | MB_ICONERROR);
+        return false;
+    }
     m_pInstance = std::make_unique<CSingleInstance>(m_env.runtimeDir);
     if (m_pInstance->Acquire()) {
         m_instanceTimer.Start(250);
@@ -110,13 +114,14 @@ bool CFerrundApp::InitInstance(const StartupEnvironment& env) {
     SetQuitHandler([this](int code) { RequestQuit(code); });
 
     if (!PreventSecondInstance()) {
-        m_nQuitCode = 0;
+        m_nQuitCode = m_env.runtimeDir.empty() ? 1 : 0;
         return false;
     }
 
     m_strExeDir = env.exeDir;
     AppProfile().SetPath(SettingsFilePath(m_strExeDir));
-    AppProfile().WriteProfileString("General", "Printer Settings Path", m_strExeDir);
+    if (!AppProfile().WriteProfileString("General", "Printer Settings Path", m_strExeDir))
+        AfxMessageBox(AppProfile().LastError(), MB_OK | MB_ICONEXCLAMATION);
     m_strHelpPath = HelpFilePath(m_strExeDir);
 
     {
@@ -144,6 +149,12 @@ bool CFerrundApp::InitInstance(const StartupEnvironment& env) {
     {
         CSetupDlg setup;
         setup.LoadSettings();
+        if (auto problem = ExportDirectoryProblem(setup.m_strExportDir)) {
+            AfxMessageBox(*problem + "\nSet \"Export File Directory\" in section \"" + kSetupSection + "\" of \"" +
+                              AppProfile().GetPath() + "\".",
+                          MB_OK | MB_ICONERROR);
+            return false;
+        }
         m_strExportDir = ExportDirectoryMember(setup.m_strExportDir);
         CreateHistoryFolders(m_strExportDir);
         m_strPassword1 = setup.m_strPassword1;

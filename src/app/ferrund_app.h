@@ -19,6 +19,7 @@ class CMainFrame;
 struct StartupEnvironment {
     CString exeDir;                 // folder of the settings and help files, ending in "/"
     CString runtimeDir;             // folder of the single-instance lock
+    CString runtimeDirProblem;      // why no folder could be had for it (runtimeDir is then empty)
     std::vector<std::string> args;  // the command line after the program's name
     static StartupEnvironment FromSystem(int argc, char** argv);
 };

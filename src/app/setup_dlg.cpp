@@ -3,6 +3,7 @@
 #include "app/core/resource.h"
 #include "app/wx_support.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 
 #include <wx/button.h>
 #include <wx/stattext.h>
@@ -57,6 +58,7 @@ void CSetupDlg::OnOK(wxCommandEvent&) {
         }
         return;
     }
-    SaveSettings();
+    // A settings file that refuses the write is reported; the values still hold for this run.
+    if (!SaveSettings()) AfxMessageBox(AppProfile().LastError(), MB_OK | MB_ICONEXCLAMATION);
     EndModal(wxID_OK);
 }

@@ -2,6 +2,8 @@
 // The private settings file (INI format) that every part of the station shares.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CProfile {
 public:
@@ -13,21 +15,33 @@ public:
 
     std::string GetProfileString(const std::string& section, const std::string& key, const std::string& def = {}) const;
     int GetProfileInt(const std::string& section, const std::string& key, int def) const;
-    // Writes through to the file at once (owner-only permissions: it holds passwords).
+    // Writes through to the file at once, changing only the lines of the keys written: comments,
+    // other keys and their order stay. A new file is owner-only (it holds passwords). False
+    // when the file refuses the write (LastError() says why); the value then holds for this run.
     bool WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
     bool WriteProfileInt(const std::string& section, const std::string& key, int value);
+    // Several keys of one section in one write.
+    bool WriteProfileStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
+
+    // Why the last write failed.
+    const std::string& LastError() const { return m_lastError; }
 
     void Reload();
 
 private:
-    bool Save() const;
+    bool Set(const std::string& section, const std::string& key, const std::string& value);
+    bool Save();
     std::string m_path;
+    // The file's lines as read (without their "\n"), comments and blank lines included.
+    std::vector<std::string> m_lines;
     // Sections and keys compare without regard to case, as Windows profile files do.
     struct NoCase {
         bool operator()(const std::string& a, const std::string& b) const;
     };
     std::map<std::string, std::map<std::string, std::string, NoCase>, NoCase> m_data;
-    std::map<std::string, int, NoCase> m_sectionOrder;
+    std::string m_lastError;
+    // A write failed: what is held here differs from the file.
+    bool m_unsaved = false;
 };
 
 // The application's settings; tests may point it at a file of their own.

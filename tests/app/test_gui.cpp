@@ -373,6 +373,64 @@ TEST_F(GuiStation, SecondInstanceRaisesTheFirstAndEnds) {
     EXPECT_TRUE(m_app->MainFrame()->IsShown());
 }
 
+TEST_F(GuiStation, StartUpRefusesAnEmptyOrMissingExportDirectory) {
+    // Run from a folder of old files: nothing may be made or removed there.
+    TempDir cwd;
+    const std::string previous = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(cwd.Path().c_str()), 0);
+    const std::string ini = m_dir / "exe/TARNWICK32.INI";
+    for (const std::string& setting : {std::string(), m_dir / "gone"}) {
+        SCOPED_TRACE("\"" + setting + "\"");
+        CProfile(ini).WriteProfileString(kSetupSection, "Export File Directory", setting);
+        m_boxes.Clear();
+        EXPECT_FALSE(Connect());
+        EXPECT_EQ(m_app->MainFrame(), nullptr);
+        ASSERT_EQ(m_boxes.Texts().size(), 1u);
+        const std::string text = m_boxes.Texts()[0];
+        EXPECT_THAT(text, HasSubstr(setting.empty() ? "No export file directory is set"
+                                                    : "\"" + setting + "\" does not exist"));
+        EXPECT_THAT(text, HasSubstr(ini));
+        m_app->CloseStation();
+    }
+    ASSERT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_FALSE(Exists(cwd / "badfiles"));
+    EXPECT_FALSE(Exists(cwd / "oldfiles"));
+    EXPECT_FALSE(Exists(m_dir / "gone"));
+}
+
+TEST_F(GuiStation, ALockFolderThatIsNotPrivateEndsStartUpWithItsReason) {
+    ::mkdir((m_dir / "real-run").c_str(), 0700);
+    ::symlink((m_dir / "real-run").c_str(), (m_dir / "linked-run").c_str());
+    m_env.runtimeDir = CSingleInstance::PrivateFolder(m_dir / "linked-run", &m_env.runtimeDirProblem);
+    WhenShown<CConnectDatabaseDlg> driver([](CConnectDatabaseDlg* dlg) { dlg->EndModal(wxID_CANCEL); });
+    EXPECT_FALSE(m_app->InitInstance(m_env));
+    PumpFor(200);
+    EXPECT_FALSE(driver.Ran());
+    EXPECT_EQ(m_app->MainFrame(), nullptr);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_THAT(m_boxes.Texts()[0], HasSubstr("\"" + m_dir / "linked-run" + "\""));
+    EXPECT_FALSE(Exists(m_dir / "real-run/" + kInstanceLockName));
+}
+
+TEST_F(GuiStation, SetupOnAReadOnlySettingsFileSaysSo) {
+    ASSERT_TRUE(Connect());
+    const std::string ini = m_dir / "exe/TARNWICK32.INI";
+    const std::string before = ReadFile(ini);
+    ::chmod(ini.c_str(), 0444);
+    m_boxes.Clear();
+    WhenShown<CSetupDlg> driver([&](CSetupDlg* dlg) {
+        dlg->Field(IDC_IMPORT_INTERVAL)->ChangeValue("3");
+        ClickOn(dlg->FindWindow(wxID_OK));
+    });
+    Command(ID_OPTIONS_SETUP);
+    ASSERT_TRUE(driver.Ran());
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_THAT(m_boxes.Texts()[0], HasSubstr("\"" + ini + "\" could not be written: it is read-only"));
+    EXPECT_EQ(ReadFile(ini), before);
+    // The new value holds for this run all the same.
+    EXPECT_EQ(m_app->m_nImportInterval, 3);
+}
+
 }  // namespace
 
 #endif  // FERRUND_GUI_TESTS

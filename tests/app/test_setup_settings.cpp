@@ -80,6 +80,22 @@ TEST_F(SetupSettingsTest, SavedSettingsReadBackAndPasswordsAreNotStoredInClear) 
     EXPECT_EQ(in.m_nFileHistory, 30);
 }
 
+TEST_F(SetupSettingsTest, ARefusingSettingsFileSaysSoAndTheValuesHoldForTheRun) {
+    const std::string path = m_dir / "TARNWICK32.INI";
+    WriteFile(path, "; kept as it is\n[Ferrund Settings]\nImport Interval=5\n");
+    ::chmod(path.c_str(), 0444);
+    AppProfile().Reload();
+    CSetupSettings out;
+    out.m_strExportDir = "/data/exports";
+    out.m_nImportInterval = 9;
+    EXPECT_FALSE(out.SaveSettings());
+    EXPECT_THAT(AppProfile().LastError(), HasSubstr(path));
+    EXPECT_EQ(ReadFile(path), "; kept as it is\n[Ferrund Settings]\nImport Interval=5\n");
+    CSetupSettings in;
+    in.LoadSettings();
+    EXPECT_EQ(in.m_nImportInterval, 9);
+}
+
 TEST_F(SetupSettingsTest, AnExportDirectoryEqualToHomeReadsBackAsItsExportFolder) {
     AppProfile().WriteProfileString("General", "Home Directory", "/home/op/tarnwick");
     CSetupSettings out;
@@ -136,7 +152,7 @@ void PrintTo(const ValidationCase& c, std::ostream* os) {
 class SetupValidation : public ::testing::TestWithParam<ValidationCase> {};
 
 SetupFields Fields(const char* interval, const char* history, const char* p1 = "pw") {
-    return SetupFields{"/exports", p1, "", "", interval, history};
+    return SetupFields{"/", p1, "", "", interval, history};
 }
 
 TEST_P(SetupValidation, RefusesWithTheFieldsText) {
@@ -170,6 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidationCase{Fields("5", ""), IDC_FILE_HISTORY, "Enter an integer."},
                       ValidationCase{Fields("0", "99", "123456789012345678901"), IDC_SETUP_PASSWORD1,
                                      "Enter no more than 20 characters."},
-                      ValidationCase{SetupFields{"", "", "", "ääääääääääääääääääää", "5", "7"}, 0, ""}));
+                      ValidationCase{SetupFields{"/", "", "", "ääääääääääääääääääää", "5", "7"}, 0, ""},
+                      // The export directory comes first, and must name an existing folder.
+                      ValidationCase{SetupFields{"", "pw", "", "", "0", "7"}, IDC_EXPORT_DIR,
+                                     "No export file directory is set: enter the folder the export files arrive in."},
+                      ValidationCase{SetupFields{"/no/such/folder", "pw", "", "", "5", "7"}, IDC_EXPORT_DIR,
+                                     "The export file directory \"/no/such/folder\" does not exist."},
+                      ValidationCase{SetupFields{"/dev/null", "pw", "", "", "5", "7"}, IDC_EXPORT_DIR,
+                                     "The export file directory \"/dev/null\" is not a folder."}));
 
 }  // namespace

@@ -93,17 +93,71 @@ TEST(SingleInstance, TheLockGoesWithTheInstance) {
 }
 
 TEST(SingleInstance, RuntimeFolderFallsBackToAPrivateOne) {
+    TempDir base;
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     std::string keep = saved ? saved : "";
     ::setenv("XDG_RUNTIME_DIR", "/run/user/test-only", 1);
-    EXPECT_EQ(CSingleInstance::RuntimeDirectory(), "/run/user/test-only");
+    EXPECT_EQ(CSingleInstance::RuntimeDirectory(nullptr, base.Path()), "/run/user/test-only");
     ::unsetenv("XDG_RUNTIME_DIR");
-    const CString dir = CSingleInstance::RuntimeDirectory();
+    CString problem;
+    const CString dir = CSingleInstance::RuntimeDirectory(&problem, base.Path());
     if (saved) ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
-    EXPECT_EQ(dir, "/tmp/ferrund-" + std::to_string(::getuid()));
+    EXPECT_EQ(dir, base / ("ferrund-" + std::to_string(::getuid())));
+    EXPECT_EQ(problem, "");
     struct stat st {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(SingleInstance, AFolderOfOursIsMadePrivate) {
+    TempDir base;
+    const std::string dir = base / "mine";
+    ::mkdir(dir.c_str(), 0700);
+    ::chmod(dir.c_str(), 0777);
+    CString problem;
+    EXPECT_EQ(CSingleInstance::PrivateFolder(dir, &problem), dir);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(SingleInstance, AFolderThatIsNotOurOwnPrivateOneIsRefused) {
+    TempDir base;
+    std::vector<std::string> refused;
+    // A link to a folder of ours, and a plain file in the folder's place.
+    ::mkdir((base / "real").c_str(), 0700);
+    ::symlink((base / "real").c_str(), (base / "link").c_str());
+    refused.push_back(base / "link");
+    WriteFile(base / "file", "");
+    refused.push_back(base / "file");
+    for (const std::string& dir : refused) {
+        SCOPED_TRACE(dir);
+        CString problem;
+        EXPECT_EQ(CSingleInstance::PrivateFolder(dir, &problem), "");
+        EXPECT_NE(problem.find("\"" + dir + "\""), std::string::npos) << problem;
+        EXPECT_NE(problem.find("XDG_RUNTIME_DIR"), std::string::npos) << problem;
+    }
+}
+
+TEST(SingleInstance, AnotherUsersFolderInTheFallbackPlaceIsRefused) {
+    if (::geteuid() == 0) {
+        // A folder open to everyone that 'nobody' made where the station of user 65533 looks
+        // for its own: a lock planted there would keep that station from starting.
+        TempDir base;
+        ::chmod(base.Path().c_str(), 0777);
+        const std::string theirs = base / "ferrund-65533";
+        ::mkdir(theirs.c_str(), 0777);
+        ::chmod(theirs.c_str(), 0777);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        const int refused = RunAsUser(65533, 65533, [&] {
+            ::unsetenv("XDG_RUNTIME_DIR");
+            CString problem;
+            return CSingleInstance::RuntimeDirectory(&problem, base.Path()).empty() && !problem.empty() ? 1 : 0;
+        });
+        EXPECT_EQ(refused, 1);
+    } else {
+        GTEST_SKIP() << "needs root to make a folder that another user owns (this runs as uid " << ::geteuid() << ")";
+    }
 }
 
 }  // namespace

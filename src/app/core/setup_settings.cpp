@@ -4,6 +4,7 @@
 #include "platform/settings.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,14 +38,15 @@ void CSetupSettings::LoadSettings() {
     m_nFileHistory = p.GetProfileInt(kSetupSection, "File History", 7);
 }
 
-void CSetupSettings::SaveSettings() const {
-    CProfile& p = AppProfile();
-    p.WriteProfileString(kSetupSection, "Export File Directory", m_strExportDir);
-    p.WriteProfileString(kSetupSection, "Password1", ScramblePassword(m_strPassword1, kPasswordConstant1));
-    p.WriteProfileString(kSetupSection, "Password2", ScramblePassword(m_strPassword2, kPasswordConstant2));
-    p.WriteProfileString(kSetupSection, "Password3", ScramblePassword(m_strPassword3, kPasswordConstant3));
-    p.WriteProfileInt(kSetupSection, "Import Interval", m_nImportInterval);
-    p.WriteProfileInt(kSetupSection, "File History", m_nFileHistory);
+bool CSetupSettings::SaveSettings() const {
+    // One write for all of them, so a refusing file is reported once.
+    return AppProfile().WriteProfileStrings(
+        kSetupSection, {{"Export File Directory", m_strExportDir},
+                        {"Password1", ScramblePassword(m_strPassword1, kPasswordConstant1)},
+                        {"Password2", ScramblePassword(m_strPassword2, kPasswordConstant2)},
+                        {"Password3", ScramblePassword(m_strPassword3, kPasswordConstant3)},
+                        {"Import Interval", std::to_string(m_nImportInterval)},
+                        {"File History", std::to_string(m_nFileHistory)}});
 }
 
 CString CSetupSettings::ScramblePassword(const CString& text, unsigned char constant) {
@@ -97,7 +99,16 @@ std::optional<int> ParseDialogInteger(const CString& text) {
     return static_cast<int>(v);
 }
 
+std::optional<CString> ExportDirectoryProblem(const CString& setting) {
+    if (setting.empty()) return CString(kExportDirEmptyText);
+    struct stat st {};
+    if (::stat(setting.c_str(), &st) != 0) return "The export file directory \"" + setting + "\" does not exist.";
+    if (!S_ISDIR(st.st_mode)) return "The export file directory \"" + setting + "\" is not a folder.";
+    return std::nullopt;
+}
+
 std::optional<SetupProblem> ValidateSetup(const SetupFields& fields, CSetupSettings& out) {
+    if (auto problem = ExportDirectoryProblem(fields.exportDir)) return SetupProblem{IDC_EXPORT_DIR, *problem};
     const CString tooLong = "Enter no more than " + std::to_string(kSetupPasswordLimit) + " characters.";
     struct {
         int control;

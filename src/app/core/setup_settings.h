@@ -10,6 +10,7 @@ inline constexpr unsigned char kPasswordConstant1 = 0x1D;
 inline constexpr unsigned char kPasswordConstant2 = 0x35;
 inline constexpr unsigned char kPasswordConstant3 = 0x4B;
 inline constexpr size_t kSetupPasswordLimit = 20;
+inline constexpr char kExportDirEmptyText[] = "No export file directory is set: enter the folder the export files arrive in.";
 
 // The default home directory: $HOME + "/tarnwick".
 CString DefaultHomeDirectory();
@@ -21,7 +22,9 @@ public:
     virtual ~CSetupSettings() = default;
 
     void LoadSettings();
-    void SaveSettings() const;
+    // False when the settings file refuses the write (AppProfile().LastError() says why);
+    // the values then hold for this run only.
+    bool SaveSettings() const;
 
     // Adds the constant to every byte, modulo 256. The stored form writes bytes that an
     // INI line cannot carry (controls, blanks, non-ASCII, backslash) as "\xHH".
@@ -50,6 +53,10 @@ struct SetupProblem {
     int control;
     CString text;
 };
+
+// Why an export directory setting cannot be used: it is empty, or names no existing folder.
+// Nothing when it can.
+std::optional<CString> ExportDirectoryProblem(const CString& setting);
 
 // Checks the fields in the dialog's order and, when all pass, fills the settings.
 std::optional<SetupProblem> ValidateSetup(const SetupFields& fields, CSetupSettings& out);

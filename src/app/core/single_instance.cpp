@@ -22,17 +22,26 @@ bool MakeAddress(const std::string& path, sockaddr_un& addr) {
 }
 }  // namespace
 
-CString CSingleInstance::RuntimeDirectory() {
+CString CSingleInstance::RuntimeDirectory(CString* problem, const CString& fallbackBase) {
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && *xdg) return xdg;
-    std::string dir = "/tmp/ferrund-" + std::to_string(::getuid());
+    return PrivateFolder(fallbackBase + "/ferrund-" + std::to_string(::getuid()), problem);
+}
+
+CString CSingleInstance::PrivateFolder(const CString& dir, CString* problem) {
     ::mkdir(dir.c_str(), 0700);
-    // Only a private folder of our own will do; someone else's could hold a planted lock.
+    // Only a private folder of our own will do: in anyone else's, a planted lock would keep the
+    // station from starting.
     struct stat st {};
     if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
         if ((st.st_mode & 077) != 0) ::chmod(dir.c_str(), 0700);
+        if (::lstat(dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0) return dir;
     }
-    return dir;
+    if (problem)
+        *problem = "The folder \"" + dir +
+                   "\" for the single-instance lock belongs to another user, others may write to it, or it is not a "
+                   "folder, so the station does not start. Remove it, or set XDG_RUNTIME_DIR to a folder of your own.";
+    return {};
 }
 
 CSingleInstance::CSingleInstance(CString dir) : m_dir(std::move(dir)) {}

@@ -11,10 +11,15 @@ inline constexpr char kRaiseRequest[] = "raise\n";
 
 class CSingleInstance {
 public:
-    // $XDG_RUNTIME_DIR, or /tmp/ferrund-<uid> (made private to the user) when it is not set.
-    static CString RuntimeDirectory();
+    // $XDG_RUNTIME_DIR, or <fallbackBase>/ferrund-<uid> when it is not set, made when missing
+    // and taken only as PrivateFolder allows: otherwise empty, with the reason in *problem.
+    static CString RuntimeDirectory(CString* problem = nullptr, const CString& fallbackBase = "/tmp");
+    // dir, made when missing, when it is a folder (not a link) that this user owns and nobody
+    // else may write (a folder of ours is made private first); otherwise empty, and *problem
+    // says why.
+    static CString PrivateFolder(const CString& dir, CString* problem);
 
-    explicit CSingleInstance(CString dir = RuntimeDirectory());
+    explicit CSingleInstance(CString dir);
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
     CSingleInstance& operator=(const CSingleInstance&) = delete;
