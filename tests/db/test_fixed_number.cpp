@@ -155,8 +155,8 @@ protected:
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
             if (std::setlocale(LC_NUMERIC, name)) return;
 
-        char pattern[] = "/tmp/ferrund-locale-XXXXXX";
-        if (!mkdtemp(pattern)) GTEST_SKIP() << "no temporary folder for a locale";
+        std::string pattern = (std::filesystem::temp_directory_path() / "ferrund-locale-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) GTEST_SKIP() << "no temporary folder for a locale";
         m_dir = pattern;
         const std::string command = "localedef -i de_DE -f UTF-8 '" + m_dir + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no locale with a decimal comma available";

@@ -422,6 +422,10 @@ TEST_F(ArchiveFile, HugeCountsAllocateNothing) {
         EXPECT_EXIT(
             {
                 CArchive ar(path);
+                // The death test's child ran the fixture again and made a folder of its own,
+                // which its exit would leave behind; the open file reads on without it.
+                std::error_code ignored;
+                fs::remove_all(m_dir.Path(), ignored);
                 ReadUnderMemoryCap([&] { c.read(ar); });
             },
             ::testing::ExitedWithCode(0), "")

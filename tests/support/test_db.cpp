@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,13 @@ std::string PrintBackend(const ::testing::TestParamInfo<TestBackend>& info) { re
 
 namespace {
 std::string g_dir;
+// The temporary folder of the run, taken before any test points TMPDIR at a folder of its own
+// (the private data sources are made on first use, which may fall in such a test).
+const fs::path g_runTemp = [] {
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : p;
+}();
 
 std::map<std::string, std::string> ReadEnvFile(const std::string& path) {
     std::map<std::string, std::string> out;
@@ -35,21 +43,41 @@ const std::map<std::string, std::string>& PgEnv() {
 }
 
 std::string ProcessTag() { return std::to_string(::getpid()); }
+
+// The installed drivers, under the names the packages gave them, with their logging off: a
+// packaged entry may turn on psqlODBC's communication log, which leaves a file in the
+// temporary folder for every connection (a data source's own setting does not stop the one
+// written at disconnect).
+void WritePrivateDriverList(const std::string& path) {
+    std::ifstream sys("/etc/odbcinst.ini");
+    std::ofstream inst(path);
+    std::string line;
+    auto keyOf = [](const std::string& l) {
+        std::string k = l.substr(0, l.find('='));
+        k.erase(k.find_last_not_of(" \t\r") + 1);
+        k.erase(0, k.find_first_not_of(" \t"));
+        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return k;
+    };
+    while (std::getline(sys, line)) {
+        if (line.find('=') != std::string::npos && (keyOf(line) == "commlog" || keyOf(line) == "debug")) continue;
+        inst << line << "\n";
+        const size_t b = line.find_first_not_of(" \t");
+        if (b != std::string::npos && line[b] == '[' && line.find("[ODBC]") == std::string::npos)
+            inst << "CommLog=0\nDebug=0\n";
+    }
+}
 }  // namespace
 
 void TestOdbc::Init() {
     if (!g_dir.empty()) return;
-    char tmpl[] = "/tmp/ferrund-odbc.XXXXXX";
-    g_dir = ::mkdtemp(tmpl);
+    std::string tmpl = (g_runTemp / "ferrund-odbc.XXXXXX").string();
+    g_dir = ::mkdtemp(tmpl.data());
     std::atexit([] {
         std::error_code ec;
         fs::remove_all(g_dir, ec);
     });
-    // The installed drivers, under the names the packages gave them.
-    std::ifstream sys("/etc/odbcinst.ini");
-    std::ofstream inst(g_dir + "/odbcinst.ini");
-    inst << sys.rdbuf();
-    inst.close();
+    WritePrivateDriverList(g_dir + "/odbcinst.ini");
     ::setenv("ODBCSYSINI", g_dir.c_str(), 1);
     // Data sources go to the system file of this folder; the user file stays empty so none is listed twice.
     std::ofstream(g_dir + "/user-odbc.ini").close();
