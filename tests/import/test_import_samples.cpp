@@ -30,7 +30,7 @@ const Sample kSamples[] = {
     {"well-views-2016.exp", "2016.0.2.0", "ACC-I-1", "I Log", "Eye One", {}, 2},
 };
 
-std::string SamplePath(const Sample& s) { return std::string(FERRUND_SHARED_DIR) + "/samples/" + s.file; }
+std::string SamplePath(const Sample& s) { return std::string(FERRUND_TEST_DATA_DIR) + "/samples/" + s.file; }
 
 class SampleTest : public ReaderFixture, public BackendTest {
 protected:
