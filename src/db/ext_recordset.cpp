@@ -192,9 +192,15 @@ void CExtRecordset::AdaptDateClause(CString& statement) {
     }
     if (m_strDbKind == "SYBASE") {
         // A "#" date is no literal there; quoted, it reads as the month-name form SYBASE takes.
+        // A "#" inside a quoted value is part of the value and stays.
         if (!between) {
-            for (char& c : statement)
-                if (c == '#') c = '\'';
+            bool quoted = false;
+            for (char& c : statement) {
+                if (c == '\'')
+                    quoted = !quoted;  // a doubled quote toggles twice
+                else if (c == '#' && !quoted)
+                    c = '\'';
+            }
         }
         return;
     }
