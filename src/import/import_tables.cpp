@@ -15,8 +15,6 @@ CString TrimRight(CString s) {
     return s;
 }
 
-CString HomeDirectory() { return AppProfile().GetProfileString("General", "Home Directory", ""); }
-
 struct MatrixSymbol {
     const char* shortForm;
     const char* longForm;
@@ -162,7 +160,7 @@ std::unique_ptr<CExtRecordset> CImportExport::CreateRecordset(const CString& nam
     const CString upper = ToUpper(name);
     if (upper == "TQ_WELL_SYMBOL_STAGING" || upper == "TQ_SYMBOL") {
         if (auto* folders = dynamic_cast<ISymbolFolders*>(set.get())) {
-            const CString home = HomeDirectory();
+            const CString home = ReadHomeDirectory();
             folders->SetSymbolFolders(home + "/SYMBOL", home + "/SYMBOLM");
         }
     }
@@ -178,7 +176,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
     m_strToken = ar.ReadCString();
     if (m_strToken == "[VIEWS]") {
         m_strViewError.clear();
-        if (!ReadViews(ar)) {
+        if (!ReadViews(ar, quiet)) {
             if (error && !m_strViewError.empty()) *error = m_strViewError;
             return false;
         }

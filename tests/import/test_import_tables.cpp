@@ -675,6 +675,11 @@ TEST_F(FactoryTest, ExtraValuesForSymbolAndPercentFillSets) {
     EXPECT_EQ(fills->m_strHeaderLogName, "Header Log");
 
     EXPECT_EQ(reader.CreateRecordset("TQ_UNKNOWN"), nullptr);
+
+    // Without a home directory setting the folders lie under the station's default home.
+    const std::string home = UseDefaultHome();
+    auto symbols = reader.CreateRecordset("TQ_SYMBOL");
+    EXPECT_EQ(dynamic_cast<FakeSymbolSet*>(symbols.get())->m_strSymbolDir, home + "/SYMBOL");
 }
 
 TEST_F(FactoryTest, RegisteredWellClassComesFromTheRegistry) {
