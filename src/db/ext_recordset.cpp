@@ -3,6 +3,7 @@
 #include "db/delete_statement.h"
 #include "db/exp_fields.h"
 #include "db/file_bytes.h"
+#include "db/table_extras.h"
 #include "db/version.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
@@ -191,9 +192,15 @@ void CExtRecordset::AdaptDateClause(CString& statement) {
     }
     if (m_strDbKind == "SYBASE") {
         // A "#" date is no literal there; quoted, it reads as the month-name form SYBASE takes.
+        // A "#" inside a quoted value is part of the value and stays.
         if (!between) {
-            for (char& c : statement)
-                if (c == '#') c = '\'';
+            bool quoted = false;
+            for (char& c : statement) {
+                if (c == '\'')
+                    quoted = !quoted;  // a doubled quote toggles twice
+                else if (c == '#' && !quoted)
+                    c = '\'';
+            }
         }
         return;
     }
@@ -323,7 +330,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                  Contains(statement, "TQ_CHOICE_LIST")) &&
                 TextLower(m_strVersion, "6.0.2.0"))
                 statement = "[RETAIN]";
-            if (CompareVersion("7.0.1.0", "<=") && Contains(statement, "TQ_PERCENT_FILL") && Contains(statement, "UWI"))
+            if (IsOldPercentFillLayout(m_strVersion) && Contains(statement, "TQ_PERCENT_FILL") && Contains(statement, "UWI"))
                 statement = "[RETAIN]";
             if (CompareVersion("9.0.0.0", "<") && Contains(statement, "TQ_ANNOTATION") && Contains(statement, "UWI"))
                 ReplaceAll(statement, "TQ_ANNOTATION", "TQ_RTF_ANNOTATION");

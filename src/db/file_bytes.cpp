@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -20,30 +22,33 @@ bool IsFolder(const CString& path) {
 
 void ShowOpenFailure(const CString& path) { AfxMessageBox("Failed to open " + path, MB_OK | MB_ICONERROR); }
 
-// Writes everything; false on any write or close error (the descriptor is closed either way).
-bool WriteAllAndClose(int fd, const CByteArray& bytes) {
+bool WriteAll(int fd, const CByteArray& bytes) {
     size_t done = 0;
-    bool ok = true;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    return true;
 }
 
-int OpenTruncated(const CString& path) { return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC); }
+// A new file beside the target, named so that nothing else takes it for the target.
+int CreateBeside(const CString& folder, const CString& name, CString& tmp) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = folder + "/." + name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
 
-// A write or close error is a file error: reported, and the save answers false.
-bool WriteOrReport(int fd, const CByteArray& bytes, const CString& path) {
-    if (WriteAllAndClose(fd, bytes)) return true;
-    ShowOpenFailure(path);
-    return false;
+// A write error is a file error: reported, and the save answers false.
+bool ReplaceOrReport(const CByteArray& bytes, const CString& path) {
+    const FileWrite result = ReplaceFileBytes(path, bytes);
+    if (result == FileWrite::Failed) ShowOpenFailure(path);
+    return result == FileWrite::Done;
 }
 
 }  // namespace
@@ -73,6 +78,41 @@ bool LoadFileBytes(CByteArray& bytes, const CString& path) {
     return true;
 }
 
+FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes) {
+    CString target = path;
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link is followed as an ordinary write would: the file it names is replaced.
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real == nullptr) return FileWrite::NotOpened;
+        target = real;
+        std::free(real);
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) return FileWrite::NotOpened;
+
+    const size_t slash = target.rfind('/');
+    const CString folder = slash == CString::npos ? CString(".") : slash == 0 ? CString("/") : target.substr(0, slash);
+    const CString name = slash == CString::npos ? target : target.substr(slash + 1);
+    CString tmp;
+    const int fd = CreateBeside(folder, name, tmp);
+    if (fd < 0) return FileWrite::NotOpened;
+    bool ok = WriteAll(fd, bytes) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return FileWrite::Failed;
+    }
+    // The new name lasts through a crash once the folder is synced too.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return FileWrite::Done;
+}
+
 bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) {
     if (bytes.empty()) return false;
 
@@ -88,16 +128,10 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) 
         if (!IsFolder(folder)) return false;
     }
 
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
+    // A new (or empty) file is written without asking; nothing but a regular file is replaced.
     struct stat st{};
-    if (fstat(fd, &st) != 0) {
-        ::close(fd);
-        ShowOpenFailure(path);
-        return false;
-    }
-    if (st.st_size == 0) return WriteOrReport(fd, bytes, path);
-    ::close(fd);
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) return ReplaceOrReport(bytes, path);
+    if (!S_ISREG(st.st_mode)) return false;
 
     CString fileName = lastSlash == CString::npos ? path : path.substr(lastSlash + 1);
     CByteArray existing;
@@ -108,9 +142,7 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) 
         // The second copy of a symbol follows the answer given for the first.
         if (!replaceAnswer) return true;
         replaceAnswer = false;
-        fd = OpenTruncated(path);
-        if (fd < 0) return false;
-        return WriteOrReport(fd, bytes, path);
+        return ReplaceOrReport(bytes, path);
     }
 
     replaceAnswer = false;
@@ -119,36 +151,44 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) 
                                          "\n\nDo you want to replace this file with the one in the EXP file?",
                                      "Symbol File Import Options", MB_YESNOCANCEL | MB_ICONERROR);
     if (answer != IDYES) return true;
-    fd = OpenTruncated(path);
-    if (fd < 0) return false;
     replaceAnswer = true;
-    return WriteOrReport(fd, bytes, path);
+    return ReplaceOrReport(bytes, path);
 }
 
 bool SameBytes(const CByteArray& a, const CByteArray& b) { return a == b; }
 
-bool IsSafeRelativePath(const CString& name) {
-    if (name.find('\0') != CString::npos) return false;
+namespace {
+
+bool IsSafeName(const CString& name, bool oneComponent) {
+    if (name.empty() || name.find('\0') != CString::npos) return false;
     CString n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
-    if (!n.empty() && n[0] == '/') return false;
+    if (oneComponent && n.find('/') != CString::npos) return false;
     size_t start = 0;
     while (start <= n.size()) {
         size_t end = n.find('/', start);
         if (end == CString::npos) end = n.size();
-        if (n.compare(start, end - start, "..") == 0) return false;
+        const CString part = n.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;  // also a leading "/"
         start = end + 1;
     }
     return true;
 }
 
-CString JoinInside(const CString& base, const CString& name) {
-    if (!IsSafeRelativePath(name))
-        throw CFileException(name, "Refused the file name \"" + name + "\" from the export file: it leads out of " +
-                                       (base.empty() ? CString("its folder") : base));
+CString JoinName(const CString& base, const CString& name, bool oneComponent) {
+    if (!IsSafeName(name, oneComponent))
+        throw CFileException(name, "Refused the " + CString(oneComponent ? "file" : "folder") + " name \"" + name +
+                                       "\" from the export file: it names no " + (oneComponent ? "file" : "folder") +
+                                       " of its own inside " + (base.empty() ? CString("its folder") : base));
     CString n = name;
     std::replace(n.begin(), n.end(), '\\', '/');
-    if (n.empty()) return base;
     if (base.empty()) return n;
     return base.back() == '/' ? base + n : base + "/" + n;
 }
+
+}  // namespace
+
+bool IsSafeFolderName(const CString& name) { return IsSafeName(name, false); }
+bool IsSafeFileName(const CString& name) { return IsSafeName(name, true); }
+CString JoinFolderName(const CString& base, const CString& folderName) { return JoinName(base, folderName, false); }
+CString JoinFileName(const CString& base, const CString& fileName) { return JoinName(base, fileName, true); }

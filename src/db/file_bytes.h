@@ -7,6 +7,14 @@
 // or cannot be read whole; a read error also shows "Failed to open " + path.
 bool LoadFileBytes(CByteArray& bytes, const CString& path);
 
+// Writes the bytes as the file at path: into a new file beside it, synced, then renamed over
+// the old one, so a failure at any point leaves the old file (or no file) as it was and nothing
+// of the new one behind. NotOpened: nothing could be started (no folder, no right to create a
+// file in it, or the path names something other than a regular file or a link to one).
+// Failed: a write, sync or rename error.
+enum class FileWrite { Done, NotOpened, Failed };
+FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes);
+
 // Writes the bytes as the file at path, creating its folders. An existing file with
 // other bytes is replaced only after the user agreed (a SYMBOLM path follows the answer
 // given for the ordinary copy instead of asking). replaceAnswer is the set's memory of
@@ -16,10 +24,15 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer);
 
 bool SameBytes(const CByteArray& a, const CByteArray& b);
 
-// Names taken from an export file must not lead out of their folder: true unless the
-// name (backslashes read as "/") is absolute, has a ".." component or holds a NUL.
-// The empty name is safe (it names the folder itself).
-bool IsSafeRelativePath(const CString& name);
-// base + "/" + name, with the name's backslashes turned into "/"; the empty name gives
-// base, an empty base gives the name. Raises CFileException for a name that is not safe.
-CString JoinInside(const CString& base, const CString& name);
+// Names taken from an export file become paths only inside their intended folder, never the
+// folder itself, a parent or a folder shared with others. Backslashes read as "/".
+// A folder name (a well's UWI, whose "/" nest folders as "100/01-02-003-04W5/00" does) is
+// refused when it is absolute, holds a NUL, or has a component that is empty, "." or "..";
+// so the empty name, ".", "./" and "a//b" are refused too.
+bool IsSafeFolderName(const CString& name);
+// A file name is a folder name of one component: no "/" or "\" either.
+bool IsSafeFileName(const CString& name);
+// base + "/" + name for a folder name or a file name. Raise CFileException, whose text says the
+// name was refused, for a name that is not safe.
+CString JoinFolderName(const CString& base, const CString& folderName);
+CString JoinFileName(const CString& base, const CString& fileName);

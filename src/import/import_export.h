@@ -46,9 +46,9 @@ public:
 
     // Imports m_strExpFile with m_strPassword. Header only: stop after the header (1 accepted,
     // -4 refused). Quiet: no message boxes of the reader's own, except the version boxes of the
-    // header and the survey-view write error, which always show. The error text (when given)
-    // receives the failure's text. A cancel (CUserException), archive and file errors travel
-    // to the caller; the expanded member is gone on every way out.
+    // header, which always show. The error text (when given) receives the failure's text. A
+    // cancel (CUserException), archive and file errors travel to the caller; the expanded member
+    // is gone on every way out.
     int ImportFile(bool headerOnly, bool quiet, CString* error);
 
     // Checks, verifies and expands the archive into a new private temporary directory; the
@@ -71,8 +71,9 @@ public:
 
     // The survey views and table sections after the header.
     bool ReadTables(CArchive& ar, bool quiet, CString* error);
-    // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written.
-    bool ReadViews(CArchive& ar);
+    // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written (a write
+    // error is also shown unless quiet).
+    bool ReadViews(CArchive& ar, bool quiet);
     // The table set of a section name, given the connection and the database kind (and the
     // extra values of the symbol and percent-fill sets); null for a name without a class.
     std::unique_ptr<CExtRecordset> CreateRecordset(const CString& name);
@@ -130,7 +131,7 @@ private:
     void RunFixUps(const CString& name, CExtRecordset& set);
     void AddWellCompanionRows(const CString& uwi);
     void StoreLegacyPercentFills();
-    bool WriteView(const CString& name, const CByteArray& content);
+    bool WriteView(const CString& name, const CByteArray& content, bool quiet);
     void RemoveTempDirectory();
 
     CString m_strTempDir;   // the private directory of the current expansion

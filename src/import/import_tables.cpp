@@ -15,8 +15,6 @@ CString TrimRight(CString s) {
     return s;
 }
 
-CString HomeDirectory() { return AppProfile().GetProfileString("General", "Home Directory", ""); }
-
 struct MatrixSymbol {
     const char* shortForm;
     const char* longForm;
@@ -162,7 +160,7 @@ std::unique_ptr<CExtRecordset> CImportExport::CreateRecordset(const CString& nam
     const CString upper = ToUpper(name);
     if (upper == "TQ_WELL_SYMBOL_STAGING" || upper == "TQ_SYMBOL") {
         if (auto* folders = dynamic_cast<ISymbolFolders*>(set.get())) {
-            const CString home = HomeDirectory();
+            const CString home = ReadHomeDirectory();
             folders->SetSymbolFolders(home + "/SYMBOL", home + "/SYMBOLM");
         }
     }
@@ -178,7 +176,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
     m_strToken = ar.ReadCString();
     if (m_strToken == "[VIEWS]") {
         m_strViewError.clear();
-        if (!ReadViews(ar)) {
+        if (!ReadViews(ar, quiet)) {
             if (error && !m_strViewError.empty()) *error = m_strViewError;
             return false;
         }
@@ -219,6 +217,8 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
             set.reset();
             m_strToken = ar.ReadCString();
         }
+        // A file without a project table still stores the fills it carried.
+        StoreLegacyPercentFills();
     } catch (const CDBException& e) {
         if (error) *error = e.m_strError;
         if (!quiet) AfxMessageBox(e.m_strError, MB_OK | MB_ICONERROR);
@@ -244,8 +244,9 @@ void CImportExport::RunFixUps(const CString& name, CExtRecordset& set) {
     if (name == "TQ_SYMBOL" && CompareVersion("5.1.1", "<=")) {
         for (const CString& sql : SymbolFixStatements()) m_pDatabase->ExecuteSQL(sql);
     }
-    // Old percent-fill records are held back by their set and stored once the project is in.
-    if (Contains(name, "TQ_PERCENT_FILL") && CompareVersion("7.0.0.0", "<=")) {
+    // Old percent-fill records are held back by their set (which alone decides the layout) and
+    // stored once the project is in.
+    if (Contains(name, "TQ_PERCENT_FILL")) {
         if (auto* fills = dynamic_cast<IPercentFillRows*>(&set)) {
             const auto& rows = fills->GetLegacyRows();
             m_arrPercentFillRows.insert(m_arrPercentFillRows.end(), rows.begin(), rows.end());
@@ -282,6 +283,7 @@ void CImportExport::StoreLegacyPercentFills() {
         {"FG_COLOR_BLUE", true}, {"FG_COLOR_GREEN", true}, {"FG_COLOR_RED", true},
         {"GRADIENT", false},     {"ID", false},            {"PATTERN", false},
     };
+    if (m_arrPercentFillRows.empty()) return;
     const Backend backend = m_pDatabase->GetBackend();
     for (const CString& line : m_arrPercentFillRows) {
         std::vector<CString> fields;

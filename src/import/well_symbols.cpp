@@ -12,8 +12,6 @@
 
 namespace {
 
-CString HomeDirectory() { return AppProfile().GetProfileString("General", "Home Directory", ""); }
-
 // What a staged symbol's category and short form become in the well's choice list, and whether
 // it also gets a reference to the rock-component category "rkc".
 struct ChoiceEntry {
@@ -53,7 +51,7 @@ bool HasWmfFile(const CString& folder) {
 bool CImportExport::ProcessWellSymbols(CString uwi) {
     if (m_pDatabase == nullptr) return false;
     CDatabase& db = *m_pDatabase;
-    const CString home = HomeDirectory();
+    const CString home = ReadHomeDirectory();
     const CString symbolDir = home + "/SYMBOL";
     const CString symbolMDir = home + "/SYMBOLM";
     const std::vector<SqlValue> well = {SqlValue::MakeText(uwi)};
@@ -118,11 +116,10 @@ bool CImportExport::ProcessWellSymbols(CString uwi) {
 
     // Without a symbol of its own the well's picture folders go, once they hold no picture.
     if (!added) {
-        const CString base = HomeDirectory();
         // A UWI that names no folder of its own leaves the shared folders alone.
-        if (base.empty() || uwi.empty() || !IsSafeRelativePath(uwi)) return true;
-        for (const CString& folder : {base + "/SYMBOL", base + "/SYMBOLM"}) {
-            const CString wellFolder = JoinInside(folder, uwi);
+        if (!IsSafeFolderName(uwi)) return true;
+        for (const CString& folder : {symbolDir, symbolMDir}) {
+            const CString wellFolder = JoinFolderName(folder, uwi);
             if (!HasWmfFile(wellFolder)) ::rmdir(wellFolder.c_str());
         }
     }

@@ -8,13 +8,22 @@ public:
     explicit CException(const std::string& what) : std::runtime_error(what) {}
 };
 
-// A database error: the driver's message and its SQLSTATE.
+// A database error: the driver's message, its SQLSTATE, the driver's native error code and the
+// origin (the bracketed names of the components that raised it, as the message begins).
+// m_strStateNativeOrigin joins the last three as "State:<state>,Native:<code>,Origin:<origin>",
+// the caption of the boxes that show a database error.
 class CDBException : public CException {
 public:
-    CDBException(const std::string& error, const std::string& state)
-        : CException(error), m_strError(error), m_strSqlState(state) {}
+    CDBException(const std::string& error, const std::string& state, long native = 0, const std::string& origin = {})
+        : CException(error),
+          m_strError(error),
+          m_strSqlState(state),
+          m_nNativeError(native),
+          m_strStateNativeOrigin("State:" + state + ",Native:" + std::to_string(native) + ",Origin:" + origin) {}
     std::string m_strError;
     std::string m_strSqlState;
+    long m_nNativeError;
+    std::string m_strStateNativeOrigin;
 };
 
 class CArchiveException : public CException {

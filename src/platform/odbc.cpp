@@ -52,25 +52,50 @@ SqlValue SqlValue::MakeBinary(std::vector<unsigned char> b) {
 
 bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
-static std::pair<std::string, std::string> Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
-    std::string text, state;
+namespace {
+
+struct DiagRecords {
+    std::string text, state, origin;
+    long native = 0;
+};
+
+// The "[vendor][component]" groups a diagnostic message begins with.
+std::string OriginOf(const std::string& message) {
+    size_t end = 0;
+    while (end < message.size() && message[end] == '[') {
+        size_t close = message.find(']', end);
+        if (close == std::string::npos) break;
+        end = close + 1;
+    }
+    return message.substr(0, end);
+}
+
+// Every message of the handle's diagnostics; state, native code and origin of the first.
+DiagRecords Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
+    DiagRecords d;
     SQLCHAR st[6] = {0};
     SQLCHAR msg[1024];
     SQLINTEGER native = 0;
     SQLSMALLINT len = 0;
     for (SQLSMALLINT i = 1; i < 10; ++i) {
         if (!OdbcOk(SQLGetDiagRec(type, handle, i, st, &native, msg, sizeof msg, &len))) break;
-        if (state.empty()) state = reinterpret_cast<char*>(st);
-        if (!text.empty()) text += "\n";
-        text += reinterpret_cast<char*>(msg);
+        const std::string message = reinterpret_cast<char*>(msg);
+        if (i == 1) {
+            d.state = reinterpret_cast<char*>(st);
+            d.native = native;
+            d.origin = OriginOf(message);
+        }
+        if (!d.text.empty()) d.text += "\n";
+        d.text += message;
     }
-    return {text, state};
+    return d;
 }
 
+}  // namespace
+
 void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context) {
-    auto [text, state] = Diagnostics(handleType, handle);
-    if (text.empty()) text = context;
-    throw CDBException(text, state);
+    DiagRecords d = Diagnostics(handleType, handle);
+    throw CDBException(d.text.empty() ? context : d.text, d.state, d.native, d.origin);
 }
 
 std::string OdbcQuoteValue(const std::string& value) {
@@ -211,12 +236,12 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
         return;
     }
     if (!OdbcOk(rc)) {
-        auto [text, state] = Diagnostics(SQL_HANDLE_DBC, m_hdbc);
+        DiagRecords d = Diagnostics(SQL_HANDLE_DBC, m_hdbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
         m_hdbc = SQL_NULL_HDBC;
         SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
         m_henv = SQL_NULL_HENV;
-        throw CDBException(text.empty() ? "Connection failed." : text, state);
+        throw CDBException(d.text.empty() ? "Connection failed." : d.text, d.state, d.native, d.origin);
     }
     char name[128] = {0};
     SQLSMALLINT len = 0;

@@ -1,12 +1,15 @@
 #include "platform/settings.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -190,4 +193,19 @@ bool CProfile::Save() {
 CProfile& AppProfile() {
     static CProfile profile;
     return profile;
+}
+
+std::string DefaultHomeDirectory() {
+    const char* home = std::getenv("HOME");
+    std::string h = home ? home : "";
+    if (h.empty()) {
+        if (passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
+    }
+    while (!h.empty() && h.back() == '/') h.pop_back();
+    return h + "/tarnwick";
+}
+
+std::string ReadHomeDirectory() {
+    std::string home = AppProfile().GetProfileString("General", "Home Directory", DefaultHomeDirectory());
+    return home.empty() ? DefaultHomeDirectory() : home;
 }

@@ -46,3 +46,9 @@ private:
 
 // The application's settings; tests may point it at a file of their own.
 CProfile& AppProfile();
+
+// The default home directory: $HOME + "/tarnwick".
+std::string DefaultHomeDirectory();
+// "General"/"Home Directory"; a missing or empty value counts as the default, so the folders
+// under the home directory never land at the root.
+std::string ReadHomeDirectory();

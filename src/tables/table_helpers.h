@@ -31,7 +31,7 @@ bool NoRowMatches(CDatabase* db, const CFilter& filter) {
         existing.Close();
         return !found;
     } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, e.m_strSqlState, MB_OK);
+        TaskModalMessageBox(nullptr, e.m_strError, e.m_strStateNativeOrigin, MB_OK);
         if (existing.IsOpen()) existing.Close();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "db/file_bytes.h"
 #include "db/fixed_number.h"
 #include "export_writer.h"
+#include "file_size_limit.h"
 #include "recording_msgbox.h"
 
 #include <gmock/gmock.h>
@@ -451,49 +452,116 @@ TEST_F(FileBytes, SymbolMIsRecognisedInAnyCase) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-TEST_F(FileBytes, AWriteErrorIsReportedAndAnsweredFalse) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
-    CByteArray bytes{1, 2, 3};
-    EXPECT_FALSE(SaveFileBytes(bytes, "/dev/full", m_replace));
-    ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_EQ(m_boxes.Last().text, "Failed to open /dev/full");
+// A disk that fills up halfway through the replacement: the old file stays whole, nothing of
+// the new one is left beside it, and the failure is reported.
+TEST_F(FileBytes, AWriteErrorLeavesTheOldFileWholeAndIsReported) {
+    const std::string path = At("SYMBOL/s.wmf");
+    const Bytes old = Pattern(1000);
+    WriteAll(path, old);
+    CByteArray bytes(64 * 1024, 9);
+    m_boxes.Answer(IDYES);
+    {
+        ScopedFileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(SaveFileBytes(bytes, path, m_replace));
+    }
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "SYMBOL"), fs::directory_iterator()), 1);
+    ASSERT_EQ(m_boxes.Count(), 2u);  // the replace prompt, then the failure
+    EXPECT_EQ(m_boxes.Last().text, "Failed to open " + path);
     EXPECT_EQ(m_boxes.Last().Icon(), static_cast<unsigned>(MB_ICONERROR));
+
+    // A new file that does not fit is not left half written either.
+    {
+        ScopedFileSizeLimit full(16 * 1024);
+        EXPECT_FALSE(SaveFileBytes(bytes, At("SYMBOL/new.wmf"), m_replace));
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "SYMBOL/new.wmf"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "SYMBOL"), fs::directory_iterator()), 1);
+}
+
+// The replacement keeps the old file's permissions, and a link is followed to the file it names.
+TEST_F(FileBytes, ReplacementKeepsModeAndFollowsLinks) {
+    const std::string path = At("SYMBOL/s.wmf");
+    WriteAll(path, {1});
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(path, At("SYMBOL/link.wmf"));
+    EXPECT_EQ(ReplaceFileBytes(At("SYMBOL/link.wmf"), {2, 2}), FileWrite::Done);
+    EXPECT_TRUE(fs::is_symlink(At("SYMBOL/link.wmf")));
+    EXPECT_EQ(ReadAll(path), (Bytes{2, 2}));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Nothing but a regular file is replaced.
+    if (fs::exists("/dev/full")) {
+        EXPECT_EQ(ReplaceFileBytes("/dev/full", {1}), FileWrite::NotOpened);
+        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    }
+    EXPECT_EQ(ReplaceFileBytes(m_dir.string(), {1}), FileWrite::NotOpened);
 }
 
 // ---------------------------------------------------------------- names from the file
 
+// Folder names may nest ("/" or "\\"); file names are one component. Either is refused when it
+// would name the folder itself, a parent, or a place outside.
 TEST(SafePaths, NamesThatStayInsideTheirFolder) {
-    for (const char* name : {"photo.jpg", "100/01-02-003-04W5/00/s.wmf", "a\\b.wmf", "..a", "a..", "a/./b", "",
-                             "C:x.jpg", "dots.../x"})
-        EXPECT_TRUE(IsSafeRelativePath(name)) << name;
-    for (const char* name : {"/etc/passwd", "\\etc\\passwd", "..", "../x", "a/../../x", "a\\..\\..\\x", "a/..",
-                             "x/../y"})
-        EXPECT_FALSE(IsSafeRelativePath(name)) << name;
-    EXPECT_FALSE(IsSafeRelativePath(std::string("a\0/b", 4)));
+    struct Case {
+        std::string name;
+        bool folder, file;
+    };
+    const Case cases[] = {
+        {"photo.jpg", true, true},
+        {"100/01-02-003-04W5/00", true, false},
+        {"a\\b.wmf", true, false},
+        {"..a", true, true},
+        {"a..", true, true},
+        {"C:x.jpg", true, true},
+        {"dots...", true, true},
+        {" ", true, true},
+        {"", false, false},
+        {".", false, false},
+        {"./", false, false},
+        {"..", false, false},
+        {"../x", false, false},
+        {"a/..", false, false},
+        {"a/.", false, false},
+        {"a/./b", false, false},
+        {"a//b", false, false},
+        {"a/", false, false},
+        {"x/../y", false, false},
+        {"a\\..\\..\\x", false, false},
+        {"/etc/passwd", false, false},
+        {"\\etc\\passwd", false, false},
+        {std::string("a\0b", 3), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.name + "\"");
+        EXPECT_EQ(IsSafeFolderName(c.name), c.folder);
+        EXPECT_EQ(IsSafeFileName(c.name), c.file);
+    }
 }
 
-TEST(SafePaths, JoinInsideBuildsThePathOrRefuses) {
-    EXPECT_EQ(JoinInside("/home/SurveyViews", "W1"), "/home/SurveyViews/W1");
-    EXPECT_EQ(JoinInside("/home/Linked_Files/", "photo.jpg"), "/home/Linked_Files/photo.jpg");
-    EXPECT_EQ(JoinInside("/home/SYMBOL", "100\\01\\s.wmf"), "/home/SYMBOL/100/01/s.wmf");
-    EXPECT_EQ(JoinInside("/home/SurveyViews", ""), "/home/SurveyViews");
-    EXPECT_EQ(JoinInside("", "a.svw"), "a.svw");
+TEST(SafePaths, JoinBuildsThePathOrRefuses) {
+    EXPECT_EQ(JoinFolderName("/home/SurveyViews", "W1"), "/home/SurveyViews/W1");
+    EXPECT_EQ(JoinFolderName("/home/SYMBOL", "100\\01"), "/home/SYMBOL/100/01");
+    EXPECT_EQ(JoinFileName("/home/Linked_Files/", "photo.jpg"), "/home/Linked_Files/photo.jpg");
+    EXPECT_EQ(JoinFileName("", "a.svw"), "a.svw");
     try {
-        JoinInside("/home/SurveyViews", "..\\..\\etc\\cron.d\\x");
+        JoinFolderName("/home/SurveyViews", "..\\..\\etc\\cron.d");
         ADD_FAILURE() << "an escaping name was joined";
     } catch (const CFileException& e) {
-        EXPECT_THAT(e.what(), HasSubstr("..\\..\\etc\\cron.d\\x"));
-        EXPECT_EQ(e.m_strFileName, "..\\..\\etc\\cron.d\\x");
+        EXPECT_THAT(e.what(), HasSubstr("Refused the folder name \"..\\..\\etc\\cron.d\""));
+        EXPECT_EQ(e.m_strFileName, "..\\..\\etc\\cron.d");
     }
-    EXPECT_THROW(JoinInside("/home/SYMBOL", "/tmp/x.wmf"), CFileException);
+    for (const char* name : {"", ".", "sub/x.wmf", "/tmp/x.wmf"})
+        EXPECT_THROW(JoinFileName("/home/SYMBOL", name), CFileException) << name;
+    EXPECT_THROW(JoinFolderName("/home/SYMBOL", ""), CFileException);
 }
 
 TEST_F(FileBytes, AnEscapingNameWritesNothingOutsideTheBase) {
     fs::create_directories(m_dir / "home");
     std::string base = At("home/SYMBOL");
     CByteArray bytes{1};
-    EXPECT_THROW(SaveFileBytes(bytes, JoinInside(base, "../../outside.wmf"), m_replace), CFileException);
+    EXPECT_THROW(SaveFileBytes(bytes, JoinFileName(base, "../../outside.wmf"), m_replace), CFileException);
     EXPECT_FALSE(fs::exists(m_dir / "outside.wmf"));
-    EXPECT_TRUE(SaveFileBytes(bytes, JoinInside(base, "W1\\inside.wmf"), m_replace));
+    EXPECT_TRUE(SaveFileBytes(bytes, JoinFileName(JoinFolderName(base, "W1"), "inside.wmf"), m_replace));
     EXPECT_EQ(ReadAll(m_dir / "home/SYMBOL/W1/inside.wmf"), bytes);
 }

@@ -273,24 +273,52 @@ TEST_P(ImportTableTest, OracleRunsTheDeleteAgainInUpperCase) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"cd/1/kept"}));
 }
 
-TEST_P(ImportTableTest, DateRangesDeleteOnEveryKind) {
+// The same dated delete removes the same rows on every kind: a range in either form, a "#" date
+// without BETWEEN, and a "#" inside a quoted value that is no date delimiter.
+TEST_P(ImportTableTest, DateDeletesOnEveryKind) {
     auto d = [](int y, int m, int day) { return ExportWriter::MakeTimestamp(y, m, day); };
-    for (const char* kind : {"MICROSOFT JET", "ORACLE", "SYBASE"}) {
-        SCOPED_TRACE(kind);
-        Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
-        Seed("TQ_TEST_ROWS", {{"W1", "1", "before", d(2020, 1, 4)},
-                              {"W1", "2", "inside", d(2020, 1, 20)},
-                              {"W1", "3", "last day", d(2020, 2, 1)},
-                              {"W1", "4", "after", d(2020, 2, 2)}});
-        CTestRowsSet set(&Db());
-        set.m_strDbKind = kind;
-        std::string st = std::string(kind) == "ORACLE"
-                             ? "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE >= #Jan 05, 2020# AND "
-                               "REPORT_DATE <= #Feb 01, 2020#"
-                             : "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE BETWEEN 'Jan 05, 2020' AND "
-                               "'Feb 01, 2020'";
-        ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", st, "INSERT", {}))) << m_error;
-        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/before", "W1/4/after"}));
+    const std::vector<std::string> w1 = {"W1/1/before", "W1/2/inside", "W1/3/last day", "W1/4/after"};
+    const std::vector<std::string> acme = {"ACME #3/1/before", "ACME #3/2/inside", "ACME #3/4/after",
+                                           "ACME 3/2/other well"};
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        std::string statement;
+        std::string oracleStatement;  // empty: the same
+        std::vector<std::string> left;
+    } cases[] = {
+        {"DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE BETWEEN 'Jan 05, 2020' AND 'Feb 01, 2020'",
+         "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1' AND REPORT_DATE >= #Jan 05, 2020# AND "
+         "REPORT_DATE <= #Feb 01, 2020#",
+         join(acme, {"W1/1/before", "W1/4/after"})},
+        {"DELETE FROM TQ_TEST_ROWS WHERE UWI = 'ACME #3' AND REPORT_DATE >= #Jan 05, 2020#", "",
+         join({"ACME #3/1/before", "ACME 3/2/other well"}, w1)},
+        {"DELETE FROM TQ_TEST_ROWS WHERE UWI = 'ACME #3' AND REPORT_DATE >= #Jan 05, 2020# AND "
+         "REPORT_DATE <= #Feb 01, 2020#",
+         "", join({"ACME #3/1/before", "ACME #3/4/after", "ACME 3/2/other well"}, w1)},
+    };
+    for (const auto& c : cases) {
+        for (const char* kind : {"MICROSOFT JET", "ORACLE", "SYBASE"}) {
+            const bool oracle = std::string(kind) == "ORACLE" && !c.oracleStatement.empty();
+            const std::string& statement = oracle ? c.oracleStatement : c.statement;
+            SCOPED_TRACE(std::string(kind) + ": " + statement);
+            Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
+            Seed("TQ_TEST_ROWS", {{"W1", "1", "before", d(2020, 1, 4)},
+                                  {"W1", "2", "inside", d(2020, 1, 20)},
+                                  {"W1", "3", "last day", d(2020, 2, 1)},
+                                  {"W1", "4", "after", d(2020, 2, 2)},
+                                  {"ACME #3", "1", "before", d(2020, 1, 4)},
+                                  {"ACME #3", "2", "inside", d(2020, 1, 20)},
+                                  {"ACME #3", "4", "after", d(2020, 2, 2)},
+                                  {"ACME 3", "2", "other well", d(2020, 1, 20)}});
+            ASSERT_EQ(Rows(), join(acme, w1));
+            CTestRowsSet set(&Db());
+            set.m_strDbKind = kind;
+            ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", statement, "INSERT", {}))) << m_error;
+            EXPECT_EQ(Rows(), c.left);
+        }
     }
 }
 
@@ -360,6 +388,11 @@ TEST_F(TextRules, AdaptDateClauseByKind) {
         {"MICROSOFT JET", "2016.0.2.0", "DELETE FROM T WHERE REPORT_DATE BETWEEN 'Jan 05, 2020' AND",
          "DELETE FROM T WHERE REPORT_DATE BETWEEN 'Jan 05, 2020' AND"},
         {"ORACLE", "4.0", "DELETE FROM T WHERE REPORT_DATE > #Jan 05, 2020#", "DELETE FROM T WHERE REPORT_DATE > #Jan 05, 2020#"},
+        // SYBASE quotes "#" dates, but a "#" inside a quoted value is part of the value.
+        {"SYBASE", "2016.0.2.0", "DELETE FROM T WHERE UWI = 'ACME #3' AND REPORT_DATE >= #Jan 05, 2020#",
+         "DELETE FROM T WHERE UWI = 'ACME #3' AND REPORT_DATE >= 'Jan 05, 2020'"},
+        {"SYBASE", "2016.0.2.0", "DELETE FROM T WHERE UWI = 'O''Hara #1' AND REPORT_DATE = #Jan 05, 2020# AND REMARK = '#'",
+         "DELETE FROM T WHERE UWI = 'O''Hara #1' AND REPORT_DATE = 'Jan 05, 2020' AND REMARK = '#'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);

@@ -74,7 +74,7 @@ TEST(TableClassPattern, XYBinaryStartsWithAnEmptyBlock) {
 
 // Every registered class binds exactly the columns the schema file lists for it.
 TEST(TableClassPattern, RegisteredClassesMatchTheColumnsFile) {
-    std::ifstream in(std::string(FERRUND_SHARED_DIR) + "/schema/columns.tsv");
+    std::ifstream in(std::string(FERRUND_TEST_DATA_DIR) + "/schema/columns.tsv");
     ASSERT_TRUE(in) << "columns.tsv not found";
     struct Row {
         std::string column, kind, size;

@@ -2,12 +2,14 @@
 // Shared pieces of the archive reader's tests: a recording progress, a reader whose table
 // classes a test can supply, a probe set that notes what the reader handed it, and a fixture
 // with a private temporary directory, home directory and settings file.
+#include "db/schema.h"
 #include "db/table_class.h"
 #include "export_file.h"
 #include "import/import_export.h"
 #include "platform/settings.h"
 #include "platform/zip_archive.h"
 #include "recording_msgbox.h"
+#include "test_db.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,25 @@ protected:
             setenv("TMPDIR", m_oldTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
+        if (m_movedHome) {
+            if (m_hadHome)
+                setenv("HOME", m_oldHome.c_str(), 1);
+            else
+                unsetenv("HOME");
+        }
+    }
+
+    // Empties the "Home Directory" setting and points $HOME into the work folder for the rest of
+    // the test; answers the station's default home that follows.
+    std::string UseDefaultHome() {
+        if (!m_movedHome) {
+            const char* old = std::getenv("HOME");
+            if (old) m_oldHome = old, m_hadHome = true;
+            m_movedHome = true;
+        }
+        setenv("HOME", (m_work.Path() + "/user").c_str(), 1);
+        AppProfile().WriteProfileString("General", "Home Directory", "");
+        return m_work.Path() + "/user/tarnwick";
     }
 
     std::string Work() const { return m_work.Path(); }
@@ -159,8 +180,22 @@ protected:
     std::string m_tmp, m_home;
 
 private:
-    std::string m_oldTmp;
-    bool m_hadTmp = false;
+    std::string m_oldTmp, m_oldHome;
+    bool m_hadTmp = false, m_hadHome = false, m_movedHome = false;
+};
+
+// The reader on a database with every table, as the station imports with it.
+class SchemaReaderTest : public ReaderFixture, public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        CreateSchema(Db(), false);
+        m_reader.m_pDatabase = &Db();
+        m_reader.m_strDbKind = "MICROSOFT JET";
+        m_reader.m_strDbUnits = "M";
+    }
+    CImportExport m_reader;
+    ScopedRecordingMessageBox m_boxes;
 };
 
 inline ExportHeader HeaderOf(const std::string& version, const std::string& uwi = "W1") {

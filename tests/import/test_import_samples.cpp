@@ -30,20 +30,9 @@ const Sample kSamples[] = {
     {"well-views-2016.exp", "2016.0.2.0", "ACC-I-1", "I Log", "Eye One", {}, 2},
 };
 
-std::string SamplePath(const Sample& s) { return std::string(FERRUND_SHARED_DIR) + "/samples/" + s.file; }
+std::string SamplePath(const Sample& s) { return std::string(FERRUND_TEST_DATA_DIR) + "/samples/" + s.file; }
 
-class SampleTest : public ReaderFixture, public BackendTest {
-protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        CreateSchema(Db(), false);
-        m_reader.m_pDatabase = &Db();
-        m_reader.m_strDbKind = "MICROSOFT JET";
-        m_reader.m_strDbUnits = "M";
-    }
-    CImportExport m_reader;
-    ScopedRecordingMessageBox m_boxes;
-};
+class SampleTest : public SchemaReaderTest {};
 
 TEST_P(SampleTest, SamplesImportAsFarAsTheirTablesAreBuilt) {
     for (const Sample& s : kSamples) {

@@ -73,7 +73,7 @@ public:
     FERRUND_TABLE("TQ_PERCENT_FILL", FAKE_PERCENT_FILL_COLUMNS)
     FakePercentFillSet() : CExtRecordset(nullptr) { InitColumns(); }
     void Serialize(CArchive& ar) override {
-        m_bLegacy = !CompareVersion("7.1", ">=");
+        m_bLegacy = IsOldPercentFillLayout(m_strVersion);
         if (!m_bLegacy) return ReadBoundFields(ar, 0, 10);
         std::vector<CString> f(10);
         for (auto& v : f) v = ar.ReadCString();
@@ -555,8 +555,8 @@ TEST_P(TablesTest, WellSymbolPostProcessingRunsOncePerFileWithStaging) {
     EXPECT_TRUE(m_reader.wellSymbolCalls.empty());
 }
 
-// Percent fills of files up to 7.0 are held by their set and stored after the project,
-// with the header's log name.
+// Percent fills of files before 7.1 are held by their set and stored after the project (or after
+// the last section when no project follows), with the header's log name.
 TEST_P(TablesTest, LegacyPercentFills) {
     auto fills = [](ExportWriter& w) {
         w.BeginTable("TQ_PERCENT_FILL", "DELETE", "INSERT", 3);
@@ -566,39 +566,41 @@ TEST_P(TablesTest, LegacyPercentFills) {
     };
     struct Case {
         const char* version;
-        bool project;
         const char* logName;
         size_t rows;
     };
-    for (const Case c : {Case{"7.0", true, "Log L", 2}, Case{"6.5.2", true, "Log L", 2}, Case{"7.0", false, "Log L", 0},
-                         Case{"7.0.0.1", true, "Log L", 0}, Case{"7.0", true, "", 0}}) {
-        SCOPED_TRACE(std::string(c.version) + (c.project ? " with project" : " without project"));
-        Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
-        ExportWriter w;
-        ExportHeader h = HeaderOf(c.version);
-        h.logName = c.logName;
-        w.Header(h);
-        fills(w);
-        if (c.project) ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {});
-        w.End();
-        ASSERT_EQ(Import(w), CImportExport::kImported) << m_error;
-        EXPECT_EQ(Count("TQ_PERCENT_FILL"), c.rows);
-        EXPECT_TRUE(m_reader.m_arrPercentFillRows.empty() || !c.project);
-        if (c.rows == 0) continue;
-        const std::string row = " FROM TQ_PERCENT_FILL WHERE ID = '7'";
-        EXPECT_EQ(Value("SELECT LOG_ID" + row), "Log L");
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_RED" + row)), 255);
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_GREEN" + row)), 128);
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_BLUE" + row)), 0);
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_RED" + row)), 10);
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_GREEN" + row)), 20);
-        EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_BLUE" + row)), 30);
-        EXPECT_EQ(Value("SELECT PATTERN" + row), "P1");
-        EXPECT_EQ(Value("SELECT GRADIENT" + row), "G1");
-        // Empty fields stay empty.
-        EXPECT_EQ(Value("SELECT LOG_ID FROM TQ_PERCENT_FILL WHERE ID = '9'"), "Log L");
-        EXPECT_EQ(Value("SELECT BG_COLOR_RED FROM TQ_PERCENT_FILL WHERE ID = '9'"), "<null>");
-        EXPECT_EQ(Value("SELECT PATTERN FROM TQ_PERCENT_FILL WHERE ID = '9'"), "<null>");
+    for (const Case c : {Case{"7.0", "Log L", 2}, Case{"7.0.0.1", "Log L", 2}, Case{"7.0.0.5", "Log L", 2},
+                         Case{"7.0.1.0", "Log L", 2}, Case{"7.0.9.9", "Log L", 2}, Case{"6.5.2", "Log L", 2},
+                         Case{"7.0", "", 0}}) {
+        for (bool project : {true, false}) {
+            SCOPED_TRACE(std::string(c.version) + (project ? " with project" : " without project"));
+            Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
+            ExportWriter w;
+            ExportHeader h = HeaderOf(c.version);
+            h.logName = c.logName;
+            w.Header(h);
+            fills(w);
+            if (project) ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {});
+            w.End();
+            ASSERT_EQ(Import(w), CImportExport::kImported) << m_error;
+            EXPECT_EQ(Count("TQ_PERCENT_FILL"), c.rows);
+            EXPECT_TRUE(m_reader.m_arrPercentFillRows.empty());
+            if (c.rows == 0) continue;
+            const std::string row = " FROM TQ_PERCENT_FILL WHERE ID = '7'";
+            EXPECT_EQ(Value("SELECT LOG_ID" + row), "Log L");
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_RED" + row)), 255);
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_GREEN" + row)), 128);
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT BG_COLOR_BLUE" + row)), 0);
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_RED" + row)), 10);
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_GREEN" + row)), 20);
+            EXPECT_DOUBLE_EQ(Num(Value("SELECT FG_COLOR_BLUE" + row)), 30);
+            EXPECT_EQ(Value("SELECT PATTERN" + row), "P1");
+            EXPECT_EQ(Value("SELECT GRADIENT" + row), "G1");
+            // Empty fields stay empty.
+            EXPECT_EQ(Value("SELECT LOG_ID FROM TQ_PERCENT_FILL WHERE ID = '9'"), "Log L");
+            EXPECT_EQ(Value("SELECT BG_COLOR_RED FROM TQ_PERCENT_FILL WHERE ID = '9'"), "<null>");
+            EXPECT_EQ(Value("SELECT PATTERN FROM TQ_PERCENT_FILL WHERE ID = '9'"), "<null>");
+        }
     }
 
     // A 7.1 file stores its records as rows and holds nothing.
@@ -611,6 +613,29 @@ TEST_P(TablesTest, LegacyPercentFills) {
     w.End();
     ASSERT_EQ(Import(w), CImportExport::kImported) << m_error;
     EXPECT_EQ(Column("SELECT LOG_ID FROM TQ_PERCENT_FILL"), std::vector<std::optional<std::string>>{"LOGX"});
+}
+
+// Held fills that the database refuses fail the file: it is never "ok" with its fills lost.
+TEST_P(TablesTest, HeldPercentFillsTheDatabaseRefusesFailTheFile) {
+    Db().ExecuteSQL("DROP TABLE TQ_PERCENT_FILL");
+    Db().ExecuteSQL(
+        "CREATE TABLE TQ_PERCENT_FILL (ID VARCHAR(255), LOG_ID VARCHAR(255), BG_COLOR_RED NUMERIC, "
+        "BG_COLOR_GREEN NUMERIC, BG_COLOR_BLUE NUMERIC, FG_COLOR_RED NUMERIC, FG_COLOR_GREEN NUMERIC, "
+        "FG_COLOR_BLUE NUMERIC, PATTERN VARCHAR(255) CHECK (PATTERN <> 'P1'), GRADIENT VARCHAR(255))");
+    for (bool project : {true, false}) {
+        SCOPED_TRACE(project ? "with project" : "without project");
+        ExportWriter w;
+        ExportHeader h = HeaderOf("7.0.0.5");
+        h.logName = "Log L";
+        w.Header(h);
+        w.BeginTable("TQ_PERCENT_FILL", "DELETE", "INSERT", 1);
+        for (const char* f : {"7", "x", "255", "128", "0", "10", "20", "30", "P1", "G1"}) w.Str(f);
+        if (project) ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {});
+        w.End();
+        EXPECT_EQ(Import(w), CImportExport::kFailed);
+        EXPECT_NE(m_error, "");
+        EXPECT_EQ(Count("TQ_PERCENT_FILL"), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TablesTest, FERRUND_BACKENDS, PrintBackend);
@@ -650,6 +675,11 @@ TEST_F(FactoryTest, ExtraValuesForSymbolAndPercentFillSets) {
     EXPECT_EQ(fills->m_strHeaderLogName, "Header Log");
 
     EXPECT_EQ(reader.CreateRecordset("TQ_UNKNOWN"), nullptr);
+
+    // Without a home directory setting the folders lie under the station's default home.
+    const std::string home = UseDefaultHome();
+    auto symbols = reader.CreateRecordset("TQ_SYMBOL");
+    EXPECT_EQ(dynamic_cast<FakeSymbolSet*>(symbols.get())->m_strSymbolDir, home + "/SYMBOL");
 }
 
 TEST_F(FactoryTest, RegisteredWellClassComesFromTheRegistry) {

@@ -1,10 +1,12 @@
 // Survey views: written into the well's folder under the home directory, and never outside it.
+#include "file_size_limit.h"
 #include "import_fixture.h"
 
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -13,11 +15,11 @@ protected:
     ViewsTest() { m_reader.m_pProgressDlg = &m_progress; }
 
     // Reads the sections of a stream that starts after the header.
-    bool ReadSections(const ExportWriter& w, const std::string& uwi = "W1") {
+    bool ReadSections(const ExportWriter& w, const std::string& uwi = "W1", bool quiet = true) {
         m_reader.m_strUwi = uwi;
         m_error.clear();
         CArchive ar(w.Bytes());
-        bool ok = m_reader.ReadTables(ar, true, &m_error);
+        bool ok = m_reader.ReadTables(ar, quiet, &m_error);
         m_rest = ar.GetRemaining();
         return ok;
     }
@@ -62,7 +64,6 @@ TEST_F(ViewsTest, UwiChoosesTheFolder) {
         const char* file;
     };
     const Case cases[] = {
-        {"", "v.svw"},  // directly in SurveyViews
         {"100/01-02-003-04W5/00", "100/01-02-003-04W5/00/v.svw"},  // a UWI's slashes nest folders
         {"100\\02", "100/02/v.svw"},
     };
@@ -76,8 +77,10 @@ TEST_F(ViewsTest, UwiChoosesTheFolder) {
     }
 }
 
-// A view name or UWI that would lead out of the well's folder fails the file like a view that
-// cannot be written: earlier views stay, nothing else is written and no section follows.
+// A view name or UWI that does not name a file of the well's own folder (one that would land in
+// the shared "SurveyViews" folder, a parent or outside) fails the file like a view that cannot be
+// written, saying that the name was refused: earlier views stay, nothing else is written and no
+// section follows.
 TEST_F(ViewsTest, HostileNamesWriteNothingOutsideTheirFolder) {
     struct Case {
         const char* uwi;
@@ -89,6 +92,8 @@ TEST_F(ViewsTest, HostileNamesWriteNothingOutsideTheirFolder) {
         {"W1", ".."},                   {"W1", "."},                {"W1", ""},
         {"../../escaped", "v.svw"},     {"../..", "escaped.svw"},   {"..\\..\\escaped", "v.svw"},
         {"a/../../../escaped", "v.svw"}, {"/tmp/escaped", "v.svw"},
+        {"", "v.svw"},                  {".", "v.svw"},             {"./", "v.svw"},
+        {"W1/..", "v.svw"},             {"a//b", "v.svw"},
     };
     const std::vector<std::string> before = FilesUnder(Work());
     for (const auto& c : cases) {
@@ -100,7 +105,10 @@ TEST_F(ViewsTest, HostileNamesWriteNothingOutsideTheirFolder) {
         m_reader.m_strUwi = c.uwi;
         EXPECT_FALSE(ReadSections(w, c.uwi));
         EXPECT_EQ(m_reader.m_strToken, "[VIEWS]");
-        EXPECT_THAT(m_error, HasSubstr("Failed to open "));
+        // A hostile UWI refuses the harmless first view already.
+        const std::string refused = std::string(c.uwi) == "W1" ? c.name : "ok.svw";
+        EXPECT_THAT(m_error, ::testing::StartsWith("Refused the survey view \"" + refused + "\": Refused the "));
+        EXPECT_THAT(m_error, Not(HasSubstr("Failed to open")));
         // Only the harmless first view, and only when the UWI itself was harmless.
         std::vector<std::string> now = FilesUnder(Work());
         std::vector<std::string> added;
@@ -125,17 +133,44 @@ TEST_F(ViewsTest, ViewThatCannotBeOpenedFailsSilently) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-// A write error shows its box whatever the quiet flag says.
-TEST_F(ViewsTest, WriteErrorShowsItsBox) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// A disk that fills up while a view is rewritten: the old view stays whole and nothing of the
+// new one is left beside it; the error is shown only when the import is not quiet.
+TEST_F(ViewsTest, WriteErrorLeavesTheOldViewWhole) {
+    const std::string old(100 * 1024, 'o');
     fs::create_directories(Views() + "/W1");
-    fs::create_symlink("/dev/full", Views() + "/W1/full.svw");
+    ziptest::WriteFileBytes(Views() + "/W1/v.svw", old);
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "loud");
+        m_boxes.Clear();
+        ExportWriter w;
+        w.View("v.svw", std::vector<unsigned char>(200 * 1024, 'n')).Str("[END]");
+        bool ok;
+        {
+            ScopedFileSizeLimit full(150 * 1024);
+            ok = ReadSections(w, "W1", quiet);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m_error, "Failed to open " + Views() + "/W1/v.svw");
+        EXPECT_EQ(ziptest::ReadFileBytes(Views() + "/W1/v.svw"), old);
+        EXPECT_EQ(FilesUnder(Views()), std::vector<std::string>{"W1/v.svw"});
+        if (quiet) {
+            EXPECT_TRUE(m_boxes.Empty());
+        } else {
+            ASSERT_EQ(m_boxes.Count(), 1u);
+            EXPECT_EQ(m_boxes.Last().text, m_error);
+            EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
+        }
+    }
+}
+
+// Without a home directory setting the views go under the station's default home, never "/".
+TEST_F(ViewsTest, EmptyHomeDirectoryMeansTheDefaultHome) {
+    const std::string home = UseDefaultHome();
     ExportWriter w;
-    w.View("full.svw", BytesOf("does not fit")).Str("[END]");
-    EXPECT_FALSE(ReadSections(w));
-    ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_EQ(m_boxes.Last().text, "Failed to open " + Views() + "/W1/full.svw");
-    EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
+    w.View("v.svw", BytesOf("view")).Str("[END]");
+    ASSERT_TRUE(ReadSections(w)) << m_error;
+    EXPECT_EQ(ziptest::ReadFileBytes(home + "/SurveyViews/W1/v.svw"), "view");
+    EXPECT_FALSE(fs::exists("/SurveyViews/W1/v.svw"));
 }
 
 TEST_F(ViewsTest, StreamWithoutViewsOrTables) {

@@ -15,15 +15,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class WellSymbolsTest : public ReaderFixture, public BackendTest {
+class WellSymbolsTest : public SchemaReaderTest {
 protected:
-    void SetUp() override {
-        BackendTest::SetUp();
-        CreateSchema(Db(), false);
-        m_reader.m_pDatabase = &Db();
-        m_reader.m_strDbKind = "MICROSOFT JET";
-        m_reader.m_strDbUnits = "M";
-    }
 
     std::string Dir() const { return Home() + "/SYMBOL"; }
     std::string MDir() const { return Home() + "/SYMBOLM"; }
@@ -64,9 +57,6 @@ protected:
         return Strings("SELECT UWI || '|' || REF_SHORT_FORM || '|' || REF_CATEGORY || '|' || CATEGORY || '|' || "
                        "SHORT_FORM FROM TQ_WELL_SYMBOL_REFERENCE");
     }
-
-    CImportExport m_reader;
-    ScopedRecordingMessageBox m_boxes;
 };
 
 // Staged pictures equal to the project's are deleted, the well needs no symbol of its own, and its
@@ -179,16 +169,34 @@ TEST_P(WellSymbolsTest, OnlyTheDeletionsWithoutStagingRows) {
     EXPECT_TRUE(fs::exists(Dir() + "/W1"));
 }
 
-// Without a home directory the pictures are looked for at the root, where there are none, so
-// they count as equal; no folder is removed.
-TEST_P(WellSymbolsTest, EmptyHomeDirectoryRemovesNoFolder) {
-    AppProfile().WriteProfileString("General", "Home Directory", "");
-    SeedSymbol("lith", "ss", "FERRUND-TEST-NO-SUCH-PICTURE.WMF");
-    SeedStaged("W1", "lith", "ss", "FERRUND-TEST-NO-SUCH-PICTURE.WMF");
-    fs::create_directories(Dir() + "/W1");
+// Without a home directory setting the station's default home holds the folders, never "/".
+TEST_P(WellSymbolsTest, EmptyHomeDirectoryMeansTheDefaultHome) {
+    const std::string home = UseDefaultHome();
+    SeedSymbol("lith", "ss", "SS.WMF");
+    Write(home + "/SYMBOL/SS.WMF", "sand");
+    SeedStaged("W1", "lith", "ss", "SS.WMF");
+    Write(home + "/SYMBOL/W1/SS.WMF", "sand");
     EXPECT_TRUE(m_reader.ProcessWellSymbols("W1"));
     EXPECT_THAT(WellSymbols(), IsEmpty());
-    EXPECT_TRUE(fs::exists(Dir() + "/W1"));
+    EXPECT_THAT(FilesUnder(home), ElementsAre("SYMBOL/SS.WMF"));
+    EXPECT_FALSE(fs::exists(home + "/SYMBOL/W1"));
+}
+
+// A UWI that names no folder of its own never reaches the shared folders: the project's pictures
+// are not taken for staged ones, nor deleted, nor are the shared folders removed.
+TEST_P(WellSymbolsTest, UwiWithoutAFolderOfItsOwnLeavesTheProjectsPictures) {
+    SeedSymbol("lith", "ss", "SS.WMF");
+    Write(Dir() + "/SS.WMF", "sand");
+    Write(MDir() + "/SS.WMF", "sand-m");
+    for (const char* uwi : {"", ".", "./", "..", "a/.."}) {
+        SCOPED_TRACE(std::string("\"") + uwi + "\"");
+        Db().ExecuteSQL("DELETE FROM TQ_WELL_SYMBOL_STAGING");
+        SeedStaged(uwi, "lith", "ss", "SS.WMF");
+        EXPECT_TRUE(m_reader.ProcessWellSymbols(uwi));
+        EXPECT_THAT(FilesUnder(Home()), ElementsAre("SYMBOL/SS.WMF", "SYMBOLM/SS.WMF"));
+        EXPECT_EQ(ziptest::ReadFileBytes(Dir() + "/SS.WMF"), "sand");
+    }
+    EXPECT_TRUE(m_boxes.Empty());
 }
 
 // A database error is shown even in a quiet import and ends the step; the deletions were

@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, SevenZipTest, ::testing::Values("AES256", "Zip
 
 class SampleFileTest : public ZipArchiveTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    std::string SamplePath() const { return std::string(FERRUND_SHARED_DIR) + "/samples/" + GetParam(); }
+    std::string SamplePath() const { return std::string(FERRUND_TEST_DATA_DIR) + "/samples/" + GetParam(); }
 };
 
 TEST_P(SampleFileTest, ExpandsWithItsPassword) {

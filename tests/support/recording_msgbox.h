@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+// The caption of a box that shows a database error, as a regular expression (for MatchesRegex).
+inline constexpr char kDatabaseErrorCaption[] = "State:[0-9A-Z]{5},Native:-?[0-9]+,Origin:[^,]*";
+
 struct RecordedBox {
     void* owner = nullptr;
     std::string text;

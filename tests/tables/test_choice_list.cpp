@@ -71,7 +71,7 @@ TEST_P(ChoiceListTest, DatabaseErrorOfTheLookupIsShownAndTheRowInserted) {
     ASSERT_EQ(m_boxes.Count(), 1u);
     RecordedBox box = m_boxes.Last();
     EXPECT_FALSE(box.text.empty());
-    EXPECT_FALSE(box.caption.empty());  // the SQL state
+    EXPECT_THAT(box.caption, ::testing::MatchesRegex(kDatabaseErrorCaption));
     EXPECT_EQ(box.Buttons(), static_cast<unsigned>(MB_OK));
     EXPECT_EQ(box.Icon(), 0u);
     EXPECT_TRUE(box.IsTaskModal());

@@ -497,7 +497,7 @@ TEST_P(CoreSampleTest, SamplesStoreTheirCores) {
     std::vector<std::string> headers, boxes, rows;
     for (const auto& s : samples) {
         SCOPED_TRACE(s.file);
-        m_reader.m_strExpFile = std::string(FERRUND_SHARED_DIR) + "/samples/" + s.file;
+        m_reader.m_strExpFile = std::string(FERRUND_TEST_DATA_DIR) + "/samples/" + s.file;
         CString error;
         ASSERT_EQ(m_reader.ImportFile(false, true, &error), CImportExport::kImported) << error;
         const std::string u = s.uwi;

@@ -4,6 +4,7 @@
 
 #include "table_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,7 +152,7 @@ TEST_P(GraphicsSectionTest, ExistenceTestErrorIsShownAndTheRecordInserted) {
     EXPECT_TRUE(set.ShouldInsert());
     ASSERT_EQ(m_boxes.Count(), 1u);
     EXPECT_FALSE(m_boxes.Last().text.empty());
-    EXPECT_EQ(m_boxes.Last().caption.rfind("State:", 0), 0u);
+    EXPECT_THAT(m_boxes.Last().caption, ::testing::MatchesRegex(kDatabaseErrorCaption));
     EXPECT_EQ(m_boxes.Last().Buttons(), static_cast<unsigned>(MB_OK));
     EXPECT_TRUE(m_boxes.Last().IsTaskModal());
 }

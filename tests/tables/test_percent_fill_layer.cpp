@@ -41,7 +41,7 @@ TEST_P(PercentTest, OldFillRecordsBecomeHeldLines) {
         OldFill({"7", "x", "255", "128", "0", "10", "20", "30", "P1", "G1"}),
         OldFill({"8", "x", "007", "12.50", "", "1", "2", "3", "a|b", ""}),  // texts as carried, "|" unprotected
     });
-    for (const char* version : {"7.0", "7.0.1.0", "7.0.9.9", "6.5.2", "1.92"}) {
+    for (const char* version : {"7.0", "7.0.0.5", "7.0.1.0", "7.0.9.9", "6.5.2", "1.92"}) {
         for (const char* mode : {"INSERT", "UPDATE"}) {
             SCOPED_TRACE(std::string(version) + " " + mode);
             Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
@@ -51,6 +51,25 @@ TEST_P(PercentTest, OldFillRecordsBecomeHeldLines) {
             EXPECT_THAT(set.GetLegacyRows(), ElementsAre("0|128|255|30|20|10|G1|7|P1|L", "|12.50|007|3|2|1||8|a|b|L"));
             EXPECT_THAT(Rows<CPercentFillSet>(), IsEmpty());
         }
+    }
+}
+
+// The merge keeps the table's rows for the files whose records the set holds, by the same rule:
+// a delete naming the well runs only for files of the current layout.
+TEST_P(PercentTest, OldLayoutFilesKeepTheTablesRows) {
+    const std::string statement = "DELETE FROM TQ_PERCENT_FILL WHERE LOG_ID = 'UWI-LOG'";
+    struct Case {
+        const char* version;
+        bool kept;
+    };
+    for (const Case c : {Case{"7.0", true}, Case{"7.0.0.5", true}, Case{"7.0.1.0", true}, Case{"7.0.9.9", true},
+                         Case{"7.1", false}, Case{"2016.0.2.0", false}}) {
+        SCOPED_TRACE(c.version);
+        Db().ExecuteSQL("DELETE FROM TQ_PERCENT_FILL");
+        Db().ExecuteSQL("INSERT INTO TQ_PERCENT_FILL (ID, LOG_ID) VALUES ('1', 'UWI-LOG')");
+        CPercentFillSet set;
+        ASSERT_TRUE(Merge(set, c.version, "INSERT", 0, Records({}), statement)) << m_error;
+        EXPECT_EQ(Rows<CPercentFillSet>().size(), c.kept ? 1u : 0u);
     }
 }
 

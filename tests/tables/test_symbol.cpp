@@ -151,7 +151,7 @@ TEST_P(SymbolTest, DatabaseErrorInTheExistenceTestIsShownAndTheRecordInserted) {
     ASSERT_EQ(m_boxes.Count(), 2u);
     for (const auto& box : m_boxes.Boxes()) {
         EXPECT_NE(box.text, "");
-        EXPECT_NE(box.caption, "");  // the driver's state
+        EXPECT_THAT(box.caption, ::testing::MatchesRegex(kDatabaseErrorCaption));
         EXPECT_EQ(box.Buttons(), unsigned(MB_OK));
         EXPECT_EQ(box.Icon(), 0u);
         EXPECT_TRUE(box.IsTaskModal());

@@ -81,19 +81,28 @@ TEST_P(WellSymbolTest, FirstCopyThatCannotBeWrittenIsToldOnce) {
     EXPECT_THAT(Pick(Rows<CWellSymbolStagingSet>(), {"UWI"}), ElementsAre("W1", "W2"));
 }
 
-TEST_P(WellSymbolTest, UwiOrFileNameLeadingOutOfTheFolderWritesNothing) {
-    StagedRecord badUwi;
-    badUwi.uwi = "../..";
-    StagedRecord badFile;
-    badFile.file = "../../../escaped.wmf";
-    ASSERT_TRUE(MergeStaged("2016.0.2.0", 2, Records({Staged(badUwi), Staged(badFile)}))) << m_error;
+// A UWI that names no folder of the well's own (the shared folder itself, a parent) or a file
+// name that is not a plain name writes nothing anywhere; the row is stored and the box says why.
+TEST_P(WellSymbolTest, UwiOrFileNameOutsideTheWellsFolderWritesNothing) {
+    std::vector<RecordWriter> records;
+    for (const char* uwi : {"", ".", "./", "..", "../..", "W1/..", "a//b", "/tmp/x"}) {
+        StagedRecord r;
+        r.uwi = uwi;
+        records.push_back(Staged(r));
+    }
+    for (const char* file : {"", ".", "..", "../../../escaped.wmf", "W2/OTHER.WMF", "sub\\x.wmf"}) {
+        StagedRecord r;
+        r.file = file;
+        records.push_back(Staged(r));
+    }
+    ASSERT_TRUE(MergeStaged("2016.0.2.0", static_cast<uint16_t>(records.size()), Records(records))) << m_error;
     EXPECT_THAT(FilesUnder(m_work.Path()), ElementsAre("settings.ini"));
-    ASSERT_EQ(m_boxes.Count(), 2u);
+    ASSERT_EQ(m_boxes.Count(), records.size());
     for (const auto& box : m_boxes.Boxes()) {
-        EXPECT_THAT(box.text, ::testing::HasSubstr("leads out of the symbol folder"));
+        EXPECT_THAT(box.text, ::testing::HasSubstr("Refused its UWI or file name"));
         EXPECT_EQ(box.caption, "Import Error - User Defined Symbols");
     }
-    EXPECT_EQ(Rows<CWellSymbolStagingSet>().size(), 2u);
+    EXPECT_EQ(Rows<CWellSymbolStagingSet>().size(), records.size());
 }
 
 TEST(WellSymbolFiles, LoadAndRemoveThePerWellPictures) {

@@ -3,28 +3,11 @@
 #include "app/core/resource.h"
 #include "platform/settings.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-CString DefaultHomeDirectory() {
-    const char* home = std::getenv("HOME");
-    std::string h = home ? home : "";
-    if (h.empty()) {
-        if (passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
-    }
-    while (!h.empty() && h.back() == '/') h.pop_back();
-    return h + "/tarnwick";
-}
-
-CString ReadHomeDirectory() {
-    CString home = AppProfile().GetProfileString("General", "Home Directory", DefaultHomeDirectory());
-    return home.empty() ? DefaultHomeDirectory() : home;
-}
 
 void CSetupSettings::LoadSettings() {
     CProfile& p = AppProfile();

@@ -1,6 +1,7 @@
 #pragma once
 // The import settings of section "Ferrund Settings": loading, saving, the scrambled
 // passwords and the setup dialog's input checks, apart from the dialog's window.
+#include "platform/settings.h"
 #include "platform/types.h"
 
 #include <optional>
@@ -12,10 +13,7 @@ inline constexpr unsigned char kPasswordConstant3 = 0x4B;
 inline constexpr size_t kSetupPasswordLimit = 20;
 inline constexpr char kExportDirEmptyText[] = "No export file directory is set: enter the folder the export files arrive in.";
 
-// The default home directory: $HOME + "/tarnwick".
-CString DefaultHomeDirectory();
-// "General"/"Home Directory"; an empty value counts as the default.
-CString ReadHomeDirectory();
+// DefaultHomeDirectory and ReadHomeDirectory live with the settings file.
 
 class CSetupSettings {
 public:

@@ -46,7 +46,7 @@ bool CGraphicsSet::ShouldInsert() {
         if (stored.IsOpen()) stored.Close();
         return absent;
     } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, "State:" + e.m_strSqlState, MB_OK);
+        TaskModalMessageBox(nullptr, e.m_strError, e.m_strStateNativeOrigin, MB_OK);
         if (stored.IsOpen()) stored.Close();
         return true;
     }

@@ -16,8 +16,8 @@ void TrimFileNameRight(CString& name) {
 
 CString SymbolPicturePath(const CString& folder, CString fileName) {
     TrimFileNameRight(fileName);
-    if (folder.empty() || !IsSafeRelativePath(fileName)) return {};
-    return JoinInside(folder, fileName);
+    if (folder.empty() || !IsSafeFileName(fileName)) return {};
+    return JoinFileName(folder, fileName);
 }
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 bool PicturePath(const CString& folder, CString name, CString& path) {
     TrimFileNameRight(name);
     try {
-        path = JoinInside(folder, name);
+        path = JoinFileName(folder, name);
         return true;
     } catch (const CFileException& e) {
         AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);

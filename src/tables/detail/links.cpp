@@ -23,10 +23,11 @@ void CLinksSet::Serialize(CArchive& ar) {
         return;
     }
     m_LINK_PATH += "/Linked_Files/";
+    if (m_arrLinkFile.empty()) return;  // nothing to write
     try {
-        SaveFileBytes(m_arrLinkFile, JoinInside(m_LINK_PATH, m_LINK_FILE));
+        SaveFileBytes(m_arrLinkFile, JoinFileName(m_LINK_PATH, m_LINK_FILE));
     } catch (const CFileException& e) {
-        // A name that leads out of the folder is not written; the row is stored all the same.
+        // A name that is no plain file name is not written; the row is stored all the same.
         AfxMessageBox(e.what(), MB_OK | MB_ICONERROR);
     }
 }

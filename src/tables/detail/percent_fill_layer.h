@@ -34,7 +34,7 @@ public:
     const std::vector<CString>& GetLegacyRows() const override { return m_arrLegacyRows; }
 
     // True when the file's records have the old layout.
-    bool IsLegacyLayout() const { return !CompareVersion("7.1", ">="); }
+    bool IsLegacyLayout() const { return IsOldPercentFillLayout(m_strVersion); }
 
     CString m_strHeaderLogName;
     // One line per old-layout record, in record order: BG blue|BG green|BG red|FG blue|FG green|

@@ -32,8 +32,8 @@ CString CWellSymbolStagingSet::PerWellPath(const CString& folder) const {
     // Windows drops trailing blanks from file names; the table keeps the name without them.
     CString name = m_FILENAME;
     TrimFileNameRight(name);
-    if (folder.empty() || !IsSafeRelativePath(m_UWI) || !IsSafeRelativePath(name)) return {};
-    return JoinInside(JoinInside(folder, m_UWI), name);
+    if (folder.empty() || !IsSafeFolderName(m_UWI) || !IsSafeFileName(name)) return {};
+    return JoinFileName(JoinFolderName(folder, m_UWI), name);
 }
 
 void CWellSymbolStagingSet::Serialize(CArchive& ar) {
@@ -47,7 +47,7 @@ void CWellSymbolStagingSet::Serialize(CArchive& ar) {
     CString held;
     const CString first = PerWellPath(m_strSymbolDir);
     if (first.empty() && !m_strSymbolDir.empty())
-        held = "Failed to write file " + shown + ". Its name leads out of the symbol folder";
+        held = "Failed to write file " + shown + ". Refused its UWI or file name: they name no file of the well's own folder";
     else if (first.empty() || !SaveFileBytes(m_arrSymbolFile, first))
         held = "Failed to write file " + shown + ". Not found in EXP file";
     const CString second = PerWellPath(m_strSymbolMDir);

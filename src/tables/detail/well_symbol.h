@@ -50,8 +50,8 @@ public:
     void RemoveSymbolFile();
     void RemoveSymbolMFile();
 
-    // The per-well path of the row's picture in a folder; empty when the UWI or the file name
-    // would lead out of it.
+    // The per-well path of the row's picture in a folder; empty when the UWI does not name a
+    // folder of the well's own in it or the file name is not a plain file name.
     CString PerWellPath(const CString& folder) const;
 
     CString m_strSymbolDir;
