@@ -1,5 +1,7 @@
 #include "test_db.h"
 
+#include "private_odbc.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,15 +47,7 @@ void TestOdbc::Init() {
         std::error_code ec;
         fs::remove_all(g_dir, ec);
     });
-    // The installed drivers, under the names the packages gave them.
-    std::ifstream sys("/etc/odbcinst.ini");
-    std::ofstream inst(g_dir + "/odbcinst.ini");
-    inst << sys.rdbuf();
-    inst.close();
-    ::setenv("ODBCSYSINI", g_dir.c_str(), 1);
-    // Data sources go to the system file of this folder; the user file stays empty so none is listed twice.
-    std::ofstream(g_dir + "/user-odbc.ini").close();
-    ::setenv("ODBCINI", (g_dir + "/user-odbc.ini").c_str(), 1);
+    UsePrivateOdbcFolder(g_dir);
     WriteDataSources({});
 }
 
