@@ -7,25 +7,23 @@
 
 namespace {
 
-CString CutToBoundWidth(const CArchive& ar, const void* member, CString text) {
-    if (!ar.m_pRecordset) return text;
-    int width = ar.m_pRecordset->BoundWidth(member);
-    if (width <= 0) return text;
-    return Utf8Left(text, static_cast<size_t>(width));
+// Only the part of the text that fits the bound member is read into memory; the rest is skipped.
+CString ReadBoundText(CArchive& ar, const void* member) {
+    const int width = ar.m_pRecordset ? ar.m_pRecordset->BoundWidth(member) : 0;
+    if (width <= 0) return ar.ReadCString();
+    return ar.ReadCString(static_cast<size_t>(width));
 }
 
 }  // namespace
 
 CArchive& ReadExpString(CArchive& ar, CString& target) {
-    CString text = ar.ReadCString();
-    target = CutToBoundWidth(ar, &target, std::move(text));
+    target = ReadBoundText(ar, &target);
     return ar;
 }
 
 CArchive& ReadExpString(CArchive& ar, CFixedNumber& target) {
     // The number is bound by its object's address, not by its text's.
-    CString text = ar.ReadCString();
-    target.m_strText = CutToBoundWidth(ar, &target, std::move(text));
+    target.m_strText = ReadBoundText(ar, &target);
     return ar;
 }
 

@@ -7,7 +7,8 @@
 class CFixedNumber;
 
 // One archive string. While ar.m_pRecordset is set and binds the target, the text is
-// cut to the target's bound width (in characters); otherwise it is kept whole.
+// cut to the target's bound width (in characters), and only that much of it is held in
+// memory; otherwise it is kept whole.
 CArchive& ReadExpString(CArchive& ar, CString& target);
 // A number travels as its text; the cut follows the width the number is bound with.
 CArchive& ReadExpString(CArchive& ar, CFixedNumber& target);

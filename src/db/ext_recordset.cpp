@@ -366,6 +366,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         const CString label = update ? "Updating" : "Inserting";
         for (unsigned n = 1; n <= count; ++n) {
             show(label + " Record [" + std::to_string(n) + "]...");
+            const uint64_t recordStart = ar.GetPosition();
             if (update) {
                 uint64_t pos = ar.GetPosition();
                 Serialize(ar);
@@ -380,6 +381,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                         Edit();
                         Serialize(ar);
                         Update();
+                        if (ar.GetPosition() == recordStart) break;
                         continue;
                     }
                 }
@@ -388,6 +390,9 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
             Serialize(ar);
             if (ShouldInsert()) Update();
             OnRecordImported(ar);
+            // A record that reads nothing from the stream is the same record every time: the rest
+            // of the count would only repeat it, one database round trip each.
+            if (ar.GetPosition() == recordStart) break;
         }
         Close();
         if (inTrans) db.CommitTrans();

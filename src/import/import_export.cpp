@@ -100,8 +100,13 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
     // Only a clean, complete expansion leaves the member; a wrong password, a missing member or
     // damaged data leave none, which the caller finds when it opens the member.
     zip::ExpandStatus status = zip::ExpandMember(archive, kMemberName, password, m_strTempDir);
-    if (status == zip::ExpandStatus::WriteFailed)
-        throw CFileException(member, "Cannot write " + member);
+    if (status == zip::ExpandStatus::TooLarge) {
+        Report(kTextTooLarge, kTextTooLarge, quiet, error);
+        return false;
+    }
+    if (status == zip::ExpandStatus::WriteFailed || status == zip::ExpandStatus::NoSpace)
+        throw CFileException(member, "Cannot write " + member +
+                                         (status == zip::ExpandStatus::NoSpace ? ": too little free space" : ""));
     return true;
 }
 

@@ -31,6 +31,7 @@ public:
 
     static constexpr const char* kTextInvalidFile = "Invalid export file.";
     static constexpr const char* kTextCorruptedFile = "Corrupted export file.";
+    static constexpr const char* kTextTooLarge = "Export file too large: it expands beyond the size limit.";
     static constexpr const char* kTextWrongPassword = "Wrong password. Password may be case sensitive.";
     static constexpr const char* kBoxWrongPassword =
         "Unable to open file. May have been password protected. Try password in upper case first. "
@@ -51,7 +52,8 @@ public:
     // is gone on every way out.
     int ImportFile(bool headerOnly, bool quiet, CString* error);
 
-    // Checks, verifies and expands the archive into a new private temporary directory; the
+    // Checks, verifies and expands the archive into a new private temporary directory (false with
+    // kTextTooLarge for a member beyond the expansion limits); the
     // path of the expanded member goes to *expanded. A wrong password is not noticed here: it
     // leaves no member, which ImportFile then cannot open. The directory is removed by the
     // next ImportFile or by the destructor.

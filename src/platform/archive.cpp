@@ -224,10 +224,10 @@ float CArchive::ReadFloat() {
 
 // ---------------------------------------------------------------- framework forms
 
-CString CArchive::ReadCString() {
+uint64_t CArchive::ReadStringLength(bool& wide) {
     // Length: a byte below 0xFF; else a WORD below 0xFFFF; else a DWORD. A WORD of
     // 0xFFFE right after the first 0xFF marks UTF-16 text, whose length follows in the same scheme.
-    bool wide = false;
+    wide = false;
     uint64_t len = ReadByte();
     if (len == 0xFF) {
         uint16_t w = ReadWord();
@@ -238,19 +238,49 @@ CString CArchive::ReadCString() {
         }
         if (len == 0xFF) len = (w < 0xFFFF) ? w : ReadDword();
     }
+    return len;
+}
+
+// Reads the first `keep` characters' worth of a string of len characters (or units) and skips
+// the rest; the whole string must be in the stream before anything is read.
+CString CArchive::ReadStringBody(uint64_t len, bool wide, uint64_t keep) {
+    const uint64_t unit = wide ? 2 : 1;
+    Require(len * unit);
     if (!wide) {
-        Require(len);
-        std::string raw(static_cast<size_t>(len), '\0');
+        // One byte is one character.
+        const uint64_t take = std::min(len, keep);
+        std::string raw(static_cast<size_t>(take), '\0');
         Read(raw.data(), raw.size());
+        Skip(len - take);
         return Cp1252ToUtf8(raw);
     }
-    Require(len * 2);
-    std::vector<unsigned char> raw(static_cast<size_t>(len) * 2);
+    // A character is one unit or a surrogate pair: twice `keep` units hold the first `keep`
+    // characters whole.
+    const uint64_t take = keep >= len / 2 ? len : keep * 2;
+    std::vector<unsigned char> raw(static_cast<size_t>(take) * 2);
     Read(raw.data(), raw.size());
-    std::u16string units(static_cast<size_t>(len), u'\0');
+    Skip((len - take) * 2);
+    std::u16string units(static_cast<size_t>(take), u'\0');
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-    return Utf16ToUtf8(units);
+    return keep >= len ? Utf16ToUtf8(units) : Utf8Left(Utf16ToUtf8(units), static_cast<size_t>(keep));
+}
+
+CString CArchive::ReadCString() {
+    bool wide;
+    const uint64_t len = ReadStringLength(wide);
+    return ReadStringBody(len, wide, len);
+}
+
+CString CArchive::ReadCString(size_t maxChars) {
+    bool wide;
+    const uint64_t len = ReadStringLength(wide);
+    return ReadStringBody(len, wide, maxChars);
+}
+
+void CArchive::Skip(uint64_t n) {
+    Require(n);
+    if (n > 0) Seek(GetPosition() + n);
 }
 
 int64_t CArchive::ReadTime() {

@@ -56,6 +56,12 @@ public:
     float ReadFloat();
     // The framework's archive string (single-byte or UTF-16, any length form), as UTF-8.
     CString ReadCString();
+    // The same string cut to its first maxChars characters: only those are read into memory,
+    // the rest of the string is skipped, so a claimed length costs no memory beyond the cut.
+    CString ReadCString(size_t maxChars);
+    // Moves past n bytes without reading them; raises CArchiveException(endOfFile) unless
+    // n bytes are left (then nothing is consumed).
+    void Skip(uint64_t n);
     // The framework's time: seconds since 1970-01-01 00:00 UTC.
     int64_t ReadTime();
     // The framework's element count: WORD, or WORD 0xFFFF followed by a DWORD.
@@ -81,6 +87,9 @@ public:
 
 private:
     void Fill();
+    // The length prefix of an archive string: its length in characters (or UTF-16 units).
+    uint64_t ReadStringLength(bool& wide);
+    CString ReadStringBody(uint64_t len, bool wide, uint64_t keep);
     [[noreturn]] void ThrowEnd(uint64_t needed) const;
 
     std::FILE* m_file = nullptr;

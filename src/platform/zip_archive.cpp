@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -231,6 +232,21 @@ int64_t CountDirectoryEntries(const std::string& path) {
     return static_cast<int64_t>(entries);
 }
 
+// Bytes an unprivileged writer may still use in the file system of an open file.
+bool FreeBytes(int fd, uint64_t& free) {
+    struct statvfs fs{};
+    if (fstatvfs(fd, &fs) != 0) return false;
+    free = static_cast<uint64_t>(fs.f_bavail) * static_cast<uint64_t>(fs.f_frsize);
+    return true;
+}
+
+// Whether `more` bytes can be written and keepFree still be left free.
+bool Fits(int fd, uint64_t more, uint64_t keepFree) {
+    uint64_t free = 0;
+    if (!FreeBytes(fd, free)) return true;  // no figure: the write itself will tell
+    return free >= keepFree && free - keepFree >= more;
+}
+
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -274,12 +290,19 @@ const char* ToString(ExpandStatus status) {
     case ExpandStatus::WrongPassword: return "WrongPassword";
     case ExpandStatus::Damaged: return "Damaged";
     case ExpandStatus::WriteFailed: return "WriteFailed";
+    case ExpandStatus::TooLarge: return "TooLarge";
+    case ExpandStatus::NoSpace: return "NoSpace";
     }
     return "?";
 }
 
+uint64_t ExpandLimits::AllowedFor(uint64_t archiveSize) const {
+    const uint64_t byRatio = maxRatio != 0 && archiveSize > UINT64_MAX / maxRatio ? UINT64_MAX : archiveSize * maxRatio;
+    return std::min(maxBytes, std::max(ratioFloor, byRatio));
+}
+
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
-                          const std::string& directory) {
+                          const std::string& directory, const ExpandLimits& limits) {
     if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
     if (directory.empty()) return ExpandStatus::WriteFailed;
     const std::string dest = directory + "/" + member;
@@ -304,10 +327,18 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
     }
     const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
 
+    struct stat st{};
+    if (stat(archivePath.c_str(), &st) != 0) return ExpandStatus::NotArchive;
+    const uint64_t allowed = limits.AllowedFor(static_cast<uint64_t>(st.st_size));
+    const uint64_t stated = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
+    if (stated > allowed) return ExpandStatus::TooLarge;
+
     PartFile part(directory, member);
     if (part.Fd() < 0) return ExpandStatus::WriteFailed;
+    if (!Fits(part.Fd(), stated, limits.keepFree)) return ExpandStatus::NoSpace;
 
     bool anyData = false;
+    uint64_t written = 0;  // the furthest byte written so far
     for (;;) {
         const void* buf;
         size_t size;
@@ -322,7 +353,14 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
             return ExpandStatus::Damaged;
         }
         anyData = true;
-        if (size > 0 && !WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
+        if (size == 0) continue;
+        const uint64_t end = static_cast<uint64_t>(offset) + size;
+        if (offset < 0 || end > allowed) return ExpandStatus::TooLarge;
+        // Others may fill the file system meanwhile: every block is checked again.
+        if (end > written && !Fits(part.Fd(), end - written, limits.keepFree))
+            return ExpandStatus::NoSpace;
+        if (!WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
+        written = std::max(written, end);
     }
     if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
     return ExpandStatus::Ok;

@@ -3,6 +3,7 @@
 // WinZip AES (as 7-Zip writes it) or with the traditional ZipCrypto scheme. These functions
 // do the work of the compression library behind the archive reader: recognise an archive,
 // verify it, and expand one member with a password.
+#include <cstdint>
 #include <string>
 
 namespace zip {
@@ -27,8 +28,25 @@ enum class ExpandStatus {
     WrongPassword,  // the member is encrypted and the password (possibly empty) does not open it
     Damaged,        // the archive or the member's data is broken (bad CRC or authentication code)
     WriteFailed,    // the file cannot be written in the directory
+    TooLarge,       // the member expands beyond the size the limits allow for this archive
+    NoSpace,        // the member would leave less free space in the directory than the limits keep
 };
 const char* ToString(ExpandStatus status);
+
+// Bounds of an expansion. A member may expand to at most maxRatio times the archive's size, but
+// never needs to stay below ratioFloor and never exceeds maxBytes; whatever it expands to must
+// leave keepFree bytes free in the directory's file system. The member's stated size is checked
+// before anything is written, and the bytes actually written are checked while it expands,
+// since a stated size may lie.
+struct ExpandLimits {
+    uint64_t maxBytes = uint64_t{4} << 30;
+    uint64_t maxRatio = 200;
+    uint64_t ratioFloor = uint64_t{64} << 20;
+    uint64_t keepFree = uint64_t{64} << 20;
+
+    // The most bytes a member of an archive of this size may expand to.
+    uint64_t AllowedFor(uint64_t archiveSize) const;
+};
 
 // Expands the member whose name is `member` (ASCII case ignored, as on the system that writes
 // these files) into directory/member. An empty password means none. The data goes to a
@@ -37,7 +55,8 @@ const char* ToString(ExpandStatus status);
 // file directory/member afterwards (a file left there from before is removed as well).
 // `member` must be a plain file name; anything else raises std::invalid_argument.
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member,
-                          const std::string& password, const std::string& directory);
+                          const std::string& password, const std::string& directory,
+                          const ExpandLimits& limits = ExpandLimits{});
 
 // A new directory only this user may enter, under $TMPDIR (or /tmp); empty on failure.
 std::string MakePrivateTempDir();

@@ -5,6 +5,7 @@
 #include "db/fixed_number.h"
 #include "export_writer.h"
 #include "file_size_limit.h"
+#include "sanitizer.h"
 #include "recording_msgbox.h"
 
 #include <gmock/gmock.h>
@@ -161,6 +162,62 @@ TEST(ExpString, ATruncatedStringRaisesAndLeavesTheTargetAlone) {
     EXPECT_EQ(text, "before");
 }
 
+// Reads two strings into bound members of a set with the address space capped a little above
+// the process's size, and exits 0 when both came out as expected. The first claims half a
+// gigabyte: reading it whole first would fail under the cap.
+[[noreturn]] void ReadBoundStringsUnderMemoryCap(const std::string& path, CString WidthSet::*member, size_t width) {
+    WidthSet set;
+    set.BindWithoutDatabase();
+    CArchive ar(path);
+    ar.m_pRecordset = &set;
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+    try {
+        ReadExpString(ar, set.*member);
+        CString next;
+        ReadExpString(ar, next);
+        std::_Exit(set.*member == std::string(width, 'z') && next == "next" && ar.IsAtEnd() ? 0 : 4);
+    } catch (...) {
+        std::_Exit(2);
+    }
+}
+
+// A string far wider than its column costs memory for the column's width only: the rest is
+// skipped, not read. The file is sparse, so the half gigabyte takes no disk.
+TEST_F(TempDirTest, AHugeStringIntoABoundMemberCostsOnlyItsWidth) {
+    SKIP_UNDER_ASAN();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const uint64_t claimed = uint64_t{512} << 20;
+    struct Case {
+        const char* name;
+        bool utf16;
+        CString WidthSet::*member;
+        size_t width;
+    } cases[] = {{"SingleByte", false, &WidthSet::m_strCode, 255}, {"Utf16", true, &WidthSet::m_strRemark, 40000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = At(std::string(c.name) + ".dat");
+        ExportWriter head;
+        head.StrLength(claimed, ExportWriter::LengthForm::Dword, c.utf16);
+        const std::string unit = c.utf16 ? std::string("z\0", 2) : std::string("z");
+        std::string text;
+        for (size_t i = 0; i < c.width; ++i) text += unit;
+        head.Raw(text);
+        head.SaveTo(path);
+        const uint64_t end = head.Size() + claimed * unit.size() - text.size();
+        fs::resize_file(path, end);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            const auto tail = ExportWriter().Str("next").Bytes();
+            out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+        }
+        EXPECT_EXIT(ReadBoundStringsUnderMemoryCap(path, c.member, c.width), ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // ---------------------------------------------------------------- timestamps
 
 TEST(ExpTimestamp, ReadsTheSixteenBytesFieldByField) {
@@ -287,6 +344,7 @@ TEST(ExpBinaryValue, ACountBeyondTheStreamRaisesWithoutABlock) {
 }
 
 TEST_F(ExpBinary, AHugeCountAllocatesNothing) {
+    SKIP_UNDER_ASAN();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ExportWriter w;
     w.Dword(0xFFFFFFF0u).Raw(std::string(64, 'b'));

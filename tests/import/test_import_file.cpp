@@ -293,6 +293,22 @@ TEST_F(ImportFileTest, TruncatedStreamRaisesAndCleansUp) {
     EXPECT_TRUE(TempLeft().empty());
 }
 
+// A small archive whose member would expand to 100 MB (beyond the default limits for an archive
+// of its size) is refused before anything is written, with its own text and no box when quiet.
+TEST_F(ImportFileTest, AMemberBeyondTheExpansionLimitIsRefused) {
+    ExportWriter w;
+    w.Header(ExportHeader{}).Raw(std::string(100u << 20, '\0'));
+    PrepareFile(m_reader, w);
+    ASSERT_LT(fs::file_size(m_reader.m_strExpFile), 1u << 20);
+    for (bool quiet : {true, false}) {
+        m_boxes.Clear();
+        EXPECT_EQ(Import(false, quiet), CImportExport::kInvalidArchive);
+        EXPECT_EQ(m_error, CImportExport::kTextTooLarge);
+        EXPECT_EQ(m_boxes.Count(), quiet ? 0u : 1u);
+        EXPECT_TRUE(TempLeft().empty());
+    }
+}
+
 // Views only, no tables: imported without any database.
 TEST_F(ImportFileTest, StreamWithViewsAndNoTables) {
     ExportWriter w;

@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 
 #include "export_writer.h"
+#include "sanitizer.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -249,6 +250,11 @@ INSTANTIATE_TEST_SUITE_P(
                       [](CArchive& ar) { ar.ReadCString(); }},
         TruncatedCase{"TimeMarkerWithoutValue", Cat({Le32(0x8000000A), {0, 0, 0, 0}}),
                       [](CArchive& ar) { ar.ReadTime(); }},
+        // A cut read still wants the whole string in the stream.
+        TruncatedCase{"CutStringText", Cat({{0x05}, Ascii("abc")}), [](CArchive& ar) { ar.ReadCString(2); }},
+        TruncatedCase{"CutUtf16Text", Cat({{0xFF}, Le16(0xFFFE), {0x04}, Wide("abc")}),
+                      [](CArchive& ar) { ar.ReadCString(1); }},
+        TruncatedCase{"SkipPastTheEnd", Repeat(1, 5), [](CArchive& ar) { ar.Skip(6); }},
         TruncatedCase{"ByteArrayContent", Cat({Le16(10), Repeat(1, 5)}),
                       [](CArchive& ar) {
                           CByteArray b;
@@ -266,6 +272,73 @@ INSTANTIATE_TEST_SUITE_P(
                           ar >> b;
                       }}),
     [](const ::testing::TestParamInfo<TruncatedCase>& info) { return std::string(info.param.name); });
+
+// A string read with a limit equals the whole string cut to that many characters, and the
+// stream stands after the whole string, whatever the form and however the cut meets a
+// surrogate pair.
+struct CutReadCase {
+    const char* name;
+    std::string text;  // UTF-8
+    bool utf16;
+    size_t maxChars;
+};
+
+class ArchiveCutRead : public ::testing::TestWithParam<CutReadCase> {};
+
+TEST_P(ArchiveCutRead, EqualsTheWholeStringCut) {
+    const CutReadCase& c = GetParam();
+    ExportWriter w;
+    if (c.utf16)
+        w.StrUtf16(c.text);
+    else
+        w.Str(c.text);
+    w.Str("next");
+    CArchive whole(w.Bytes());
+    const CString expected = Utf8Left(whole.ReadCString(), c.maxChars);
+    CArchive ar(w.Bytes());
+    EXPECT_EQ(ar.ReadCString(c.maxChars), expected);
+    EXPECT_EQ(ar.ReadCString(), "next");
+    EXPECT_TRUE(ar.IsAtEnd());
+}
+
+std::string RepeatText(const std::string& unit, size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += unit;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ArchiveCutRead,
+    ::testing::Values(CutReadCase{"SingleByteCut", RepeatText("a\u00E9", 150), false, 255},
+                      CutReadCase{"SingleByteFits", RepeatText("a", 255), false, 255},
+                      CutReadCase{"SingleByteShort", "short", false, 255},
+                      CutReadCase{"SingleByteNothingKept", "abc", false, 0},
+                      CutReadCase{"Utf16Cut", RepeatText("\u4E2D", 300), true, 255},
+                      CutReadCase{"Utf16PairsCut", RepeatText("\U0001F600", 300), true, 255},
+                      // One unit, then pairs: the cut falls inside the units that are not read.
+                      CutReadCase{"Utf16MixedCut", "x" + RepeatText("\U0001F600", 300), true, 200},
+                      CutReadCase{"Utf16PairsFit", RepeatText("\U0001F600", 10), true, 10},
+                      CutReadCase{"Utf16Short", "\u4E2D\U0001F600", true, 255}),
+    [](const ::testing::TestParamInfo<CutReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ArchiveSkip, MovesPastBytesInMemoryAndInAFile) {
+    ExportWriter w;
+    w.Raw(std::string(2000, 's')).Str("after");
+    CArchive mem(w.Bytes());
+    mem.Skip(2000);
+    EXPECT_EQ(mem.ReadCString(), "after");
+
+    const fs::path path = fs::temp_directory_path() / ("skip-" + std::to_string(getpid()) + ".dat");
+    w.SaveTo(path.string());
+    {
+        CArchive file(path.string(), 16);
+        file.ReadByte();  // the buffer is filled; the skip leaves it
+        file.Skip(1999);
+        EXPECT_EQ(file.ReadCString(), "after");
+        EXPECT_TRUE(file.IsAtEnd());
+    }
+    fs::remove(path);
+}
 
 TEST(ArchiveTruncated, AFailedReadConsumesNothing) {
     CArchive ar(Cat({{0x05}, Ascii("abc")}));
@@ -399,6 +472,7 @@ TEST_F(ArchiveFile, ACountBeyondTheFileIsRefused) {
 }
 
 TEST_F(ArchiveFile, HugeCountsAllocateNothing) {
+    SKIP_UNDER_ASAN();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;

@@ -239,6 +239,77 @@ TEST_F(ZipArchiveTest, UnwritableDirectoryAndBadMemberNames) {
     }
 }
 
+// ---- Expansion limits ----
+
+TEST(ExpandLimitsTest, AllowedSizeFollowsRatioFloorAndMaximum) {
+    const zip::ExpandLimits limits{/*maxBytes*/ 10000, /*maxRatio*/ 20, /*ratioFloor*/ 1000, /*keepFree*/ 0};
+    struct Case {
+        uint64_t archive, allowed;
+    } cases[] = {
+        {0, 1000},      // the floor
+        {10, 1000},     // the ratio allows less than the floor
+        {100, 2000},    // the ratio
+        {500, 10000},   // the ratio allows exactly the maximum
+        {501, 10000},   // capped by the maximum
+        {UINT64_MAX / 3, 10000},  // no overflow in the ratio
+    };
+    for (const Case& c : cases) EXPECT_EQ(limits.AllowedFor(c.archive), c.allowed) << c.archive;
+}
+
+// Patches the first entry's uncompressed size (central directory, and the local header when it
+// carries sizes) to a smaller value than the data really expands to.
+Bytes UnderstateSize(Bytes zip, uint32_t size) {
+    const EntryLayout e = FirstEntry(zip);
+    auto put32 = [&](uint64_t at) {
+        for (int i = 0; i < 4; ++i) zip.at(at + i) = static_cast<unsigned char>(size >> (8 * i));
+    };
+    put32(e.cdOffset + 24);
+    if ((e.flags & 0x08) == 0) put32(e.localOffset + 22);
+    return zip;
+}
+
+class ExpandLimitTest : public ZipArchiveTest, public ::testing::WithParamInterface<Encryption> {};
+
+// A member expanding far beyond its archive stops with TooLarge, whether its stated size says so
+// up front or lies and the bytes show it while they are written; nothing is left behind.
+TEST_P(ExpandLimitTest, BombsStopBeforeTheirBytesAreWritten) {
+    const std::string zeros(4 << 20, '\0');  // deflates to a few kilobytes
+    const Bytes zip = WriteZip({{kMember, zeros}}, GetParam(), kPassword);
+    ASSERT_LT(zip.size(), 64u << 10);
+    // A ratio of 10 allows well under a megabyte for this archive.
+    const zip::ExpandLimits limits{uint64_t{1} << 40, 10, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes archive;
+    } cases[] = {{"stated", zip}, {"understated", UnderstateSize(zip, 1000)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Save("bomb.exp", c.archive);
+        EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, m_out.Path(), limits), ExpandStatus::TooLarge);
+        ExpectNothingLeft();
+        // The default limits let the same member through: four megabytes are under their floor.
+        if (std::string(c.name) == "stated") {
+            EXPECT_EQ(Expand(path, kPassword), ExpandStatus::Ok);
+            EXPECT_EQ(fs::file_size(Expanded()), zeros.size());
+            fs::remove(Expanded());
+        }
+    }
+}
+
+// A member that would leave less free space than the kept reserve stops with NoSpace before its
+// first byte is written, and leaves nothing.
+TEST_P(ExpandLimitTest, TooLittleFreeSpaceStopsTheExpansion) {
+    const std::string path = Save("a.exp", WriteZip({{kMember, StreamBytes()}}, GetParam(), kPassword));
+    zip::ExpandLimits limits;
+    limits.keepFree = UINT64_MAX / 2;  // more than any file system has free
+    EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, m_out.Path(), limits), ExpandStatus::NoSpace);
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ciphers, ExpandLimitTest,
+                         ::testing::Values(Encryption::None, Encryption::Aes256, Encryption::ZipCrypto),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
+
 // ---- Private temporary directories ----
 
 TEST(PrivateTempDirTest, MadeUnderTmpdirAndRemovedWithoutFollowingLinks) {

@@ -1,5 +1,7 @@
 #include "test_db.h"
 
+#include "private_odbc.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,29 +46,6 @@ const std::map<std::string, std::string>& PgEnv() {
 
 std::string ProcessTag() { return std::to_string(::getpid()); }
 
-// The installed drivers, under the names the packages gave them, with their logging off: a
-// packaged entry may turn on psqlODBC's communication log, which leaves a file in the
-// temporary folder for every connection (a data source's own setting does not stop the one
-// written at disconnect).
-void WritePrivateDriverList(const std::string& path) {
-    std::ifstream sys("/etc/odbcinst.ini");
-    std::ofstream inst(path);
-    std::string line;
-    auto keyOf = [](const std::string& l) {
-        std::string k = l.substr(0, l.find('='));
-        k.erase(k.find_last_not_of(" \t\r") + 1);
-        k.erase(0, k.find_first_not_of(" \t"));
-        for (char& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return k;
-    };
-    while (std::getline(sys, line)) {
-        if (line.find('=') != std::string::npos && (keyOf(line) == "commlog" || keyOf(line) == "debug")) continue;
-        inst << line << "\n";
-        const size_t b = line.find_first_not_of(" \t");
-        if (b != std::string::npos && line[b] == '[' && line.find("[ODBC]") == std::string::npos)
-            inst << "CommLog=0\nDebug=0\n";
-    }
-}
 }  // namespace
 
 void TestOdbc::Init() {
@@ -77,11 +56,7 @@ void TestOdbc::Init() {
         std::error_code ec;
         fs::remove_all(g_dir, ec);
     });
-    WritePrivateDriverList(g_dir + "/odbcinst.ini");
-    ::setenv("ODBCSYSINI", g_dir.c_str(), 1);
-    // Data sources go to the system file of this folder; the user file stays empty so none is listed twice.
-    std::ofstream(g_dir + "/user-odbc.ini").close();
-    ::setenv("ODBCINI", (g_dir + "/user-odbc.ini").c_str(), 1);
+    UsePrivateOdbcFolder(g_dir);
     WriteDataSources({});
 }
 

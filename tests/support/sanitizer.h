@@ -1,0 +1,21 @@
+#pragma once
+// Whether the tests run under AddressSanitizer, which reserves far more address space than a
+// process uses: a test that caps the address space cannot run there.
+#if defined(__SANITIZE_ADDRESS__)
+#define FERRUND_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FERRUND_UNDER_ASAN 1
+#endif
+#endif
+
+constexpr bool UnderAddressSanitizer() {
+#ifdef FERRUND_UNDER_ASAN
+    return true;
+#else
+    return false;
+#endif
+}
+
+#define SKIP_UNDER_ASAN() \
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "the address space cannot be capped under AddressSanitizer"
