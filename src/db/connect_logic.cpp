@@ -125,9 +125,11 @@ int CConnectDatabaseLogic::OnConnect() {
             return Stay;
         }
         Wipe(connect);
-        AppProfile().WriteProfileString(kSection, "Database Name", m_strSelection);
+        // Remembering the choice may fail (a read-only settings file): said, and the logon holds.
+        if (!AppProfile().WriteProfileStrings(kSection, {{"Database Name", m_strSelection},
+                                                         {"Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n"}}))
+            AfxMessageBox(AppProfile().LastError(), MB_OK | MB_ICONEXCLAMATION);
         m_strSelection = ToUpper(m_strSelection);
-        AppProfile().WriteProfileString(kSection, "Quick Dictionary Load", m_bQuickDictionaryLoad ? "y" : "n");
         return Connected;
     } catch (const CException&) {
         // The driver's text stays unshown: the box is the same for every logon failure.

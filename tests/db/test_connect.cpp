@@ -7,9 +7,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 
 using ::testing::ElementsAre;
@@ -314,6 +316,21 @@ TEST_F(ConnectTest, ConnectsToSqliteThroughItsDataSource) {
     // The caller takes the connection over.
     std::unique_ptr<CDynaDatabase> taken = std::move(dlg.m_pDatabase);
     EXPECT_TRUE(taken->IsOpen());
+}
+
+TEST_F(ConnectTest, ASettingsFileThatRefusesTheChoiceIsReportedAndTheLogonHolds) {
+    const std::string text = "; locked\n[General]\nDatabase Name=PR\n";
+    std::ofstream(m_profile->Path(), std::ios::trunc) << text;
+    ::chmod(m_profile->Path().c_str(), 0444);
+    AppProfile().Reload();
+    CConnectDatabaseLogic dlg;
+    dlg.OnInitDialog();
+    dlg.m_strPassword = "secret";
+    ASSERT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Connected);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_THAT(m_boxes.Texts()[0], ::testing::HasSubstr("\"" + m_profile->Path() + "\" could not be written"));
+    EXPECT_EQ(Setting("Database Name"), "PR");
+    EXPECT_TRUE(dlg.m_pDatabase && dlg.m_pDatabase->IsOpen());
 }
 
 TEST_F(ConnectTest, NameBeforeTheBlankAndParenthesisIsTheDataSource) {
