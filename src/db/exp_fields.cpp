@@ -7,25 +7,24 @@
 
 namespace {
 
-CString CutToBoundWidth(const CArchive& ar, const void* member, CString text) {
-    if (!ar.m_pRecordset) return text;
+// Reads the text into its member's buffer, cut to the width the member is bound with.
+void ReadCutToBoundWidth(CArchive& ar, const void* member, CString& text) {
+    ar.ReadCString(text);
+    if (!ar.m_pRecordset) return;
     int width = ar.m_pRecordset->BoundWidth(member);
-    if (width <= 0) return text;
-    return Utf8Left(text, static_cast<size_t>(width));
+    if (width > 0) Utf8Cut(text, static_cast<size_t>(width));
 }
 
 }  // namespace
 
 CArchive& ReadExpString(CArchive& ar, CString& target) {
-    CString text = ar.ReadCString();
-    target = CutToBoundWidth(ar, &target, std::move(text));
+    ReadCutToBoundWidth(ar, &target, target);
     return ar;
 }
 
 CArchive& ReadExpString(CArchive& ar, CFixedNumber& target) {
     // The number is bound by its object's address, not by its text's.
-    CString text = ar.ReadCString();
-    target.m_strText = CutToBoundWidth(ar, &target, std::move(text));
+    ReadCutToBoundWidth(ar, &target, target.m_strText);
     return ar;
 }
 

@@ -35,6 +35,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Longest raw text whose buffer a reading archive keeps for the next one.
+constexpr size_t kKeptTextBytes = 65536;
+
 // Marker of the framework's 64-bit time form.
 constexpr uint32_t kTime64Marker = 0x8000000A;
 
@@ -54,9 +57,15 @@ char32_t Cp1252ToUnicode(unsigned char c) {
 
 CString Cp1252ToUtf8(const std::string& bytes) {
     std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) AppendUtf8(out, Cp1252ToUnicode(c));
+    Cp1252ToUtf8(bytes, out);
     return out;
+}
+
+void Cp1252ToUtf8(const std::string& bytes, CString& out) {
+    // ASCII, by far the most common, is copied as it stands.
+    auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    out.assign(bytes.begin(), high);
+    for (auto it = high; it != bytes.end(); ++it) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(*it)));
 }
 
 CString Utf16ToUtf8(const std::u16string& text) {
@@ -225,6 +234,12 @@ float CArchive::ReadFloat() {
 // ---------------------------------------------------------------- framework forms
 
 CString CArchive::ReadCString() {
+    CString out;
+    ReadCString(out);
+    return out;
+}
+
+void CArchive::ReadCString(CString& out) {
     // Length: a byte below 0xFF; else a WORD below 0xFFFF; else a DWORD. A WORD of
     // 0xFFFE right after the first 0xFF marks UTF-16 text, whose length follows in the same scheme.
     bool wide = false;
@@ -240,9 +255,12 @@ CString CArchive::ReadCString() {
     }
     if (!wide) {
         Require(len);
-        std::string raw(static_cast<size_t>(len), '\0');
-        Read(raw.data(), raw.size());
-        return Cp1252ToUtf8(raw);
+        m_text.resize(static_cast<size_t>(len));
+        Read(m_text.data(), m_text.size());
+        Cp1252ToUtf8(m_text, out);
+        // An unusually long text does not keep its buffer for the rest of the file.
+        if (m_text.capacity() > kKeptTextBytes) std::string().swap(m_text);
+        return;
     }
     Require(len * 2);
     std::vector<unsigned char> raw(static_cast<size_t>(len) * 2);
@@ -250,7 +268,7 @@ CString CArchive::ReadCString() {
     std::u16string units(static_cast<size_t>(len), u'\0');
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-    return Utf16ToUtf8(units);
+    out = Utf16ToUtf8(units);
 }
 
 int64_t CArchive::ReadTime() {

@@ -56,6 +56,8 @@ public:
     float ReadFloat();
     // The framework's archive string (single-byte or UTF-16, any length form), as UTF-8.
     CString ReadCString();
+    // The same into a text whose buffer is reused; the text changes only once the string is read.
+    void ReadCString(CString& out);
     // The framework's time: seconds since 1970-01-01 00:00 UTC.
     int64_t ReadTime();
     // The framework's element count: WORD, or WORD 0xFFFF followed by a DWORD.
@@ -88,6 +90,7 @@ private:
     CString m_path;
     uint64_t m_length = 0;               // file or byte count
     std::vector<unsigned char> m_buf;    // in memory: all the bytes
+    std::string m_text;                  // raw bytes of the string being read
     uint64_t m_bufStart = 0;             // position of m_buf[0]
     size_t m_bufLen = 0;                 // valid bytes in m_buf
     size_t m_bufPos = 0;                 // next byte to read
@@ -98,6 +101,8 @@ private:
 // Windows-1252 to UTF-8; the five bytes that code page leaves undefined map to the
 // control characters of the same value, as Windows does.
 CString Cp1252ToUtf8(const std::string& bytes);
+// The same into a text whose buffer is reused.
+void Cp1252ToUtf8(const std::string& bytes, CString& out);
 char32_t Cp1252ToUnicode(unsigned char c);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 CString Utf16ToUtf8(const std::u16string& text);
