@@ -256,8 +256,9 @@ class CInsertBatch : public IPendingRows {
 public:
     // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
     static constexpr size_t kRows = 64;
-    // Parameters per statement stay below what both servers take.
-    static constexpr size_t kMaxParameters = 32000;
+    // Parameters per statement: psqlODBC loses the connection when the server describes more
+    // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
+    static constexpr size_t kMaxParameters = 6000;
 
     // head: "INSERT INTO T (A, B) VALUES "; kinds: one per column; rows: per statement, at most.
     CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows);

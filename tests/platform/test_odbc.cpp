@@ -267,6 +267,40 @@ TEST_P(OdbcTest, HeldBackRowsGoBeforeAnyOtherStatementAndDieWithARollback) {
     EXPECT_EQ(Count("NAME = ? AND MEMO = ?", {SqlValue::MakeText("n171"), SqlValue::MakeText(std::string(171, 'm'))}), 1);
 }
 
+// Any number of text columns, C0, C1, ...
+class CWideSet : public CRecordset {
+public:
+    CWideSet(CDatabase* db, size_t columns) : CRecordset(db), m_values(columns) {
+        for (size_t i = 0; i < columns; ++i) m_names.push_back("C" + std::to_string(i));
+    }
+    CString GetDefaultSQL() override { return "TQ_WIDE"; }
+    void DoFieldExchange(CFieldExchange* pFX) override {
+        for (size_t i = 0; i < m_values.size(); ++i) RFX_Text(pFX, m_names[i].c_str(), m_values[i]);
+    }
+    std::vector<std::string> m_names;
+    std::vector<CString> m_values;
+};
+
+TEST_P(OdbcTest, HeldBackRowsOfAVeryWideTableGoInStatementsTheDriverTakes) {
+    // 64 rows of 130 columns would be more parameters than psqlODBC can have described.
+    const size_t columns = 130;
+    std::string cols;
+    for (size_t i = 0; i < columns; ++i) cols += (i ? ", C" : "C") + std::to_string(i) + " VARCHAR(20)";
+    Db().ExecuteSQL("CREATE TABLE TQ_WIDE (" + cols + ")");
+    CWideSet set(&Db(), columns);
+    set.SetInsertBatching(true);
+    set.m_strFilter = CFilter::None();
+    ASSERT_TRUE(set.Open());
+    for (int r = 0; r < 150; ++r) {
+        set.AddNew();
+        for (size_t c = 0; c < columns; ++c) set.m_values[c] = std::to_string(r) + "/" + std::to_string(c);
+        set.Update();
+    }
+    set.Close();
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_WIDE").at(0), "150");
+    EXPECT_EQ(*Db().QueryColumn("SELECT C129 FROM TQ_WIDE WHERE C0 = '149/0'").at(0), "149/129");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcTest, FERRUND_BACKENDS, PrintBackend);
 
 TEST(OdbcConnect, UnknownDataSourceRaises) {
