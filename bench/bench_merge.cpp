@@ -1,138 +1,439 @@
-// The merge of a table section against raw prepared inserts of the same rows through the same driver.
-//   build/bench/ferrund_bench --benchmark_filter=Merge
-// PostgreSQL runs when the test server is up (scripts/pg-test-server start build/test-env).
+// Throughput of the section merge against raw per-row prepared statements through the same driver
+// and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
+//   build/bench/ferrund_bench [--rows N] [--update-rows N] [--reps R] [--only SQLite|PostgreSQL]
+// (--update-rows 0 leaves update mode out).
+// Every method works on the same rows inside one transaction; after each run the table is read
+// back and its row count and digest compared with the expected ones. The order of the methods
+// rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
+// half and of the full row count shows whether memory grows with the file. PostgreSQL runs when the test server is up
+// (scripts/pg-test-server start build/test-env).
+#include "db/ext_recordset.h"
 #include "db/schema.h"
+#include "db/table_registry.h"
 #include "export_writer.h"
-#include "tables/well/well.h"
 #include "test_db.h"
 
-#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr int kColumns = 78;
+// A table under test: its set, the order its export record carries the columns in, its key.
+struct Table {
+    std::string name;
+    std::unique_ptr<CExtRecordset> shape;
+    std::vector<CFieldExchange::Column> columns;
+    std::vector<size_t> exportOrder;
+    std::vector<std::string> key;
 
-std::vector<unsigned char> WellSection(int rows) {
+    explicit Table(const std::string& table) : name(table) {
+        for (const auto& e : CTableRegistry::All())
+            if (e.isTable && e.tableName == table) shape = e.create(nullptr);
+        if (!shape) throw std::runtime_error("no table class for " + table);
+        columns = shape->DescribeColumns();
+        key = KeyColumns(*shape);
+        for (size_t i = 0; i < columns.size(); ++i) exportOrder.push_back(i);
+        // The bit record carries the IADC pair between the pump-1 and the pump-2 liner sizes.
+        if (table == "TQ_BIT_RECORD") exportOrder = Reordered({83, 84}, {85, 86});
+    }
+    std::vector<size_t> Reordered(std::vector<size_t> moved, std::vector<size_t> before) const {
+        std::vector<size_t> out;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (std::find(moved.begin(), moved.end(), i) != moved.end()) continue;
+            out.push_back(i);
+            if (i == before.back()) out.insert(out.end(), moved.begin(), moved.end());
+        }
+        return out;
+    }
+    bool IsKey(size_t c) const { return std::find(key.begin(), key.end(), columns[c].name) != key.end(); }
+};
+
+// The value of column c in row r; generation 1 changes every column but the key.
+SqlValue Value(const Table& t, size_t c, int r, int generation) {
+    const auto& col = t.columns[c];
+    std::string n = std::to_string(r);
+    switch (col.kind) {
+    case CFieldExchange::kTimestamp:
+        return SqlValue::MakeTimestamp({static_cast<SQLSMALLINT>(2020 - generation), static_cast<SQLUSMALLINT>(1 + r % 12),
+                                        static_cast<SQLUSMALLINT>(1 + r % 28), 0, 0, 0, 0});
+    case CFieldExchange::kNumber:
+    case CFieldExchange::kNumberAsText:
+        if (t.IsKey(c)) return SqlValue::MakeNumber(n);
+        return SqlValue::MakeNumber(std::to_string(r % 1000 + generation) + "." + std::to_string(c % 9 + 1));
+    default:
+        if (col.name == "UWI") return SqlValue::MakeText(t.name == "TQ_WELL" ? "W" + n : "W1");
+        if (t.IsKey(c)) return SqlValue::MakeText("K" + n);
+        return SqlValue::MakeText("t" + std::to_string(c) + "-" + n + (generation ? "n" : ""));
+    }
+}
+
+std::vector<unsigned char> Section(const Table& t, const std::string& del, const std::string& mode, int rows,
+                                   int generation) {
     ExportWriter w;
-    w.BeginTable("TQ_WELL", "DELETE FROM TQ_WELL", "INSERT", static_cast<uint16_t>(rows));
+    w.BeginTable(t.name, del, mode, static_cast<uint16_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        CWellSet shape(nullptr);
-        const auto& cols = shape.DescribeColumns();
-        for (int c = 0; c < kColumns; ++c) {
-            switch (cols[c].kind) {
-            case CFieldExchange::kTimestamp: w.Timestamp(ExportWriter::MakeTimestamp(2020, 1, 1 + r % 28)); break;
-            case CFieldExchange::kNumber: w.Num(std::to_string(r % 1000) + ".25"); break;
-            default: w.Str(c == 0 ? "B" + std::to_string(r) : "text " + std::to_string(c)); break;
-            }
+        for (size_t c : t.exportOrder) {
+            SqlValue v = Value(t, c, r, generation);
+            if (v.kind == SqlValue::Timestamp)
+                w.Timestamp(v.ts);
+            else if (t.columns[c].kind == CFieldExchange::kText)
+                w.Str(v.text);
+            else
+                w.Num(v.text);
         }
     }
     return w.Bytes();
 }
 
-void Prepare(TestDatabase& tdb) { CreateSchema(tdb.Db(), true); }
-
-// Rows per second of the raw inserts, by backend, for the merge's ratio.
-double g_rawRate[2] = {0, 0};
-
-void BM_MergeSection(benchmark::State& state, TestBackend backend) {
-    if (backend == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
-        state.SkipWithError("PostgreSQL test server not running");
-        return;
-    }
-    TestDatabase tdb(backend);
-    Prepare(tdb);
-    int rows = static_cast<int>(state.range(0));
-    auto bytes = WellSection(rows);
-    for (auto _ : state) {
-        CArchive ar(bytes);
-        ar.ReadCString();
-        ar.ReadCString();
-        CWellSet set(&tdb.Db());
-        set.m_strVersion = "2016.0.2.0";
-        set.m_strUWI = "B0";
-        CString error;
-        if (!set.ImportTable(ar, nullptr, true, &error)) state.SkipWithError(error.c_str());
-    }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate);
-
+std::string ColumnList(const Table& t, Backend b) {
+    std::string cols;
+    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, b);
+    return cols;
 }
 
-void BM_RawPreparedInsert(benchmark::State& state, TestBackend backend) {
-    if (backend == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
-        state.SkipWithError("PostgreSQL test server not running");
-        return;
-    }
-    TestDatabase tdb(backend);
-    Prepare(tdb);
-    int rows = static_cast<int>(state.range(0));
-    CWellSet shape(nullptr);
-    const auto& cols = shape.DescribeColumns();
-    std::string names, marks;
-    for (const auto& c : cols) {
-        names += (names.empty() ? "" : ", ") + SqlIdentifier(c.name, tdb.Db().GetBackend());
-        marks += marks.empty() ? "?" : ", ?";
-    }
-    for (auto _ : state) {
-        CDatabase& db = tdb.Db();
-        db.BeginTrans();
-        db.ExecuteSQL("DELETE FROM TQ_WELL");
-        CStatement st(db);
-        st.Prepare("INSERT INTO TQ_WELL (" + names + ") VALUES (" + marks + ")");
-        std::vector<SqlValue> values(cols.size());
-        for (int r = 0; r < rows; ++r) {
-            for (size_t c = 0; c < cols.size(); ++c) {
-                switch (cols[c].kind) {
-                case CFieldExchange::kTimestamp:
-                    values[c] = SqlValue::MakeTimestamp(ExportWriter::MakeTimestamp(2020, 1, 1 + r % 28));
-                    break;
-                case CFieldExchange::kNumber: values[c] = SqlValue::MakeNumber(std::to_string(r % 1000) + ".25"); break;
-                default:
-                    values[c] = SqlValue::MakeText(c == 0 ? "B" + std::to_string(r) : "text " + std::to_string(c));
-                    break;
+// Row count and an order-free digest of every value as the driver reads it back.
+struct Digest {
+    long long rows = 0;
+    uint64_t sum = 0;
+    bool operator==(const Digest&) const = default;
+};
+
+Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv = nullptr) {
+    CStatement st(db);
+    st.Prepare("SELECT " + ColumnList(t, db.GetBackend()) + " FROM " + t.name);
+    st.Execute();
+    Digest d;
+    while (st.Fetch()) {
+        uint64_t h = 1469598103934665603ull;
+        std::string line;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            SqlValue v = st.GetText(static_cast<SQLUSMALLINT>(c + 1));
+            std::string text = v.kind == SqlValue::Null ? std::string("\x01") : v.text;
+            for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
+            h = (h ^ 0xFF) * 1099511628211ull;
+            if (csv) {
+                if (c) line += ',';
+                // An unquoted empty field is NULL for COPY; the SQLite staging turns '' into NULL too.
+                if (v.kind != SqlValue::Null) {
+                    line += '"';
+                    for (char ch : v.text) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+                    line += '"';
                 }
             }
-            st.Execute(values);
         }
-        db.CommitTrans();
+        if (csv) *csv << line << '\n';
+        d.sum += h;
+        ++d.rows;
     }
-    state.SetItemsProcessed(state.iterations() * rows);
-    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(state.iterations() * rows), benchmark::Counter::kIsRate);
+    return d;
 }
 
-}  // namespace
+double Seconds(const std::function<void()>& run) {
+    auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
-BENCHMARK_CAPTURE(BM_RawPreparedInsert, SQLite, TestBackend::SQLite)->Arg(65535)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MergeSection, SQLite, TestBackend::SQLite)->Arg(65535)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_RawPreparedInsert, PostgreSQL, TestBackend::PostgreSQL)->Arg(65535)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_MergeSection, PostgreSQL, TestBackend::PostgreSQL)->Arg(65535)->Unit(benchmark::kMillisecond);
+// The table's set as the archive reader prepares it.
+std::unique_ptr<CExtRecordset> SetFor(CDatabase& db, const std::string& table) {
+    std::unique_ptr<CExtRecordset> set;
+    for (const auto& e : CTableRegistry::All())
+        if (e.isTable && e.tableName == table) set = e.create(&db);
+    set->m_strVersion = "2016.0.2.0";
+    set->m_strUWI = "W1";
+    return set;
+}
 
-// Reports each merge's rows per second beside the raw inserts' and their ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.error_occurred) continue;
-            auto it = r.counters.find("rows_per_s");
-            if (it == r.counters.end()) continue;
-            double rate = it->second.value;
-            const std::string name = r.benchmark_name();
-            bool pg = name.find("PostgreSQL") != std::string::npos;
-            if (name.find("RawPreparedInsert") != std::string::npos) {
-                g_rawRate[pg ? 1 : 0] = rate;
-            } else if (g_rawRate[pg ? 1 : 0] > 0) {
-                std::printf("%s: merge %.0f rows/s, raw prepared inserts %.0f rows/s, ratio %.2f\n",
-                            pg ? "PostgreSQL" : "SQLite", rate, g_rawRate[pg ? 1 : 0], rate / g_rawRate[pg ? 1 : 0]);
-            }
+void Merge(CDatabase& db, const Table& t, const std::vector<unsigned char>& bytes) {
+    CArchive ar(bytes);
+    ar.ReadCString();
+    ar.ReadCString();
+    auto set = SetFor(db, t.name);
+    CString error;
+    if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
+}
+
+void RawInsert(CDatabase& db, const Table& t, int rows) {
+    Backend b = db.GetBackend();
+    std::string marks;
+    for (size_t c = 0; c < t.columns.size(); ++c) marks += c ? ", ?" : "?";
+    db.BeginTrans();
+    db.ExecuteSQL("DELETE FROM " + t.name);
+    CStatement st(db);
+    st.Prepare("INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES (" + marks + ")");
+    std::vector<SqlValue> values(t.columns.size());
+    for (int r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 0);
+        st.Execute(values);
+    }
+    db.CommitTrans();
+}
+
+void RawUpdate(CDatabase& db, const Table& t, int rows) {
+    Backend b = db.GetBackend();
+    std::string sets, where;
+    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, b) + " = ?";
+    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, b) + " = ?";
+    std::vector<size_t> keyAt;
+    for (const auto& k : t.key)
+        for (size_t c = 0; c < t.columns.size(); ++c)
+            if (t.columns[c].name == k) keyAt.push_back(c);
+    db.BeginTrans();
+    CStatement st(db);
+    st.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE " + where);
+    std::vector<SqlValue> values(t.columns.size() + keyAt.size());
+    for (int r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 1);
+        for (size_t k = 0; k < keyAt.size(); ++k) values[t.columns.size() + k] = values[keyAt[k]];
+        st.Execute(values);
+    }
+    db.CommitTrans();
+}
+
+// The value of KEY=value in a connection string.
+std::string Attribute(const std::string& connect, const std::string& key) {
+    size_t p = connect.find(key + "=");
+    if (p == std::string::npos) return {};
+    p += key.size() + 1;
+    return connect.substr(p, connect.find(';', p) - p);
+}
+
+void Shell(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("bulk loader failed: " + command.substr(0, 60));
+}
+
+// The backend's own loader over the read-back rows, with the same delete, in one transaction.
+void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv) {
+    const std::string& connect = tdb.ConnectionString();
+    Backend b = tdb.Db().GetBackend();
+    std::string script = csv + ".sql";
+    std::ofstream out(script);
+    if (b == Backend::SQLite) {
+        // .import writes text as it stands; a staging table turns its empty fields into NULL.
+        std::string stage, nulled;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            stage += (c ? ", c" : "c") + std::to_string(c);
+            nulled += (c ? ", NULLIF(c" : "NULLIF(c") + std::to_string(c) + ", '')";
         }
+        out << ".bail on\nBEGIN;\nDELETE FROM " << t.name << ";\nCREATE TEMP TABLE stage (" << stage << ");\n"
+            << ".import --csv " << csv << " stage\nINSERT INTO " << t.name << " (" << ColumnList(t, b) << ") SELECT "
+            << nulled << " FROM stage;\nCOMMIT;\n";
+        out.close();
+        Shell("sqlite3 " + Attribute(connect, "Database") + " < " + script);
+    } else {
+        std::string schema = connect.substr(connect.find("search_path TO ") + 15);
+        schema = schema.substr(0, schema.find('}'));
+        out << "SET search_path TO " << schema << ";\nDELETE FROM " << t.name << ";\n\\copy " << t.name << " ("
+            << ColumnList(t, b) << ") FROM '" << csv << "' WITH (FORMAT csv)\n";
+        out.close();
+        // The throwaway server's password goes through the environment, never the command line.
+        setenv("PGPASSWORD", Attribute(connect, "Password").c_str(), 1);
+        Shell("psql -X -q -v ON_ERROR_STOP=1 -1 -h " + Attribute(connect, "Servername") + " -p " +
+              Attribute(connect, "Port") + " -U " + Attribute(connect, "Username") + " -d " +
+              Attribute(connect, "Database") + " -f " + script + " >/dev/null");
+    }
+    std::remove(script.c_str());
+}
+
+// Peak resident memory of this process so far, in kB.
+long PeakKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Section files of the widest table with half and all of the rows, written by a child process so
+// that building them in memory leaves this process's peak untouched.
+std::vector<std::pair<int, std::string>> SectionFiles(int rows) {
+    std::vector<std::pair<int, std::string>> files;
+    for (int n : {std::max(1, rows / 2), rows})
+        files.emplace_back(n, "/tmp/ferrund-bench-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".sec");
+    pid_t child = fork();
+    if (child == 0) {
+        Table t("TQ_BIT_RECORD");
+        for (const auto& [n, path] : files) {
+            auto bytes = Section(t, "DELETE FROM TQ_BIT_RECORD", "INSERT", n, 0);
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+        }
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (status != 0) throw std::runtime_error("could not write the section files");
+    return files;
+}
+
+// Merges each file, streamed through the archive's small buffer, and prints the peak memory after it.
+void PeakMemory(TestBackend backend, const std::vector<std::pair<int, std::string>>& files) {
+    TestDatabase tdb(backend);
+    CreateSchema(tdb.Db(), true);
+    for (const auto& [n, path] : files) {
+        CArchive ar(path);
+        ar.ReadCString();
+        ar.ReadCString();
+        auto set = SetFor(tdb.Db(), "TQ_BIT_RECORD");
+        CString error;
+        if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
+        std::printf("%-10s peak memory after merging %5d rows (%6.1f MB file): %6.1f MB\n", BackendName(backend).c_str(), n,
+                    static_cast<double>(ar.GetLength()) / 1e6, static_cast<double>(PeakKb()) / 1024);
+    }
+}
+
+struct Result {
+    std::string backend, mode, table, method;
+    int rows;
+    std::vector<double> rates;
+    double Median() const {
+        std::vector<double> v = rates;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
     }
 };
 
+class Bench {
+public:
+    Bench(int rows, int updateRows, int reps) : m_insertRows(rows), m_updateRows(updateRows), m_reps(reps) {}
+
+    void Run(TestBackend backend) {
+        TestDatabase tdb(backend);
+        CDatabase& db = tdb.Db();
+        CreateSchema(db, true);
+        std::string name = BackendName(backend);
+        m_rows = m_insertRows;
+        for (const char* table : {"TQ_BIT_RECORD", "TQ_DIGITAL_CURVE_DATA"}) Insert(tdb, name, Table(table));
+        m_rows = m_updateRows;
+        if (m_rows > 0)
+            for (const char* table : {"TQ_WELL", "TQ_BIT_RECORD"}) Update(tdb, name, Table(table));
+    }
+
+    void Print() const {
+        std::printf("\n%-10s %-6s %-22s %-6s %6s %12s %9s %9s\n", "backend", "mode", "table", "method", "rows", "rows/s",
+                    "vs raw", "vs bulk");
+        for (const Result& r : m_results) {
+            double raw = Find(r, "raw"), bulk = Find(r, "bulk");
+            std::printf("%-10s %-6s %-22s %-6s %6d %12.0f %9.2f", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
+                        r.method.c_str(), r.rows, r.Median(), raw > 0 ? r.Median() / raw : 0);
+            if (bulk > 0)
+                std::printf(" %9.2f\n", r.Median() / bulk);
+            else
+                std::printf(" %9s\n", "-");
+        }
+        std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run)\n", m_reps);
+    }
+
+private:
+    using Method = std::pair<std::string, std::function<void()>>;
+
+    void Insert(TestDatabase& tdb, const std::string& backend, const Table& t) {
+        CDatabase& db = tdb.Db();
+        auto bytes = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
+        Merge(db, t, bytes);
+        std::string csv = TestOdbc::Dir() + "/bench-" + std::to_string(getpid()) + ".csv";
+        Digest expected;
+        {
+            std::ofstream out(csv);
+            expected = ReadBack(db, t, &out);
+        }
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, bytes); }},
+                                       {"raw", [&] { RawInsert(db, t, m_rows); }},
+                                       {"bulk", [&] { BulkLoad(tdb, t, csv); }}};
+        Measure(db, backend, "insert", t, methods, expected, [] {});
+        std::remove(csv.c_str());
+    }
+
+    void Update(TestDatabase& tdb, const std::string& backend, const Table& t) {
+        CDatabase& db = tdb.Db();
+        auto before = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
+        auto after = Section(t, "DELETE", "UPDATE", m_rows, 1);
+        Merge(db, t, before);
+        Merge(db, t, after);
+        Digest expected = ReadBack(db, t);
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, after); }},
+                                       {"raw", [&] { RawUpdate(db, t, m_rows); }}};
+        Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, t, before); });
+    }
+
+    void Measure(CDatabase& db, const std::string& backend, const std::string& mode, const Table& t,
+                 const std::vector<Method>& methods, const Digest& expected, const std::function<void()>& reset) {
+        size_t first = m_results.size();
+        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, m_rows, {}});
+        for (int rep = 0; rep < m_reps; ++rep) {
+            for (size_t i = 0; i < methods.size(); ++i) {
+                size_t k = (i + static_cast<size_t>(rep)) % methods.size();
+                reset();
+                double s = Seconds(methods[k].second);
+                Digest got = ReadBack(db, t);
+                if (!(got == expected))
+                    throw std::runtime_error(backend + " " + mode + " " + t.name + " " + methods[k].first +
+                                             ": the table does not hold the expected rows (" +
+                                             std::to_string(got.rows) + " of " + std::to_string(expected.rows) + ")");
+                m_results[first + k].rates.push_back(m_rows / s);
+                std::fprintf(stderr, "%s %s %s %s: %.0f rows/s\n", backend.c_str(), mode.c_str(), t.name.c_str(),
+                             methods[k].first.c_str(), m_rows / s);
+            }
+        }
+    }
+
+    double Find(const Result& like, const std::string& method) const {
+        for (const Result& r : m_results)
+            if (r.backend == like.backend && r.mode == like.mode && r.table == like.table && r.method == method)
+                return r.Median();
+        return 0;
+    }
+
+    int m_insertRows, m_updateRows;
+    int m_rows = 0;  // of the scenario being measured
+    int m_reps;
+    std::vector<Result> m_results;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    int rows = 65535, updateRows = 65535, reps = 3;
+    std::string only;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--rows")
+            rows = std::clamp(std::atoi(argv[i + 1]), 1, 65535);
+        else if (a == "--update-rows")
+            updateRows = std::clamp(std::atoi(argv[i + 1]), 0, 65535);
+        else if (a == "--reps")
+            reps = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--only")
+            only = argv[i + 1];
+    }
+    std::vector<std::pair<int, std::string>> files;
+    try {
+        std::vector<TestBackend> backends;
+        for (TestBackend b : {TestBackend::SQLite, TestBackend::PostgreSQL}) {
+            if (!only.empty() && only != BackendName(b)) continue;
+            if (b == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
+                std::fprintf(stderr, "PostgreSQL test server not running: skipped\n");
+                continue;
+            }
+            backends.push_back(b);
+        }
+        files = SectionFiles(rows);
+        for (TestBackend b : backends) PeakMemory(b, files);
+        Bench bench(rows, updateRows, reps);
+        for (TestBackend b : backends) bench.Run(b);
+        bench.Print();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ferrund_bench: %s\n", e.what());
+        for (const auto& f : files) std::remove(f.second.c_str());
+        return 1;
+    }
+    for (const auto& f : files) std::remove(f.second.c_str());
     return 0;
 }

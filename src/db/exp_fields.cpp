@@ -7,23 +7,26 @@
 
 namespace {
 
-// Only the part of the text that fits the bound member is read into memory; the rest is skipped.
-CString ReadBoundText(CArchive& ar, const void* member) {
+// Reads the text into its member's buffer; only the part that fits the bound width is read into
+// memory, the rest is skipped.
+void ReadCutToBoundWidth(CArchive& ar, const void* member, CString& text) {
     const int width = ar.m_pRecordset ? ar.m_pRecordset->BoundWidth(member) : 0;
-    if (width <= 0) return ar.ReadCString();
-    return ar.ReadCString(static_cast<size_t>(width));
+    if (width <= 0)
+        ar.ReadCString(text);
+    else
+        ar.ReadCString(text, static_cast<size_t>(width));
 }
 
 }  // namespace
 
 CArchive& ReadExpString(CArchive& ar, CString& target) {
-    target = ReadBoundText(ar, &target);
+    ReadCutToBoundWidth(ar, &target, target);
     return ar;
 }
 
 CArchive& ReadExpString(CArchive& ar, CFixedNumber& target) {
     // The number is bound by its object's address, not by its text's.
-    target.m_strText = ReadBoundText(ar, &target);
+    ReadCutToBoundWidth(ar, &target, target.m_strText);
     return ar;
 }
 

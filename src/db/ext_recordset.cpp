@@ -34,7 +34,7 @@ static void ExchangeNumber(CFieldExchange* pFX, const char* column, CFixedNumber
         }
         break;
     }
-    case CFieldExchange::Store: pFX->m_pValues->push_back(SqlValue::MakeNumber(value.m_strText)); break;
+    case CFieldExchange::Store: pFX->m_pOut[idx].SetNumber(value.m_strText); break;
     case CFieldExchange::Reset:
         if (pFX->m_prs->ResetsField(pFX, idx)) value.m_strText.clear();
         break;
@@ -359,6 +359,8 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         show("Opening...");
         BuildKeyFilter();
         m_strFilter = CFilter::None();
+        // Inserted records go in multi-row statements; any other statement sends them first.
+        SetInsertBatching(true);
         Open(snapshot);
         m_strFilter = m_strKeyFilter;
 
@@ -400,6 +402,9 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         return true;
     } catch (const CDBException& e) {
         return fail(e.m_strError);
+    } catch (const CPendingRowsException& e) {
+        // Held-back records that failed when another statement sent them.
+        return fail(e.m_error.m_strError);
     } catch (...) {
         // Archive, file and memory failures travel on, but not with the records' transaction open.
         if (inTrans) db.Rollback();

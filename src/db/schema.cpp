@@ -3,6 +3,8 @@
 #include "db/ext_recordset.h"
 #include "db/table_registry.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string ColumnType(const CFieldExchange::Column& c, Backend backend) {
@@ -24,6 +26,21 @@ const char* const kSqlOnlyTables[] = {
     "CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255))",
 };
 
+// Every column holds a value, so a key builder adds each term it can.
+void FillWithPlaceholders(CExtRecordset& set) {
+    for (const auto& c : set.DescribeColumns()) {
+        switch (c.kind) {
+        case CFieldExchange::kText: *static_cast<CString*>(c.member) = "K"; break;
+        case CFieldExchange::kNumber:
+        case CFieldExchange::kNumberAsText: static_cast<CFixedNumber*>(c.member)->SetText("1"); break;
+        case CFieldExchange::kTimestamp: *static_cast<TIMESTAMP_STRUCT*>(c.member) = {2018, 1, 1, 0, 0, 0, 0}; break;
+        default: break;
+        }
+    }
+    set.m_strUWI = set.m_strWellUWI = "K";
+    set.m_strVersion = FERRUND_VERSION_TEXT;
+}
+
 std::vector<std::string> TableNames() {
     std::vector<std::string> names;
     for (const auto& e : CTableRegistry::All())
@@ -34,6 +51,15 @@ std::vector<std::string> TableNames() {
 }
 
 }  // namespace
+
+std::vector<std::string> KeyColumns(CExtRecordset& set) {
+    FillWithPlaceholders(set);
+    set.BuildKeyFilter();
+    std::vector<std::string> columns;
+    for (const auto& term : set.m_strKeyFilter.Terms())
+        if (std::find(columns.begin(), columns.end(), term.column) == columns.end()) columns.push_back(term.column);
+    return columns;
+}
 
 std::vector<std::string> SchemaStatements(Backend backend) {
     std::vector<std::string> out;
@@ -46,6 +72,10 @@ std::vector<std::string> SchemaStatements(Backend backend) {
             cols += SqlIdentifier(c.name, backend) + " " + ColumnType(c, backend);
         }
         out.push_back("CREATE TABLE " + e.tableName + " (" + cols + ")");
+        // The merge finds a record's row by its key; without an index every lookup reads the table.
+        std::string keys;
+        for (const auto& k : KeyColumns(*set)) keys += (keys.empty() ? "" : ", ") + SqlIdentifier(k, backend);
+        if (!keys.empty()) out.push_back("CREATE INDEX " + e.tableName + "_KEY ON " + e.tableName + " (" + keys + ")");
     }
     for (const char* sql : kSqlOnlyTables) out.emplace_back(sql);
     return out;

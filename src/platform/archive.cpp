@@ -35,6 +35,9 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Longest raw text whose buffer a reading archive keeps for the next one.
+constexpr size_t kKeptTextBytes = 65536;
+
 // Marker of the framework's 64-bit time form.
 constexpr uint32_t kTime64Marker = 0x8000000A;
 
@@ -54,9 +57,15 @@ char32_t Cp1252ToUnicode(unsigned char c) {
 
 CString Cp1252ToUtf8(const std::string& bytes) {
     std::string out;
-    out.reserve(bytes.size());
-    for (unsigned char c : bytes) AppendUtf8(out, Cp1252ToUnicode(c));
+    Cp1252ToUtf8(bytes, out);
     return out;
+}
+
+void Cp1252ToUtf8(const std::string& bytes, CString& out) {
+    // ASCII, by far the most common, is copied as it stands.
+    auto high = std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    out.assign(bytes.begin(), high);
+    for (auto it = high; it != bytes.end(); ++it) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(*it)));
 }
 
 CString Utf16ToUtf8(const std::u16string& text) {
@@ -241,18 +250,21 @@ uint64_t CArchive::ReadStringLength(bool& wide) {
     return len;
 }
 
-// Reads the first `keep` characters' worth of a string of len characters (or units) and skips
-// the rest; the whole string must be in the stream before anything is read.
-CString CArchive::ReadStringBody(uint64_t len, bool wide, uint64_t keep) {
+// Reads the first `keep` characters' worth of a string of len characters (or units) into out and
+// skips the rest; the whole string must be in the stream before anything is read.
+void CArchive::ReadStringBody(uint64_t len, bool wide, uint64_t keep, CString& out) {
     const uint64_t unit = wide ? 2 : 1;
     Require(len * unit);
     if (!wide) {
         // One byte is one character.
         const uint64_t take = std::min(len, keep);
-        std::string raw(static_cast<size_t>(take), '\0');
-        Read(raw.data(), raw.size());
+        m_text.resize(static_cast<size_t>(take));
+        Read(m_text.data(), m_text.size());
         Skip(len - take);
-        return Cp1252ToUtf8(raw);
+        Cp1252ToUtf8(m_text, out);
+        // An unusually long text does not keep its buffer for the rest of the file.
+        if (m_text.capacity() > kKeptTextBytes) std::string().swap(m_text);
+        return;
     }
     // A character is one unit or a surrogate pair: twice `keep` units hold the first `keep`
     // characters whole.
@@ -263,19 +275,32 @@ CString CArchive::ReadStringBody(uint64_t len, bool wide, uint64_t keep) {
     std::u16string units(static_cast<size_t>(take), u'\0');
     for (size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-    return keep >= len ? Utf16ToUtf8(units) : Utf8Left(Utf16ToUtf8(units), static_cast<size_t>(keep));
+    out = Utf16ToUtf8(units);
+    if (keep < len) Utf8Cut(out, static_cast<size_t>(keep));
 }
 
 CString CArchive::ReadCString() {
+    CString out;
+    ReadCString(out);
+    return out;
+}
+
+void CArchive::ReadCString(CString& out) {
     bool wide;
     const uint64_t len = ReadStringLength(wide);
-    return ReadStringBody(len, wide, len);
+    ReadStringBody(len, wide, len, out);
 }
 
 CString CArchive::ReadCString(size_t maxChars) {
+    CString out;
+    ReadCString(out, maxChars);
+    return out;
+}
+
+void CArchive::ReadCString(CString& out, size_t maxChars) {
     bool wide;
     const uint64_t len = ReadStringLength(wide);
-    return ReadStringBody(len, wide, maxChars);
+    ReadStringBody(len, wide, maxChars, out);
 }
 
 void CArchive::Skip(uint64_t n) {

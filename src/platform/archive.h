@@ -56,9 +56,12 @@ public:
     float ReadFloat();
     // The framework's archive string (single-byte or UTF-16, any length form), as UTF-8.
     CString ReadCString();
+    // The same into a text whose buffer is reused; the text changes only once the string is read.
+    void ReadCString(CString& out);
     // The same string cut to its first maxChars characters: only those are read into memory,
     // the rest of the string is skipped, so a claimed length costs no memory beyond the cut.
     CString ReadCString(size_t maxChars);
+    void ReadCString(CString& out, size_t maxChars);
     // Moves past n bytes without reading them; raises CArchiveException(endOfFile) unless
     // n bytes are left (then nothing is consumed).
     void Skip(uint64_t n);
@@ -89,7 +92,7 @@ private:
     void Fill();
     // The length prefix of an archive string: its length in characters (or UTF-16 units).
     uint64_t ReadStringLength(bool& wide);
-    CString ReadStringBody(uint64_t len, bool wide, uint64_t keep);
+    void ReadStringBody(uint64_t len, bool wide, uint64_t keep, CString& out);
     [[noreturn]] void ThrowEnd(uint64_t needed) const;
 
     std::FILE* m_file = nullptr;
@@ -97,6 +100,7 @@ private:
     CString m_path;
     uint64_t m_length = 0;               // file or byte count
     std::vector<unsigned char> m_buf;    // in memory: all the bytes
+    std::string m_text;                  // raw bytes of the string being read
     uint64_t m_bufStart = 0;             // position of m_buf[0]
     size_t m_bufLen = 0;                 // valid bytes in m_buf
     size_t m_bufPos = 0;                 // next byte to read
@@ -107,6 +111,8 @@ private:
 // Windows-1252 to UTF-8; the five bytes that code page leaves undefined map to the
 // control characters of the same value, as Windows does.
 CString Cp1252ToUtf8(const std::string& bytes);
+// The same into a text whose buffer is reused.
+void Cp1252ToUtf8(const std::string& bytes, CString& out);
 char32_t Cp1252ToUnicode(unsigned char c);
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
 CString Utf16ToUtf8(const std::u16string& text);

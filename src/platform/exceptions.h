@@ -26,6 +26,14 @@ public:
     std::string m_strStateNativeOrigin;
 };
 
+// A database error of held-back rows that went to the server ahead of another statement. It
+// belongs to the rows' writer, not to that statement, so the statement's own handlers let it pass.
+class CPendingRowsException : public CException {
+public:
+    explicit CPendingRowsException(const CDBException& e) : CException(e.m_strError), m_error(e) {}
+    CDBException m_error;
+};
+
 class CArchiveException : public CException {
 public:
     enum Cause { none, generic, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };

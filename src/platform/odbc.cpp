@@ -1,8 +1,10 @@
 #include "platform/odbc.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <set>
+#include <utility>
 
 // ---------------------------------------------------------------- values
 
@@ -46,6 +48,30 @@ SqlValue SqlValue::MakeBinary(std::vector<unsigned char> b) {
     v.kind = Binary;
     v.bytes = std::move(b);
     return v;
+}
+
+void SqlValue::SetText(const std::string& t) {
+    kind = Text;
+    text.assign(t);
+}
+
+void SqlValue::SetNumber(const std::string& t) {
+    if (t.empty()) {
+        kind = Null;
+        return;
+    }
+    kind = Number;
+    text.assign(t);
+}
+
+void SqlValue::SetTimestamp(const TIMESTAMP_STRUCT& t) {
+    kind = Timestamp;
+    ts = t;
+}
+
+void SqlValue::SetBinary(const unsigned char* data, size_t n) {
+    kind = Binary;
+    bytes.assign(data, data + n);
 }
 
 // ---------------------------------------------------------------- errors
@@ -254,6 +280,7 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
 }
 
 void CDatabase::Close() {
+    if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
     if (m_hdbc != SQL_NULL_HDBC) {
         if (m_bInTrans) Rollback();
         SQLDisconnect(m_hdbc);
@@ -267,9 +294,30 @@ void CDatabase::Close() {
     m_bInTrans = false;
 }
 
+void CDatabase::SetPending(IPendingRows* rows) {
+    if (m_pending == rows) return;
+    SendPending();
+    m_pending = rows;
+}
+
+void CDatabase::ClearPending(const IPendingRows* rows) {
+    if (m_pending == rows) m_pending = nullptr;
+}
+
+void CDatabase::SendPending() {
+    IPendingRows* rows = std::exchange(m_pending, nullptr);
+    if (rows == nullptr) return;
+    try {
+        rows->Send();
+    } catch (const CDBException& e) {
+        throw CPendingRowsException(e);
+    }
+}
+
 bool CDatabase::BeginTrans() {
     if (!IsOpen() || !m_bTransactions) return false;
     if (m_bInTrans) return true;
+    SendPending();
     SQLRETURN rc = SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Cannot begin a transaction.");
     m_bInTrans = true;
@@ -277,6 +325,7 @@ bool CDatabase::BeginTrans() {
 }
 
 bool CDatabase::CommitTrans() {
+    SendPending();
     if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_COMMIT);
     if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Commit failed.");
@@ -287,6 +336,7 @@ bool CDatabase::CommitTrans() {
 
 bool CDatabase::Rollback() {
     if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
+    if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
     m_bInTrans = false;
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
@@ -333,45 +383,68 @@ void CStatement::Prepare(const std::string& sql) {
     if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
 }
 
-void CStatement::Execute(const std::vector<SqlValue>& params) {
-    SQLFreeStmt(m_hstmt, SQL_CLOSE);
-    m_params = params;
-    m_lengths.assign(m_params.size(), 0);
+namespace {
+// A text or binary parameter is declared with a size of at least 255 that grows in powers of two,
+// so most rows fit the size it is already bound with.
+SQLULEN SizeClass(size_t n) { return std::max<SQLULEN>(255, std::bit_ceil(std::max<size_t>(n, 1))); }
+}  // namespace
+
+void CStatement::Bind(size_t i, const SqlValue& p) {
     static char dummy[1] = {0};
-    for (size_t i = 0; i < m_params.size(); ++i) {
-        SqlValue& p = m_params[i];
-        SQLUSMALLINT n = static_cast<SQLUSMALLINT>(i + 1);
-        SQLRETURN rc = SQL_SUCCESS;
-        switch (p.kind) {
-        case SqlValue::Null:
-            m_lengths[i] = SQL_NULL_DATA;
-            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0, dummy, 0, &m_lengths[i]);
-            break;
-        case SqlValue::Text:
-            m_lengths[i] = static_cast<SQLLEN>(p.text.size());
-            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
-                                  std::max<SQLULEN>(1, p.text.size()), 0, p.text.empty() ? dummy : p.text.data(),
-                                  m_lengths[i], &m_lengths[i]);
-            break;
-        case SqlValue::Number:
-            m_lengths[i] = static_cast<SQLLEN>(p.text.size());
-            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_NUMERIC, 38, 10, p.text.data(),
-                                  m_lengths[i], &m_lengths[i]);
-            break;
-        case SqlValue::Timestamp:
-            m_lengths[i] = sizeof(TIMESTAMP_STRUCT);
-            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3, &p.ts,
-                                  sizeof(TIMESTAMP_STRUCT), &m_lengths[i]);
-            break;
-        case SqlValue::Binary:
-            m_lengths[i] = static_cast<SQLLEN>(p.bytes.size());
-            rc = SQLBindParameter(m_hstmt, n, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_VARBINARY,
-                                  std::max<SQLULEN>(1, p.bytes.size()), 0,
-                                  p.bytes.empty() ? static_cast<void*>(dummy) : p.bytes.data(), m_lengths[i], &m_lengths[i]);
-            break;
-        }
-        if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    static TIMESTAMP_STRUCT dummyTs{};
+    Binding b;
+    SqlValue::Kind kind = p.kind;
+    bool null = kind == SqlValue::Null;
+    if (null) kind = m_nullKinds.empty() ? SqlValue::Text : m_nullKinds[i % m_nullKinds.size()];
+    switch (kind) {
+    case SqlValue::Null:
+    case SqlValue::Text:
+        b = {SQL_C_CHAR, SQL_VARCHAR, 0, SizeClass(p.text.size()), null || p.text.empty() ? dummy : p.text.data(),
+             static_cast<SQLLEN>(p.text.capacity())};
+        m_lengths[i] = static_cast<SQLLEN>(p.text.size());
+        break;
+    case SqlValue::Number:
+        b = {SQL_C_CHAR, SQL_NUMERIC, 10, 38, null ? dummy : p.text.data(), static_cast<SQLLEN>(p.text.capacity())};
+        m_lengths[i] = static_cast<SQLLEN>(p.text.size());
+        break;
+    case SqlValue::Timestamp:
+        b = {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 3, 23, null ? &dummyTs : &p.ts, sizeof(TIMESTAMP_STRUCT)};
+        m_lengths[i] = sizeof(TIMESTAMP_STRUCT);
+        break;
+    case SqlValue::Binary:
+        b = {SQL_C_BINARY, SQL_VARBINARY, 0, SizeClass(p.bytes.size()),
+             null || p.bytes.empty() ? static_cast<const void*>(dummy) : p.bytes.data(),
+             static_cast<SQLLEN>(p.bytes.capacity())};
+        m_lengths[i] = static_cast<SQLLEN>(p.bytes.size());
+        break;
     }
+    if (null) {
+        b.buffer = kind == SqlValue::Timestamp ? static_cast<const void*>(&dummyTs) : dummy;
+        b.bufferLength = 0;
+        if (kind == SqlValue::Text || kind == SqlValue::Binary) b.size = SizeClass(0);
+        m_lengths[i] = SQL_NULL_DATA;
+    }
+    if (b == m_bound[i]) return;
+    SQLRETURN rc = SQLBindParameter(m_hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.size,
+                                    b.digits, const_cast<void*>(b.buffer), b.bufferLength, &m_lengths[i]);
+    if (!OdbcOk(rc)) {
+        m_bound[i] = Binding{};
+        ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    }
+    m_bound[i] = b;
+}
+
+void CStatement::Execute(const SqlValue* params, size_t count) {
+    // Whatever the connection holds back goes first, so this statement sees it.
+    m_db.SendPending();
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    if (m_bound.size() != count) {
+        // The length array moves: every parameter is bound afresh.
+        SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+        m_bound.assign(count, Binding{});
+        m_lengths.assign(count, 0);
+    }
+    for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
     SQLRETURN rc = SQLExecute(m_hstmt);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
 }
@@ -524,7 +597,10 @@ void RFX_Text(CFieldExchange* pFX, const char* column, CString& value, int maxLe
         break;
     }
     case CFieldExchange::Store:
-        pFX->m_pValues->push_back(value.empty() ? SqlValue::MakeNull() : SqlValue::MakeText(value));
+        if (value.empty())
+            pFX->m_pOut[idx].SetNull();
+        else
+            pFX->m_pOut[idx].SetText(value);
         break;
     case CFieldExchange::Reset:
         if (pFX->m_prs->ResetsField(pFX, idx)) value.clear();
@@ -549,7 +625,10 @@ void RFX_Date(CFieldExchange* pFX, const char* column, TIMESTAMP_STRUCT& value) 
     }
     case CFieldExchange::Store:
         // An all-zero timestamp is the empty value of a new row.
-        pFX->m_pValues->push_back(IsZero(value) ? SqlValue::MakeNull() : SqlValue::MakeTimestamp(value));
+        if (IsZero(value))
+            pFX->m_pOut[idx].SetNull();
+        else
+            pFX->m_pOut[idx].SetTimestamp(value);
         break;
     case CFieldExchange::Reset:
         if (pFX->m_prs->ResetsField(pFX, idx)) value = TIMESTAMP_STRUCT{};
@@ -573,14 +652,91 @@ void RFX_LongBinary(CFieldExchange* pFX, const char* column, CLongBinary& value,
     }
     case CFieldExchange::Store:
         if (!value.HasBlock() || value.m_dwDataLength == 0)
-            pFX->m_pValues->push_back(SqlValue::MakeNull());
+            pFX->m_pOut[idx].SetNull();
         else
-            pFX->m_pValues->push_back(SqlValue::MakeBinary(std::vector<unsigned char>(
-                value.m_hData.begin(), value.m_hData.begin() + std::min(value.m_dwDataLength, value.m_hData.size()))));
+            pFX->m_pOut[idx].SetBinary(value.m_hData.data(), std::min(value.m_dwDataLength, value.m_hData.size()));
         break;
     case CFieldExchange::Reset:
         if (pFX->m_prs->ResetsField(pFX, idx)) value.Release();
         break;
+    }
+}
+
+// ---------------------------------------------------------------- held-back inserts
+
+SqlValue::Kind ValueKind(CFieldExchange::ColumnKind kind) {
+    switch (kind) {
+    case CFieldExchange::kText: return SqlValue::Text;
+    case CFieldExchange::kNumber:
+    case CFieldExchange::kNumberAsText: return SqlValue::Number;
+    case CFieldExchange::kTimestamp: return SqlValue::Timestamp;
+    case CFieldExchange::kLongBinary: return SqlValue::Binary;
+    }
+    return SqlValue::Text;
+}
+
+CInsertBatch::CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows)
+    : m_db(db), m_head(std::move(head)), m_kinds(std::move(kinds)) {
+    size_t columns = std::max<size_t>(1, m_kinds.size());
+    m_capacity = std::clamp<size_t>(kMaxParameters / columns, 1, std::max<size_t>(rows, 1));
+    m_values.resize(m_capacity * columns);
+}
+
+CInsertBatch::~CInsertBatch() { m_db.ClearPending(this); }
+
+SqlValue* CInsertBatch::NextRow() {
+    m_db.SetPending(this);
+    return &m_values[m_rows * m_kinds.size()];
+}
+
+void CInsertBatch::RowStored() {
+    if (++m_rows == m_capacity) Send();
+}
+
+void CInsertBatch::Discard() {
+    m_db.ClearPending(this);
+    m_rows = 0;
+}
+
+CStatement& CInsertBatch::StatementFor(size_t rows) {
+    std::unique_ptr<CStatement>& st = m_statements[rows];
+    if (!st) {
+        std::string row = "(";
+        for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
+        row += ")";
+        std::string sql = m_head;
+        sql.reserve(m_head.size() + rows * (row.size() + 2));
+        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + row;
+        st = std::make_unique<CStatement>(m_db);
+        st->Prepare(sql);
+        st->SetNullKinds(m_kinds);
+    }
+    return *st;
+}
+
+void CInsertBatch::Send() {
+    m_db.ClearPending(this);
+    size_t rows = std::exchange(m_rows, 0);
+    size_t columns = m_kinds.size();
+    for (size_t done = 0; done < rows;) {
+        size_t n = std::min(m_capacity, rows - done);
+        const SqlValue* first = &m_values[done * columns];
+        try {
+            StatementFor(n).Execute(first, n * columns);
+        } catch (const CDBException& batch) {
+            if (n == 1) throw;
+            // The rows one by one, so the error is the failing row's own, as the driver words it.
+            for (size_t r = 0; r < n; ++r) {
+                try {
+                    StatementFor(1).Execute(first + r * columns, columns);
+                } catch (const CDBException& row) {
+                    // After an error some servers refuse every statement until the rollback.
+                    if (row.m_strSqlState == "25P02") throw batch;
+                    throw;
+                }
+            }
+        }
+        done += n;
     }
 }
 
@@ -599,28 +755,40 @@ const std::vector<CFieldExchange::Column>& CRecordset::DescribeColumns() {
     CFieldExchange fx(CFieldExchange::Describe, this);
     DoFieldExchange(&fx);
     m_columns = std::move(fx.m_columns);
+    m_columnOf.clear();
+    for (size_t i = 0; i < m_columns.size(); ++i) m_columnOf.emplace(m_columns[i].member, static_cast<int>(i));
     // Describing an open set must not forget which of the current row's fields are NULL.
     if (m_nullFlags.size() != m_columns.size()) m_nullFlags.assign(m_columns.size(), true);
     return m_columns;
 }
 
+int CRecordset::ColumnOf(const void* member) const {
+    auto it = m_columnOf.find(member);
+    return it == m_columnOf.end() ? -1 : it->second;
+}
+
 int CRecordset::BoundWidth(const void* member) const {
-    for (const auto& c : m_columns) {
-        if (c.member != member) continue;
-        switch (c.kind) {
-        case CFieldExchange::kText:
-        case CFieldExchange::kNumberAsText:
-        case CFieldExchange::kNumber: return c.kind == CFieldExchange::kText ? c.size : 255;
-        default: return 0;
-        }
+    int i = ColumnOf(member);
+    if (i < 0) return 0;
+    const auto& c = m_columns[static_cast<size_t>(i)];
+    switch (c.kind) {
+    case CFieldExchange::kText: return c.size;
+    case CFieldExchange::kNumberAsText:
+    case CFieldExchange::kNumber: return 255;
+    default: return 0;
     }
-    return 0;
 }
 
 void CRecordset::RunFieldExchange(CFieldExchange::Operation op, std::vector<SqlValue>* values, int target) {
     CFieldExchange fx(op, this);
     fx.m_pValues = values;
     fx.m_nTarget = target;
+    DoFieldExchange(&fx);
+}
+
+void CRecordset::StoreFields(SqlValue* out) {
+    CFieldExchange fx(CFieldExchange::Store, this);
+    fx.m_pOut = out;
     DoFieldExchange(&fx);
 }
 
@@ -705,12 +873,14 @@ void CRecordset::MoveNext() {
 }
 
 void CRecordset::Close() {
+    std::unique_ptr<CInsertBatch> insert = std::move(m_insert);
     m_select.reset();
-    m_insert.reset();
     m_update.reset();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_nEditMode = noMode;
+    // Rows still held back go now; the set is closed whether or not they arrive.
+    if (insert) insert->Send();
 }
 
 void CRecordset::AddNew() {
@@ -730,52 +900,50 @@ bool CRecordset::Update() {
     if (m_nEditMode == noMode) throw CDBException("Update without AddNew or Edit.", "HY010");
     if (m_table.empty()) throw CDBException("The recordset cannot be updated.", "HY000");
     Backend backend = m_pDatabase->GetBackend();
-    std::vector<SqlValue> values;
-    values.reserve(m_columns.size());
-    RunFieldExchange(CFieldExchange::Store, &values);
     if (m_nEditMode == addnew) {
         if (!m_insert) {
-            // One prepared INSERT per open set, run again for every row.
-            std::string cols, marks;
+            std::string cols;
+            std::vector<SqlValue::Kind> kinds;
             for (const auto& c : m_columns) {
-                if (!cols.empty()) {
-                    cols += ", ";
-                    marks += ", ";
-                }
+                if (!cols.empty()) cols += ", ";
                 cols += SqlIdentifier(c.name, backend);
-                marks += "?";
+                kinds.push_back(ValueKind(c.kind));
             }
-            m_insert = std::make_unique<CStatement>(*m_pDatabase);
-            m_insert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")");
+            m_insert = std::make_unique<CInsertBatch>(*m_pDatabase, "INSERT INTO " + m_table + " (" + cols + ") VALUES ",
+                                                      std::move(kinds), m_bBatchInserts ? CInsertBatch::kRows : 1);
         }
-        m_insert->Execute(values);
-    } else {
-        std::string sets;
-        for (const auto& c : m_columns) {
-            if (!sets.empty()) sets += ", ";
-            sets += SqlIdentifier(c.name, backend) + " = ?";
-        }
-        std::string where;
-        if (m_hasLocator) {
-            where = backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
-            values.push_back(m_locator);
-        } else {
-            // No row locator: the row is the one whose every value is still what was fetched.
-            for (size_t i = 0; i < m_columns.size(); ++i) {
-                if (!where.empty()) where += " AND ";
-                std::string id = SqlIdentifier(m_columns[i].name, backend);
-                if (m_original[i].kind == SqlValue::Null) {
-                    where += id + " IS NULL";
-                } else {
-                    where += id + " = ?";
-                    values.push_back(m_original[i]);
-                }
-            }
-        }
-        CStatement st(*m_pDatabase);
-        st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where);
-        st.Execute(values);
+        StoreFields(m_insert->NextRow());
+        m_insert->RowStored();
+        m_nEditMode = noMode;
+        return true;
     }
+    std::vector<SqlValue> values(m_columns.size());
+    StoreFields(values.data());
+    std::string sets;
+    for (const auto& c : m_columns) {
+        if (!sets.empty()) sets += ", ";
+        sets += SqlIdentifier(c.name, backend) + " = ?";
+    }
+    std::string where;
+    if (m_hasLocator) {
+        where = backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+        values.push_back(m_locator);
+    } else {
+        // No row locator: the row is the one whose every value is still what was fetched.
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (!where.empty()) where += " AND ";
+            std::string id = SqlIdentifier(m_columns[i].name, backend);
+            if (m_original[i].kind == SqlValue::Null) {
+                where += id + " IS NULL";
+            } else {
+                where += id + " = ?";
+                values.push_back(m_original[i]);
+            }
+        }
+    }
+    CStatement st(*m_pDatabase);
+    st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where);
+    st.Execute(values);
     m_nEditMode = noMode;
     return true;
 }
@@ -787,16 +955,14 @@ void CRecordset::SetFieldNull(void* field, bool null) {
         if (null) RunFieldExchange(CFieldExchange::Reset, nullptr, -1);
         return;
     }
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].member != field) continue;
-        m_nullFlags[i] = null;
-        // A NULL field holds its empty value, which is what gets written.
-        if (null) RunFieldExchange(CFieldExchange::Reset, nullptr, static_cast<int>(i));
-    }
+    int i = ColumnOf(field);
+    if (i < 0) return;
+    m_nullFlags[static_cast<size_t>(i)] = null;
+    // A NULL field holds its empty value, which is what gets written.
+    if (null) RunFieldExchange(CFieldExchange::Reset, nullptr, i);
 }
 
 bool CRecordset::IsFieldNull(const void* field) const {
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i].member == field) return m_nullFlags[i];
-    return false;
+    int i = ColumnOf(field);
+    return i >= 0 && m_nullFlags[static_cast<size_t>(i)];
 }

@@ -4,8 +4,10 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 class CFixedNumber;
@@ -37,6 +39,22 @@ struct SqlValue {
     static SqlValue MakeNumber(std::string t);  // empty text: NULL
     static SqlValue MakeTimestamp(const TIMESTAMP_STRUCT& t);
     static SqlValue MakeBinary(std::vector<unsigned char> b);
+
+    // In place, keeping the buffers a statement may still have bound.
+    void SetNull() { kind = Null; }
+    void SetText(const std::string& t);
+    void SetNumber(const std::string& t);  // empty text: NULL
+    void SetTimestamp(const TIMESTAMP_STRUCT& t);
+    void SetBinary(const unsigned char* data, size_t n);
+};
+
+// Rows held back to go to the server together; the connection sends them before any other
+// statement runs on it, so every reader of the table sees them.
+class IPendingRows {
+public:
+    virtual ~IPendingRows() = default;
+    virtual void Send() = 0;
+    virtual void Discard() = 0;
 };
 
 enum class Backend { SQLite, PostgreSQL, Other };
@@ -74,6 +92,13 @@ public:
     Backend GetBackend() const { return m_backend; }
     const CString& GetDataSourceName() const { return m_strDataSource; }
 
+    // Held-back rows: one holder at a time; a new holder has the previous one's rows sent first.
+    // Every statement, BeginTrans and CommitTrans send them; Rollback and Close drop them. A
+    // failure in rows sent ahead of another statement raises CPendingRowsException.
+    void SetPending(IPendingRows* rows);
+    void ClearPending(const IPendingRows* rows);
+    void SendPending();
+
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
     bool m_bUseCursorLib = false;
@@ -87,6 +112,7 @@ protected:
     bool m_bTransactions = false;
     bool m_bInTrans = false;
     CString m_strDataSource;
+    IPendingRows* m_pending = nullptr;
 };
 
 // A connection-string value, braced when it holds characters that would end it early.
@@ -107,8 +133,13 @@ public:
     CStatement& operator=(const CStatement&) = delete;
 
     void Prepare(const std::string& sql);
-    // Binds and runs; results, if any, are read with Fetch/Get.
-    void Execute(const std::vector<SqlValue>& params = {});
+    // Binds and runs; results, if any, are read with Fetch/Get. The values are read only during
+    // the call; a parameter whose buffer and type are unchanged since the last run is not bound again.
+    void Execute(const std::vector<SqlValue>& params = {}) { Execute(params.data(), params.size()); }
+    void Execute(const SqlValue* params, size_t count);
+    // The types NULL parameters are bound with, by position (repeating), so that the rows of a
+    // multi-row statement agree on each column's type; without them a NULL is bound as text.
+    void SetNullKinds(std::vector<SqlValue::Kind> kinds) { m_nullKinds = std::move(kinds); }
     bool Fetch();
     SQLSMALLINT ColumnCount();
     // Column value of the current row (1-based); NULL as Kind::Null. Text kinds are read as text.
@@ -120,12 +151,21 @@ public:
     SQLHSTMT Handle() const { return m_hstmt; }
 
 private:
+    struct Binding {
+        SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+        SQLULEN size = 0;
+        const void* buffer = nullptr;
+        SQLLEN bufferLength = 0;
+        bool operator==(const Binding&) const = default;
+    };
+    void Bind(size_t index, const SqlValue& value);
+
     CDatabase& m_db;
     SQLHSTMT m_hstmt = SQL_NULL_HSTMT;
     std::string m_sql;
-    // Parameter buffers stay alive until the next Execute.
-    std::vector<SqlValue> m_params;
+    std::vector<Binding> m_bound;
     std::vector<SQLLEN> m_lengths;
+    std::vector<SqlValue::Kind> m_nullKinds;
 };
 
 // A WHERE condition built from terms; values always travel as bound parameters.
@@ -166,6 +206,7 @@ private:
 };
 
 class CRecordset;
+class CInsertBatch;
 
 // One pass of a recordset's DoFieldExchange over its columns.
 class CFieldExchange {
@@ -195,7 +236,8 @@ public:
     int m_nField = 0;                  // index of the column being exchanged
     int m_nTarget = -1;                // Reset: the one column to reset, or -1 for all
     std::vector<Column> m_columns;     // Describe
-    std::vector<SqlValue>* m_pValues = nullptr;  // Fetch: input; Store: output
+    std::vector<SqlValue>* m_pValues = nullptr;  // Fetch: input
+    SqlValue* m_pOut = nullptr;                  // Store: one value per column, written in place
 };
 
 // Column bindings; the number bindings (RFX_Number, RFX_Text of a CFixedNumber) live with CFixedNumber in db/.
@@ -203,6 +245,44 @@ void RFX_Text(CFieldExchange* pFX, const char* column, CString& value, int maxLe
               int columnType = SQL_VARCHAR, short scale = 0);
 void RFX_Date(CFieldExchange* pFX, const char* column, TIMESTAMP_STRUCT& value);
 void RFX_LongBinary(CFieldExchange* pFX, const char* column, CLongBinary& value, long maxSize = 16384);
+
+// The column kind's value kind (a number column travels as a number).
+SqlValue::Kind ValueKind(CFieldExchange::ColumnKind kind);
+
+// Rows for one table held back and sent as multi-row INSERT statements, each prepared once per
+// row count. The connection sends them before any other statement; a failed statement is
+// repeated row by row, so the error raised is the failing row's own.
+class CInsertBatch : public IPendingRows {
+public:
+    // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
+    static constexpr size_t kRows = 64;
+    // Parameters per statement: psqlODBC loses the connection when the server describes more
+    // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
+    static constexpr size_t kMaxParameters = 6000;
+
+    // head: "INSERT INTO T (A, B) VALUES "; kinds: one per column; rows: per statement, at most.
+    CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows);
+    ~CInsertBatch() override;
+    CInsertBatch(const CInsertBatch&) = delete;
+    CInsertBatch& operator=(const CInsertBatch&) = delete;
+
+    // The values of the next row, to be written in place; then RowStored, which sends a full batch.
+    SqlValue* NextRow();
+    void RowStored();
+    void Send() override;
+    void Discard() override;
+
+private:
+    CStatement& StatementFor(size_t rows);
+
+    CDatabase& m_db;
+    std::string m_head;
+    std::vector<SqlValue::Kind> m_kinds;
+    size_t m_capacity = 1;
+    size_t m_rows = 0;
+    std::vector<SqlValue> m_values;  // m_capacity rows, reused
+    std::map<size_t, std::unique_ptr<CStatement>> m_statements;
+};
 
 class CRecordset {
 public:
@@ -239,6 +319,9 @@ public:
 
     // The bound width of a text member while the set is open (0 when the member is not bound).
     int BoundWidth(const void* member) const;
+    // Records that take the insert path go to the server in multi-row statements; a held-back
+    // row is sent before any other statement runs on the connection, and by Close.
+    void SetInsertBatching(bool on) { m_bBatchInserts = on; }
     // Column descriptions from DoFieldExchange (works without a connection; afterwards
     // BoundWidth answers for the described members even when the set is not open).
     const std::vector<CFieldExchange::Column>& DescribeColumns();
@@ -255,6 +338,9 @@ public:
 protected:
     void FetchCurrent();
     void RunFieldExchange(CFieldExchange::Operation op, std::vector<SqlValue>* values, int target = -1);
+    void StoreFields(SqlValue* out);
+    // Index of a bound member, or -1.
+    int ColumnOf(const void* member) const;
 
     bool m_bOpen = false;
     bool m_bBOF = true;
@@ -262,10 +348,12 @@ protected:
     unsigned m_nOpenType = snapshot;
     int m_nEditMode = noMode;
     std::vector<CFieldExchange::Column> m_columns;
+    std::unordered_map<const void*, int> m_columnOf;
     std::vector<bool> m_nullFlags;
     std::unique_ptr<CStatement> m_select;
-    std::unique_ptr<CStatement> m_insert;
+    std::unique_ptr<CInsertBatch> m_insert;
     std::unique_ptr<CStatement> m_update;
+    bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;
     SqlValue m_locator;

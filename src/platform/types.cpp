@@ -12,15 +12,23 @@ size_t Utf8Length(const std::string& s) {
     return n;
 }
 
-std::string Utf8Left(const std::string& s, size_t n) {
+// Bytes of the first n characters.
+static size_t Utf8PrefixBytes(const std::string& s, size_t n) {
     size_t chars = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         if (!IsContinuation(static_cast<unsigned char>(s[i]))) {
-            if (chars == n) return s.substr(0, i);
+            if (chars == n) return i;
             ++chars;
         }
     }
-    return s;
+    return s.size();
+}
+
+std::string Utf8Left(const std::string& s, size_t n) { return s.substr(0, Utf8PrefixBytes(s, n)); }
+
+void Utf8Cut(std::string& s, size_t n) {
+    // Most texts are shorter in bytes than the width in characters.
+    if (s.size() > n) s.resize(Utf8PrefixBytes(s, n));
 }
 
 std::string ToUpper(std::string s) {

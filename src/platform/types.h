@@ -14,6 +14,8 @@ using CByteArray = std::vector<unsigned char>;
 size_t Utf8Length(const std::string& s);
 // The first n characters of a UTF-8 text.
 std::string Utf8Left(const std::string& s, size_t n);
+// The same, cutting the text in place.
+void Utf8Cut(std::string& s, size_t n);
 std::string ToUpper(std::string s);
 std::string ToLower(std::string s);
 bool Contains(const std::string& s, const std::string& what);

@@ -357,6 +357,99 @@ TEST_P(ImportTableTest, AnnotationRules) {
     }
 }
 
+// Records numbered 1..n of well W1, more than one multi-row statement holds.
+std::vector<Rec> Numbered(int n) {
+    std::vector<Rec> recs;
+    for (int i = 1; i <= n; ++i) recs.push_back({"W1", std::to_string(i), "r" + std::to_string(i)});
+    return recs;
+}
+
+// Looks at the table while the section is merged, the way existence checks and hooks do.
+class CLookingSet : public CTestRowsSet {
+public:
+    using CTestRowsSet::CTestRowsSet;
+    // The well's rows, counted through a set of its own, as an existence check reads them.
+    int RowsThroughASet() {
+        CTestRowsBase existing(m_pDatabase);
+        existing.m_strFilter.AddText("UWI", "W1");
+        int n = 0;
+        for (existing.Open(CRecordset::snapshot); !existing.IsEOF(); existing.MoveNext()) ++n;
+        return n;
+    }
+    void Serialize(CArchive& ar) override {
+        CTestRowsSet::Serialize(ar);
+        if (!m_bLookups) return;
+        try {
+            m_beforeRead.push_back(RowsThroughASet());
+        } catch (const CDBException&) {
+            // Hooks shrug off their own lookups' errors; rows sent ahead must not fail silently here.
+            ++m_swallowed;
+        }
+    }
+    void OnRecordImported(CArchive& ar) override {
+        CTestRowsSet::OnRecordImported(ar);
+        if (m_bHookQueries)
+            m_afterInsert.push_back(std::stoi(*m_pDatabase->QueryColumn("SELECT COUNT(*) FROM TQ_TEST_ROWS").at(0)));
+    }
+    bool m_bLookups = true;
+    bool m_bHookQueries = true;
+    int m_swallowed = 0;
+    std::vector<int> m_beforeRead, m_afterInsert;
+};
+
+TEST_P(ImportTableTest, LookupsWithinASectionSeeEveryRecordInsertedBeforeThem) {
+    const int n = 150;
+    CLookingSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", Numbered(n))))
+        << m_error;
+    ASSERT_EQ(set.m_beforeRead.size(), static_cast<size_t>(n));
+    ASSERT_EQ(set.m_afterInsert.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(set.m_beforeRead[i], i) << "record " << i + 1;
+        EXPECT_EQ(set.m_afterInsert[i], i + 1) << "record " << i + 1;
+    }
+    EXPECT_EQ(Rows().size(), static_cast<size_t>(n));
+}
+
+TEST_P(ImportTableTest, FailingRowInABatchRollsBackTheWholeSectionWithItsOwnError) {
+    Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_KEY ON TQ_TEST_ROWS (UWI, ID)");
+    // The driver's words for the failing row when it is inserted on its own.
+    std::string expected;
+    Db().BeginTrans();
+    Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
+    try {
+        Seed("TQ_TEST_ROWS", {{"W1", "7", "again"}});
+    } catch (const CDBException& e) {
+        expected = e.m_strError;
+    }
+    Db().Rollback();
+    ASSERT_FALSE(expected.empty());
+    Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}, {"W2", "1", "other well"}});
+
+    struct Case {
+        const char* name;
+        int failing;   // the record that repeats record 7's key
+        bool lookups;  // each record looks at the table first, in a handler that swallows DB errors
+    } cases[] = {
+        {"in a full statement", 100, false},
+        {"in the last rows, sent at the end", 140, false},
+        {"sent ahead of a lookup", 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto recs = Numbered(150);
+        recs[c.failing - 1].id = "7";
+        CLookingSet set(&Db());
+        set.m_bLookups = c.lookups;
+        set.m_bHookQueries = false;
+        EXPECT_FALSE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs)));
+        EXPECT_EQ(m_error, expected);
+        EXPECT_EQ(set.m_swallowed, 0);
+        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1000/old", "W2/1/other well"}));
+        EXPECT_FALSE(Db().InTransaction());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTableTest, FERRUND_BACKENDS, PrintBackend);
 
 // ------------------------------------------------------------------ pure text rules

@@ -223,6 +223,36 @@ TEST_P(StartupCheckTest, SchemaCommandGivesADatabaseTheCheckAccepts) {
     }
 }
 
+// The columns of an index, in its order ("" for none).
+std::vector<std::string> IndexColumns(CDatabase& db, const std::string& index) {
+    std::string sql =
+        db.GetBackend() == Backend::SQLite
+            ? "SELECT name FROM pragma_index_info(?) ORDER BY seqno"
+            : "SELECT UPPER(a.attname) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+              "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) "
+              "WHERE c.relname = LOWER(?) AND c.relnamespace = current_schema()::regnamespace "
+              "ORDER BY array_position(i.indkey::int2[], a.attnum)";
+    std::vector<std::string> out;
+    for (auto& v : db.QueryColumn(sql, {SqlValue::MakeText(index)})) out.push_back(v.value_or(""));
+    return out;
+}
+
+TEST_P(StartupCheckTest, SchemaIndexesEachTableOnTheColumnsItsKeyBuilderNames) {
+    CreateSchema(Db(), false);
+    std::map<std::string, std::vector<std::string>> keys;
+    for (const auto& e : CTableRegistry::All()) {
+        if (!e.isTable) continue;
+        auto set = e.create(nullptr);
+        keys[e.tableName] = KeyColumns(*set);
+        EXPECT_EQ(IndexColumns(Db(), e.tableName + "_KEY"), keys[e.tableName]) << e.tableName;
+    }
+    // A few keys as their tables' rules state them; a table without a key gets no index.
+    EXPECT_EQ(keys.at("TQ_WELL"), (std::vector<std::string>{"UWI"}));
+    EXPECT_EQ(keys.at("TQ_BIT_RECORD"), (std::vector<std::string>{"UWI", "BIT_NO"}));
+    EXPECT_EQ(keys.at("TQ_DIRECTIONAL_SURVEY_POINT"), (std::vector<std::string>{"UWI", "DIR_SURVEY_ID", "MEASURED_DEPTH"}));
+    EXPECT_TRUE(keys.at("TQ_DIGITAL_CURVE_DATA").empty());
+}
+
 TEST_P(StartupCheckTest, RefusesOtherVersionsMissingRowsAndMissingTables) {
     struct Case {
         const char* name;

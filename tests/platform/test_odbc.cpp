@@ -213,6 +213,116 @@ TEST_P(OdbcTest, UpdateOutsideEditOrAddIsAnError) {
     EXPECT_THROW(set.Update(), CDBException);
 }
 
+TEST_P(OdbcTest, ARunAgainBindsEachRunsOwnValues) {
+    // One prepared statement run with values that change length, kind and NULL-ness from run to run.
+    struct Row {
+        std::string name;  // "" = NULL
+        std::string memo;  // "" = NULL
+        size_t bytes;      // 0 = NULL
+        bool when;
+    } rows[] = {
+        {"a", "short", 3, true},   {"", "", 0, false},         {"bb", std::string(300, 'x'), 5000, true},
+        {"c", "s", 1, false},      {"d", std::string(39000, 'y'), 0, true}, {"e", "", 70000, true},
+        {"f", "again short", 2, false},
+    };
+    CStatement st(Db());
+    st.Prepare("INSERT INTO TQ_SAMPLE (NAME, MEMO, WHEN_DONE, DATA) VALUES (?, ?, ?, ?)");
+    std::vector<SqlValue> values(4);  // one buffer reused, as the merge's rows are
+    for (const Row& r : rows) {
+        r.name.empty() ? values[0].SetNull() : values[0].SetText(r.name);
+        r.memo.empty() ? values[1].SetNull() : values[1].SetText(r.memo);
+        r.when ? values[2].SetTimestamp({2021, 3, static_cast<SQLUSMALLINT>(1 + r.name.size()), 0, 0, 0, 0})
+               : values[2].SetNull();
+        std::vector<unsigned char> data(r.bytes, static_cast<unsigned char>('0' + r.bytes % 10));
+        r.bytes ? values[3].SetBinary(data.data(), data.size()) : values[3].SetNull();
+        st.Execute(values);
+    }
+    CSampleSet set(&Db());
+    ASSERT_TRUE(set.Open());
+    size_t n = 0;
+    for (; !set.IsEOF(); set.MoveNext(), ++n) {
+        ASSERT_LT(n, std::size(rows));
+        const Row& r = rows[n];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(set.m_NAME, r.name);
+        EXPECT_EQ(set.IsFieldNull(&set.m_NAME), r.name.empty());
+        EXPECT_EQ(set.m_MEMO, r.memo);
+        EXPECT_EQ(set.IsFieldNull(&set.m_MEMO), r.memo.empty());
+        EXPECT_EQ(set.IsFieldNull(&set.m_WHEN), !r.when);
+        if (r.when) EXPECT_EQ(set.m_WHEN.day, 1 + r.name.size());
+        EXPECT_EQ(set.m_DATA.m_dwDataLength, r.bytes);
+        EXPECT_EQ(set.m_DATA.m_hData, std::vector<unsigned char>(r.bytes, static_cast<unsigned char>('0' + r.bytes % 10)));
+    }
+    EXPECT_EQ(n, std::size(rows));
+}
+
+TEST_P(OdbcTest, HeldBackRowsGoBeforeAnyOtherStatementAndDieWithARollback) {
+    auto add = [](CSampleSet& set, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            set.AddNew();
+            set.m_NAME = "n" + std::to_string(i);
+            if (i % 3) set.m_WHEN = {2020, 1, static_cast<SQLUSMALLINT>(1 + i % 28), 0, 0, 0, 0};
+            if (i % 2) set.m_MEMO = std::string(static_cast<size_t>(i), 'm');
+            set.Update();
+        }
+    };
+    CSampleSet set(&Db());
+    set.SetInsertBatching(true);
+    set.m_strFilter = CFilter::None();
+    ASSERT_TRUE(set.Open());
+    Db().BeginTrans();
+    add(set, 0, 150);  // two full statements and 22 rows held back
+    EXPECT_EQ(Count(), 150);
+    EXPECT_EQ(Count("WHEN_DONE IS NULL"), 50);
+    EXPECT_EQ(Count("MEMO IS NULL"), 75);
+    add(set, 150, 160);
+    EXPECT_TRUE(Db().CommitTrans());  // the commit sends them
+    EXPECT_EQ(Count(), 160);
+
+    Db().BeginTrans();
+    add(set, 160, 170);
+    EXPECT_TRUE(Db().Rollback());  // nothing was sent, and nothing is sent later
+    EXPECT_EQ(Count(), 160);
+    add(set, 170, 175);
+    set.Close();  // the close sends what is left
+    EXPECT_EQ(Count(), 165);
+    EXPECT_EQ(Count("NAME = ? AND MEMO = ?", {SqlValue::MakeText("n171"), SqlValue::MakeText(std::string(171, 'm'))}), 1);
+}
+
+// Any number of text columns, C0, C1, ...
+class CWideSet : public CRecordset {
+public:
+    CWideSet(CDatabase* db, size_t columns) : CRecordset(db), m_values(columns) {
+        for (size_t i = 0; i < columns; ++i) m_names.push_back("C" + std::to_string(i));
+    }
+    CString GetDefaultSQL() override { return "TQ_WIDE"; }
+    void DoFieldExchange(CFieldExchange* pFX) override {
+        for (size_t i = 0; i < m_values.size(); ++i) RFX_Text(pFX, m_names[i].c_str(), m_values[i]);
+    }
+    std::vector<std::string> m_names;
+    std::vector<CString> m_values;
+};
+
+TEST_P(OdbcTest, HeldBackRowsOfAVeryWideTableGoInStatementsTheDriverTakes) {
+    // 64 rows of 130 columns would be more parameters than psqlODBC can have described.
+    const size_t columns = 130;
+    std::string cols;
+    for (size_t i = 0; i < columns; ++i) cols += (i ? ", C" : "C") + std::to_string(i) + " VARCHAR(20)";
+    Db().ExecuteSQL("CREATE TABLE TQ_WIDE (" + cols + ")");
+    CWideSet set(&Db(), columns);
+    set.SetInsertBatching(true);
+    set.m_strFilter = CFilter::None();
+    ASSERT_TRUE(set.Open());
+    for (int r = 0; r < 150; ++r) {
+        set.AddNew();
+        for (size_t c = 0; c < columns; ++c) set.m_values[c] = std::to_string(r) + "/" + std::to_string(c);
+        set.Update();
+    }
+    set.Close();
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_WIDE").at(0), "150");
+    EXPECT_EQ(*Db().QueryColumn("SELECT C129 FROM TQ_WIDE WHERE C0 = '149/0'").at(0), "149/129");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcTest, FERRUND_BACKENDS, PrintBackend);
 
 TEST(OdbcConnect, UnknownDataSourceRaises) {
