@@ -431,6 +431,11 @@ CFilter& CFilter::AddNumber(const std::string& column, const std::string& value)
     return *this;
 }
 
+CFilter& CFilter::AddNumberText(const std::string& column, const std::string& value) {
+    m_terms.push_back({column, NumberText, value, {}, {}});
+    return *this;
+}
+
 CFilter& CFilter::AddTimestamp(const std::string& column, const TIMESTAMP_STRUCT& ts, const std::string& display) {
     m_terms.push_back({column, Timestamp, {}, ts, display});
     return *this;
@@ -449,7 +454,8 @@ std::string CFilter::ToString() const {
         if (!out.empty()) out += " AND ";
         out += t.column + " = ";
         switch (t.kind) {
-        case Text: out += "'" + t.value + "'"; break;
+        case Text:
+        case NumberText: out += "'" + t.value + "'"; break;
         case Number: out += t.value; break;
         case Timestamp: out += t.display; break;
         }
@@ -457,12 +463,25 @@ std::string CFilter::ToString() const {
     return out;
 }
 
+static bool IsZero(const TIMESTAMP_STRUCT& t);
+
+// An empty value is stored as NULL: a term for it is no comparison with a bound value.
+static bool EmptyTerm(const CFilter::Term& t) {
+    return t.kind == CFilter::Timestamp ? IsZero(t.ts) : t.value.empty();
+}
+
 std::string CFilter::ToSql(Backend backend) const {
     if (m_none) return "1 = 2";
     std::string out;
     for (const Term& t : m_terms) {
         if (!out.empty()) out += " AND ";
-        out += SqlIdentifier(t.column, backend) + " = ?";
+        std::string id = SqlIdentifier(t.column, backend);
+        if (!EmptyTerm(t))
+            out += id + " = ?";
+        else if (t.kind == Text)
+            out += "(" + id + " IS NULL OR " + id + " = '')";
+        else
+            out += id + " IS NULL";
     }
     return out;
 }
@@ -471,12 +490,11 @@ std::vector<SqlValue> CFilter::Params() const {
     std::vector<SqlValue> out;
     if (m_none) return out;
     for (const Term& t : m_terms) {
+        if (EmptyTerm(t)) continue;
         switch (t.kind) {
         case Text: out.push_back(SqlValue::MakeText(t.value)); break;
         case Number:
-            // An empty number matches no row, as "ID = " could not.
-            out.push_back(SqlValue::MakeNumber(t.value));
-            break;
+        case NumberText: out.push_back(SqlValue::MakeNumber(t.value)); break;
         case Timestamp: out.push_back(SqlValue::MakeTimestamp(t.ts)); break;
         }
     }
@@ -604,6 +622,41 @@ static bool IsSelect(const std::string& sql) {
     return u.rfind("SELECT", 0) == 0;
 }
 
+// Byte order for texts and NULLs first, as SQLite orders by default.
+static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, Backend backend) {
+    std::string order;
+    for (const auto& c : columns) {
+        if (c.kind == CFieldExchange::kLongBinary) continue;
+        order += order.empty() ? " ORDER BY " : ", ";
+        order += SqlIdentifier(c.name, backend);
+        if (backend == Backend::PostgreSQL)
+            order += c.kind == CFieldExchange::kText ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST";
+    }
+    return order;
+}
+
+static std::string LocatorCondition(Backend backend) {
+    return backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+}
+
+// The locator of the row a statement just wrote: the row it returned on PostgreSQL, the last
+// rowid on SQLite.
+static SqlValue WrittenLocator(CDatabase& db, CStatement& st) {
+    if (db.GetBackend() == Backend::PostgreSQL) {
+        SqlValue v = st.Fetch() ? st.GetText(1) : SqlValue{};
+        st.CloseCursor();
+        return v;
+    }
+    auto id = db.QueryColumn("SELECT last_insert_rowid()");
+    return !id.empty() && id[0] ? SqlValue::MakeText(*id[0]) : SqlValue{};
+}
+
+void CRecordset::DeleteRow(const SqlValue& locator) {
+    if (!m_hasLocator || m_table.empty()) throw CDBException("The recordset cannot delete rows.", "HY000");
+    m_pDatabase->ExecuteSQL("DELETE FROM " + m_table + " WHERE " + LocatorCondition(m_pDatabase->GetBackend()),
+                            {locator});
+}
+
 bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     Close();
     if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
@@ -641,6 +694,7 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
         params = m_strFilter.Params();
     }
+    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, backend);
     m_select = std::make_unique<CStatement>(*m_pDatabase);
     m_select->Prepare(text);
     m_select->Execute(params);
@@ -708,6 +762,8 @@ bool CRecordset::Update() {
     std::vector<SqlValue> values;
     values.reserve(m_columns.size());
     RunFieldExchange(CFieldExchange::Store, &values);
+    m_written = SqlValue{};
+    const bool locateAdded = m_bLocateAdded && m_hasLocator;
     if (m_nEditMode == addnew) {
         if (!m_insert) {
             // One prepared INSERT per open set, run again for every row.
@@ -721,9 +777,11 @@ bool CRecordset::Update() {
                 marks += "?";
             }
             m_insert = std::make_unique<CStatement>(*m_pDatabase);
-            m_insert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")");
+            std::string returning = locateAdded && backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : "";
+            m_insert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" + returning);
         }
         m_insert->Execute(values);
+        if (locateAdded) m_written = WrittenLocator(*m_pDatabase, *m_insert);
     } else {
         std::string sets;
         for (const auto& c : m_columns) {
@@ -732,7 +790,7 @@ bool CRecordset::Update() {
         }
         std::string where;
         if (m_hasLocator) {
-            where = backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+            where = LocatorCondition(backend);
             values.push_back(m_locator);
         } else {
             // No row locator: the row is the one whose every value is still what was fetched.
@@ -747,9 +805,18 @@ bool CRecordset::Update() {
                 }
             }
         }
+        // An updated row moves on PostgreSQL: its new locator comes back from the statement.
+        const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
         CStatement st(*m_pDatabase);
-        st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where);
+        st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where +
+                   (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
         st.Execute(values);
+        if (moves) {
+            m_locator = WrittenLocator(*m_pDatabase, st);
+            m_written = m_locator;
+        } else if (m_hasLocator) {
+            m_written = m_locator;
+        }
     }
     m_nEditMode = noMode;
     return true;
