@@ -294,6 +294,32 @@ struct BindTarget {
 };
 }  // namespace
 
+void SectionRows::LookedUp(const CFilter& key) {
+    std::string id = key.MatchesNothing() ? "-" : "";
+    for (const CFilter::Term& t : key.Terms()) {
+        id += t.column + '\x1f' + std::to_string(t.kind) + '\x1f' + t.value + '\x1f';
+        if (t.kind == CFilter::Timestamp)
+            for (unsigned part : {unsigned(t.ts.year), unsigned(t.ts.month), unsigned(t.ts.day), unsigned(t.ts.hour),
+                                  unsigned(t.ts.minute), unsigned(t.ts.second), unsigned(t.ts.fraction)})
+                id += std::to_string(part) + ".";
+        id += '\x1e';
+    }
+    if (m_seen.insert(id).second) m_keys.push_back(key);
+}
+
+// Rows the key lookups of an update section found but no record wrote are no longer in the file.
+void CExtRecordset::RemoveRowsNotWritten(const SectionRows& written) {
+    std::vector<SqlValue> stale;
+    for (const CFilter& key : written.Keys()) {
+        m_strFilter = key;
+        Open(snapshot);
+        for (; !IsEOF(); MoveNext())
+            if (!written.Has(Locator())) stale.push_back(Locator());
+        Close();
+    }
+    for (const SqlValue& locator : stale) DeleteRow(locator);
+}
+
 bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error) {
     StatusLine show{status};
     show("");
@@ -366,6 +392,8 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
 
         bool update = mode == "UPDATE";
         const CString label = update ? "Updating" : "Inserting";
+        SectionRows written;
+        m_bLocateAdded = update;
         for (unsigned n = 1; n <= count; ++n) {
             show(label + " Record [" + std::to_string(n) + "]...");
             const uint64_t recordStart = ar.GetPosition();
@@ -378,11 +406,18 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                 if (!m_strKeyFilter.IsEmpty()) {
                     Close();
                     m_strFilter = m_strKeyFilter;
+                    m_bStableOrder = true;
                     Open(snapshot);
+                    m_bStableOrder = false;
+                    // A key may name several of a well's rows: each record edits one that no earlier
+                    // record of the section wrote, so none is written twice and none is lost.
+                    written.LookedUp(m_strKeyFilter);
+                    while (HasLocator() && !IsEOF() && written.Has(Locator())) MoveNext();
                     if (!IsEOF()) {
                         Edit();
                         Serialize(ar);
                         Update();
+                        written.Add(LastWritten());
                         if (ar.GetPosition() == recordStart) break;
                         continue;
                     }
@@ -390,13 +425,18 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
             }
             AddNew();
             Serialize(ar);
-            if (ShouldInsert()) Update();
+            if (ShouldInsert()) {
+                Update();
+                if (update) written.Add(LastWritten());
+            }
             OnRecordImported(ar);
             // A record that reads nothing from the stream is the same record every time: the rest
             // of the count would only repeat it, one database round trip each.
             if (ar.GetPosition() == recordStart) break;
         }
         Close();
+        m_bLocateAdded = false;
+        if (update && HasLocator()) RemoveRowsNotWritten(written);
         if (inTrans) db.CommitTrans();
         show("Loaded successfully.");
         return true;

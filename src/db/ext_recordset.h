@@ -6,6 +6,10 @@
 #include "platform/archive.h"
 #include "platform/odbc.h"
 
+#include <set>
+#include <string>
+#include <vector>
+
 // Number columns bind their text; an empty number is NULL, a fetched one loses its trailing zeros.
 void RFX_Number(CFieldExchange* pFX, const char* column, CFixedNumber& value, int maxLength = 255,
                 int columnType = SQL_VARCHAR, short scale = 0);
@@ -31,6 +35,23 @@ class IStatusSink {
 public:
     virtual ~IStatusSink() = default;
     virtual void SetStatus(const CString& text) = 0;
+};
+
+// What an update section has done so far: the rows it wrote (by locator) and the keys it
+// looked rows up by, each once.
+class SectionRows {
+public:
+    void Add(const SqlValue& locator) {
+        if (locator.kind != SqlValue::Null) m_written.insert(locator.text);
+    }
+    bool Has(const SqlValue& locator) const { return m_written.count(locator.text) > 0; }
+    void LookedUp(const CFilter& key);
+    const std::vector<CFilter>& Keys() const { return m_keys; }
+
+private:
+    std::set<std::string> m_written;
+    std::set<std::string> m_seen;
+    std::vector<CFilter> m_keys;
 };
 
 class CExtRecordset : public CDynaRecordset {
@@ -74,6 +95,7 @@ public:
 
     // The merge of one table section (its fields after the table name).
     bool ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error);
+    void RemoveRowsNotWritten(const SectionRows& written);
 
     // Version of the file being read against a literal, by the table sets' rules.
     bool CompareVersion(const CString& literal, const CString& op) const;

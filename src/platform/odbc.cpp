@@ -529,6 +529,11 @@ CFilter& CFilter::AddNumber(const std::string& column, const std::string& value)
     return *this;
 }
 
+CFilter& CFilter::AddNumberText(const std::string& column, const std::string& value) {
+    m_terms.push_back({column, NumberText, value, {}, {}});
+    return *this;
+}
+
 CFilter& CFilter::AddTimestamp(const std::string& column, const TIMESTAMP_STRUCT& ts, const std::string& display) {
     m_terms.push_back({column, Timestamp, {}, ts, display});
     return *this;
@@ -547,7 +552,8 @@ std::string CFilter::ToString() const {
         if (!out.empty()) out += " AND ";
         out += t.column + " = ";
         switch (t.kind) {
-        case Text: out += "'" + t.value + "'"; break;
+        case Text:
+        case NumberText: out += "'" + t.value + "'"; break;
         case Number: out += t.value; break;
         case Timestamp: out += t.display; break;
         }
@@ -555,12 +561,25 @@ std::string CFilter::ToString() const {
     return out;
 }
 
+static bool IsZero(const TIMESTAMP_STRUCT& t);
+
+// An empty value is stored as NULL: a term for it is no comparison with a bound value.
+static bool EmptyTerm(const CFilter::Term& t) {
+    return t.kind == CFilter::Timestamp ? IsZero(t.ts) : t.value.empty();
+}
+
 std::string CFilter::ToSql(Backend backend) const {
     if (m_none) return "1 = 2";
     std::string out;
     for (const Term& t : m_terms) {
         if (!out.empty()) out += " AND ";
-        out += SqlIdentifier(t.column, backend) + " = ?";
+        std::string id = SqlIdentifier(t.column, backend);
+        if (!EmptyTerm(t))
+            out += id + " = ?";
+        else if (t.kind == Text)
+            out += "(" + id + " IS NULL OR " + id + " = '')";
+        else
+            out += id + " IS NULL";
     }
     return out;
 }
@@ -569,12 +588,11 @@ std::vector<SqlValue> CFilter::Params() const {
     std::vector<SqlValue> out;
     if (m_none) return out;
     for (const Term& t : m_terms) {
+        if (EmptyTerm(t)) continue;
         switch (t.kind) {
         case Text: out.push_back(SqlValue::MakeText(t.value)); break;
         case Number:
-            // An empty number matches no row, as "ID = " could not.
-            out.push_back(SqlValue::MakeNumber(t.value));
-            break;
+        case NumberText: out.push_back(SqlValue::MakeNumber(t.value)); break;
         case Timestamp: out.push_back(SqlValue::MakeTimestamp(t.ts)); break;
         }
     }
@@ -797,6 +815,41 @@ static bool IsSelect(const std::string& sql) {
     return u.rfind("SELECT", 0) == 0;
 }
 
+// Byte order for texts and NULLs first, as SQLite orders by default.
+static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, Backend backend) {
+    std::string order;
+    for (const auto& c : columns) {
+        if (c.kind == CFieldExchange::kLongBinary) continue;
+        order += order.empty() ? " ORDER BY " : ", ";
+        order += SqlIdentifier(c.name, backend);
+        if (backend == Backend::PostgreSQL)
+            order += c.kind == CFieldExchange::kText ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST";
+    }
+    return order;
+}
+
+static std::string LocatorCondition(Backend backend) {
+    return backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+}
+
+// The locator of the row a statement just wrote: the row it returned on PostgreSQL, the last
+// rowid on SQLite.
+static SqlValue WrittenLocator(CDatabase& db, CStatement& st) {
+    if (db.GetBackend() == Backend::PostgreSQL) {
+        SqlValue v = st.Fetch() ? st.GetText(1) : SqlValue{};
+        st.CloseCursor();
+        return v;
+    }
+    auto id = db.QueryColumn("SELECT last_insert_rowid()");
+    return !id.empty() && id[0] ? SqlValue::MakeText(*id[0]) : SqlValue{};
+}
+
+void CRecordset::DeleteRow(const SqlValue& locator) {
+    if (!m_hasLocator || m_table.empty()) throw CDBException("The recordset cannot delete rows.", "HY000");
+    m_pDatabase->ExecuteSQL("DELETE FROM " + m_table + " WHERE " + LocatorCondition(m_pDatabase->GetBackend()),
+                            {locator});
+}
+
 bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     Close();
     if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
@@ -834,6 +887,7 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
         params = m_strFilter.Params();
     }
+    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, backend);
     m_select = std::make_unique<CStatement>(*m_pDatabase);
     m_select->Prepare(text);
     m_select->Execute(params);
@@ -875,7 +929,7 @@ void CRecordset::MoveNext() {
 void CRecordset::Close() {
     std::unique_ptr<CInsertBatch> insert = std::move(m_insert);
     m_select.reset();
-    m_update.reset();
+    m_locatedInsert.reset();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_nEditMode = noMode;
@@ -900,18 +954,34 @@ bool CRecordset::Update() {
     if (m_nEditMode == noMode) throw CDBException("Update without AddNew or Edit.", "HY010");
     if (m_table.empty()) throw CDBException("The recordset cannot be updated.", "HY000");
     Backend backend = m_pDatabase->GetBackend();
+    m_written = SqlValue{};
     if (m_nEditMode == addnew) {
-        if (!m_insert) {
-            std::string cols;
-            std::vector<SqlValue::Kind> kinds;
-            for (const auto& c : m_columns) {
-                if (!cols.empty()) cols += ", ";
-                cols += SqlIdentifier(c.name, backend);
-                kinds.push_back(ValueKind(c.kind));
+        std::string cols;
+        std::vector<SqlValue::Kind> kinds;
+        for (const auto& c : m_columns) {
+            if (!cols.empty()) cols += ", ";
+            cols += SqlIdentifier(c.name, backend);
+            kinds.push_back(ValueKind(c.kind));
+        }
+        if (m_bLocateAdded && m_hasLocator) {
+            // The caller needs the new row's locator: the row goes at once, on its own.
+            if (!m_locatedInsert) {
+                std::string marks;
+                for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
+                m_locatedInsert = std::make_unique<CStatement>(*m_pDatabase);
+                m_locatedInsert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" +
+                                         (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
             }
+            std::vector<SqlValue> values(m_columns.size());
+            StoreFields(values.data());
+            m_locatedInsert->Execute(values);
+            m_written = WrittenLocator(*m_pDatabase, *m_locatedInsert);
+            m_nEditMode = noMode;
+            return true;
+        }
+        if (!m_insert)
             m_insert = std::make_unique<CInsertBatch>(*m_pDatabase, "INSERT INTO " + m_table + " (" + cols + ") VALUES ",
                                                       std::move(kinds), m_bBatchInserts ? CInsertBatch::kRows : 1);
-        }
         StoreFields(m_insert->NextRow());
         m_insert->RowStored();
         m_nEditMode = noMode;
@@ -926,7 +996,7 @@ bool CRecordset::Update() {
     }
     std::string where;
     if (m_hasLocator) {
-        where = backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
+        where = LocatorCondition(backend);
         values.push_back(m_locator);
     } else {
         // No row locator: the row is the one whose every value is still what was fetched.
@@ -941,9 +1011,18 @@ bool CRecordset::Update() {
             }
         }
     }
+    // An updated row moves on PostgreSQL: its new locator comes back from the statement.
+    const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
     CStatement st(*m_pDatabase);
-    st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where);
+    st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where +
+               (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
     st.Execute(values);
+    if (moves) {
+        m_locator = WrittenLocator(*m_pDatabase, st);
+        m_written = m_locator;
+    } else if (m_hasLocator) {
+        m_written = m_locator;
+    }
     m_nEditMode = noMode;
     return true;
 }

@@ -170,9 +170,12 @@ private:
 
 // A WHERE condition built from terms; values always travel as bound parameters.
 // Its text form is what a person reads: column, " = ", the value (quoted for text), joined by " AND ".
+// A term with an empty value matches what the station stores for it: NULL (and, for a text, the
+// empty text another writer may have left), so no empty value is ever bound.
 class CFilter {
 public:
-    enum Kind { Text, Number, Timestamp };
+    // NumberText: a number column whose key term is written quoted like a text.
+    enum Kind { Text, Number, NumberText, Timestamp };
     struct Term {
         std::string column;
         Kind kind;
@@ -185,6 +188,7 @@ public:
     CFilter& Clear();
     CFilter& AddText(const std::string& column, const std::string& value);
     CFilter& AddNumber(const std::string& column, const std::string& value);
+    CFilter& AddNumberText(const std::string& column, const std::string& value);
     CFilter& AddTimestamp(const std::string& column, const TIMESTAMP_STRUCT& ts, const std::string& display);
     // A filter that matches no row ("1 = 2").
     static CFilter None();
@@ -329,6 +333,18 @@ public:
     CDatabase* m_pDatabase = nullptr;
     CFilter m_strFilter;
     int m_nFields = 0;
+    // Rows come ordered by their values (binaries aside), the same way on every backend.
+    bool m_bStableOrder = false;
+    // Update also finds the row locator of a row it adds (LastWritten).
+    bool m_bLocateAdded = false;
+
+    // Row locators (rowid or ctid as text); none where the backend has none.
+    bool HasLocator() const { return m_hasLocator; }
+    // The current row's locator, and the one of the row the last Update wrote.
+    const SqlValue& Locator() const { return m_locator; }
+    const SqlValue& LastWritten() const { return m_written; }
+    // Removes the row of a locator from the set's table.
+    void DeleteRow(const SqlValue& locator);
 
     // Used by the field exchange functions.
     bool ResetsField(const CFieldExchange* pFX, int index) const { return pFX->m_nTarget < 0 || pFX->m_nTarget == index; }
@@ -352,11 +368,12 @@ protected:
     std::vector<bool> m_nullFlags;
     std::unique_ptr<CStatement> m_select;
     std::unique_ptr<CInsertBatch> m_insert;
-    std::unique_ptr<CStatement> m_update;
+    std::unique_ptr<CStatement> m_locatedInsert;  // inserts whose row locator is wanted
     bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;
     SqlValue m_locator;
+    SqlValue m_written;
     std::vector<SqlValue> m_original;
     std::string m_table;
 };

@@ -9,6 +9,27 @@
 // "UWI = '<uwi>'", or no key at all for a record without a UWI.
 void BuildUwiKeyFilter(CFilter& filter, const CString& uwi);
 
+// Key terms written by their column's type: a text quoted, a number bare.
+inline void AddKeyTerms(CFilter&) {}
+template <class... Rest>
+void AddKeyTerms(CFilter& filter, const char* column, const CString& value, const Rest&... rest) {
+    filter.AddText(column, value);
+    AddKeyTerms(filter, rest...);
+}
+template <class... Rest>
+void AddKeyTerms(CFilter& filter, const char* column, const CFixedNumber& value, const Rest&... rest) {
+    filter.AddNumber(column, value.m_strText);
+    AddKeyTerms(filter, rest...);
+}
+
+// "UWI = '<uwi>'" followed by the further terms (column, value, ...), or no key at all for a
+// record without a UWI.
+template <class... Terms>
+void BuildUwiKeyFilterWith(CFilter& filter, const CString& uwi, const Terms&... terms) {
+    BuildUwiKeyFilter(filter, uwi);
+    if (!filter.IsEmpty()) AddKeyTerms(filter, terms...);
+}
+
 // "UWI = '<uwi>' AND ID = '<id>'" when the ID is not empty, else no key.
 void BuildUwiIdKeyFilter(CFilter& filter, const CString& uwi, const CString& id);
 

@@ -105,7 +105,7 @@ TEST(AnnotationRecord, LoneNonDigitVerticalPositionBecomesZero) {
     }
 }
 
-TEST(AnnotationRecord, KeyFilterQuotesTheId) {
+TEST(AnnotationRecord, KeyFilterNamesTheGroupOnceTheIdIsGiven) {
     CRTFAnnotationSet set;
     set.m_UWI = "W1";
     set.m_GROUP_ID = "G'1";
@@ -113,7 +113,7 @@ TEST(AnnotationRecord, KeyFilterQuotesTheId) {
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
     set.m_ID.SetValue(8);
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G'1' AND ID = '8'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G'1'");
 
     EXPECT_EQ(set.GetImportMethod(), 2);
     set.m_nImportMethod = 4;
@@ -213,15 +213,27 @@ TEST_P(AnnotationSectionTest, StoredValuesOfAnOldFile) {
 }
 
 TEST_P(AnnotationSectionTest, UpdateModeNumbersEachRecordOnBothReadings) {
-    // The key is built from the first reading's number and the row takes the next one: a fresh
-    // number never names a stored row, so every record is added and the numbers step by two.
+    // A fresh number never names a stored row, so the records take the group's stored rows in
+    // turn and the rest are added; each reading numbers anew, so the numbers step by two.
     Seed("W1", "G1", 7, "old");
+    Seed("W1", "G2", 3, "other group");
     ASSERT_TRUE(Merge<CRTFAnnotationSet>("2016.0.2.0", "UPDATE", 2,
                                          Records({AnnotationRecord(Of("W1", "G1", "7", "x")),
                                                   AnnotationRecord(Of("W1", "G1", "8", "y"))})))
         << m_error;
-    EXPECT_EQ(Pick(Rows<CRTFAnnotationSet>(), {"ID", "TEXT_DESC"}),
-              (std::vector<std::string>{"11|y", "7|old", "9|x"}));
+    EXPECT_EQ(Pick(Rows<CRTFAnnotationSet>(), {"GROUP_ID", "ID", "TEXT_DESC"}),
+              (std::vector<std::string>{"G1|11|y", "G1|9|x", "G2|3|other group"}));
+}
+
+// A blank group is stored as NULL; the highest stored ID of that group is still found.
+TEST_P(AnnotationSectionTest, BlankGroupContinuesAfterItsHighestStoredId) {
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(Merge<CRTFAnnotationSet>("2016.0.2.0", "INSERT", 2,
+                                             Records({AnnotationRecord(Of("W1", " ", "1", "a")),
+                                                      AnnotationRecord(Of("W1", "", "2", "b"))})))
+            << m_error;
+    EXPECT_EQ(Pick(Rows<CRTFAnnotationSet>(), {"GROUP_ID", "ID", "TEXT_DESC"}),
+              (std::vector<std::string>{"<null>|1|a", "<null>|2|b", "<null>|3|a", "<null>|4|b"}));
 }
 
 TEST_P(AnnotationSectionTest, HighestIdReadErrorKeepsTheFileId) {

@@ -112,9 +112,9 @@ TEST(CorePlugDataKeys, Keys) {
         std::string key;
         const char* text;
     } cases[] = {
-        {"plug", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}, {"GROUP_ID", "G1"}, {"SAMPLE_NO", "P1"}}),
-         "UWI = 'W1' AND GROUP_ID = 'G1'"},
-        {"plug without group", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}}), "UWI = 'W1' AND GROUP_ID = ''"},
+        {"plug", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}, {"GROUP_ID", "G1"}, {"TOP_DEPTH", "1500.5"}, {"SAMPLE_NO", "P1"}}),
+         "UWI = 'W1' AND GROUP_ID = 'G1' AND TOP_DEPTH = 1500.5"},
+        {"plug without group", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}}), "UWI = 'W1' AND GROUP_ID = '' AND TOP_DEPTH = "},
         {"plug without well", KeyOf<CCorePlugDataSet>({{"GROUP_ID", "G1"}}), ""},
         {"test", KeyOf<CCoreTestSet>({{"UWI", "W1"}, {"TEST_ID", "4"}}), "UWI = 'W1' AND TEST_ID = 4"},
         {"test without ID", KeyOf<CCoreTestSet>({{"UWI", "W1"}}), ""},

@@ -220,7 +220,7 @@ TEST(CoreBoxAndRowRecords, RowRecordsFollowEachOther) {
 
 // ------------------------------------------------------------------ key filters
 
-TEST(CoreKeyFilters, HeaderAndRowNameTheWellAlone) {
+TEST(CoreKeyFilters, HeaderAndRowNameTheWellAndTheirPlaceInIt) {
     // One set per class, the cases in order: a later record's filter replaces the earlier one.
     struct Case {
         const char* uwi;
@@ -234,17 +234,20 @@ TEST(CoreKeyFilters, HeaderAndRowNameTheWellAlone) {
     CCoreHeaderSet header;
     CCoreRowSet row;
     header.m_TOP_DEPTH.SetText("1500");
+    row.m_CORE_NUMBER.SetText("1");
     row.m_ROW_NUMBER.SetText("3");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uwi);
+        const bool keyed = *c.uwi != '\0';
         header.m_UWI = c.uwi;
         header.BuildKeyFilter();
-        EXPECT_EQ(header.m_strKeyFilter.ToString(), c.filter);
-        EXPECT_EQ(header.m_strKeyFilter.IsEmpty(), *c.uwi == '\0');
+        EXPECT_EQ(header.m_strKeyFilter.ToString(), keyed ? std::string(c.filter) + " AND TOP_DEPTH = 1500" : "");
+        EXPECT_EQ(header.m_strKeyFilter.IsEmpty(), !keyed);
         row.m_UWI = c.uwi;
         row.BuildKeyFilter();
-        EXPECT_EQ(row.m_strKeyFilter.ToString(), c.filter);
-        EXPECT_EQ(row.m_strKeyFilter.IsEmpty(), *c.uwi == '\0');
+        EXPECT_EQ(row.m_strKeyFilter.ToString(),
+                  keyed ? std::string(c.filter) + " AND CORE_NUMBER = 1 AND BOX_NUMBER =  AND ROW_NUMBER = 3" : "");
+        EXPECT_EQ(row.m_strKeyFilter.IsEmpty(), !keyed);
     }
     CFilter shared;
     BuildUwiKeyFilter(shared, "W");
@@ -259,19 +262,20 @@ TEST(CoreKeyFilters, BoxAddsTheTopDepthWhenItIsNotNegative) {
         const char* filter;
         bool matchesNothing;
     } cases[] = {
-        {"W", "1234.5", "UWI = 'W' AND CORE_TOP_DEPTH = 1234.5", false},
-        {"W", "0", "UWI = 'W' AND CORE_TOP_DEPTH = 0", false},
-        {"W", "1500.50", "UWI = 'W' AND CORE_TOP_DEPTH = 1500.50", false},
-        // An empty depth counts as 0; its term has no value and matches no row.
-        {"W", "", "UWI = 'W' AND CORE_TOP_DEPTH = ", false},
-        {"W", "-0.5", "UWI = 'W'", false},
-        {"O'Neil", "12", "UWI = 'O'Neil' AND CORE_TOP_DEPTH = 12", false},
+        {"W", "1234.5", "UWI = 'W' AND CORE_TOP_DEPTH = 1234.5 AND BOX_NUMBER = 2", false},
+        {"W", "0", "UWI = 'W' AND CORE_TOP_DEPTH = 0 AND BOX_NUMBER = 2", false},
+        {"W", "1500.50", "UWI = 'W' AND CORE_TOP_DEPTH = 1500.50 AND BOX_NUMBER = 2", false},
+        // An empty depth counts as 0; its term names the box stored without a depth.
+        {"W", "", "UWI = 'W' AND CORE_TOP_DEPTH =  AND BOX_NUMBER = 2", false},
+        {"W", "-0.5", "UWI = 'W' AND BOX_NUMBER = 2", false},
+        {"O'Neil", "12", "UWI = 'O'Neil' AND CORE_TOP_DEPTH = 12 AND BOX_NUMBER = 2", false},
         // Without a UWI the depth alone would name another well's box.
         {"", "3", "1 = 2", true},
         {"", "", "1 = 2", true},
         {"", "-3", "", false},
     };
     CCoreBoxSet set;
+    set.m_BOX_NUMBER.m_strText = "2";
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.uwi) + " / " + c.top);
         set.m_UWI = c.uwi;
@@ -288,12 +292,13 @@ TEST(CoreKeyFilters, BoxDepthIsJudgedByItsText) {
     set.m_UWI = "W";
     set.m_CORE_TOP_DEPTH.SetValue(-7);
     set.m_CORE_TOP_DEPTH.m_strText = "25";
+    set.m_BOX_NUMBER.m_strText = "1";
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND CORE_TOP_DEPTH = 25");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND CORE_TOP_DEPTH = 25 AND BOX_NUMBER = 1");
     set.m_CORE_TOP_DEPTH.SetValue(25);
     set.m_CORE_TOP_DEPTH.m_strText = "-2";
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND BOX_NUMBER = 1");
 }
 
 // ------------------------------------------------------------------ sections merged into the databases
@@ -303,7 +308,7 @@ protected:
     void SeedHeader(const std::string& uwi, const TIMESTAMP_STRUCT& date) {
         Db().ExecuteSQL("INSERT INTO TQ_CORE_HEADER (UWI, CORE_DATE, LOGGED_BY, TOP_DEPTH, BASE_DEPTH, "
                         "ON_DEPTH_REMARK, SLABBED, QA, REMARKS, TOTAL_CORE_RECOV, CALC_CORE_RECOV, CASING_DEPTH, "
-                        "WELL_LEASE, LABORATORY, PROJECT) VALUES (?, ?, 'old logger', 1.5, 2.5, 'old', 'old', "
+                        "WELL_LEASE, LABORATORY, PROJECT) VALUES (?, ?, 'old logger', 1500.5, 2.5, 'old', 'old', "
                         "'old', 'old remarks', 11, 12, 13, 'old lease', 'old lab', 'old project')",
                         {SqlValue::MakeText(uwi), SqlValue::MakeTimestamp(date)});
     }
@@ -357,7 +362,7 @@ TEST_P(CoreTablesTest, CurrentLayoutsReplaceTheWellsRows) {
                   "Lease 7|Core Lab North|ACC",
                   "W1|2016-01-02 00:00:00|J. Smith|1600|1518.25|on depth|Y|N|" + std::string(3000, 'x') +
                       "|<null>|97.2|450|Lease 7|Core Lab North|ACC",
-                  "X9|2002-02-02 00:00:00|old logger|1.5|2.5|old|old|old|old remarks|11|12|13|old lease|old lab|"
+                  "X9|2002-02-02 00:00:00|old logger|1500.5|2.5|old|old|old|old remarks|11|12|13|old lease|old lab|"
                   "old project"}));
     EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{"W1|1|1|1500.5|1503.25|3",
                                                                         "W1|2|1|1510|1513|3", "X9|7|1|1|2|3"}));
@@ -394,7 +399,7 @@ TEST_P(CoreTablesTest, OlderLayoutsAddWhatTheyCarry) {
 
 TEST_P(CoreTablesTest, UpdateKeepsTheColumnsAnOlderHeaderLacks) {
     const std::string stored =
-        "W1|2010-06-01 00:00:00|old logger|1.5|2.5|old|old|old|old remarks|11|12|13|old lease|old lab|old project";
+        "W1|2010-06-01 00:00:00|old logger|1500.5|2.5|old|old|old|old remarks|11|12|13|old lease|old lab|old project";
     struct Case {
         const char* version;
         HeaderLayout layout;
@@ -452,15 +457,18 @@ TEST_P(CoreTablesTest, UpdatedBoxesAreFoundByWellAndTopDepth) {
                                         "W1|3|1|1520|1523|3", "W1|9|1|<null>|<null>|1", "X9|7|1|3|4|3"}));
 }
 
-TEST_P(CoreTablesTest, UpdatedRowsAreFoundByTheirWell) {
+TEST_P(CoreTablesTest, UpdatedRowsAreFoundByTheirWellCoreBoxAndRow) {
     SeedRow("W1", "1");
+    SeedRow("W1", "2");
     SeedRow("X9", "1");
-    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", "UPDATE", 2,
-                                   Records({Fields({"W1", "1", "2", "3", "1500", "1510", "1500", "1501"}),
+    ASSERT_TRUE(Merge<CCoreRowSet>("2016.0.2.0", "UPDATE", 3,
+                                   Records({Fields({"W1", "2", "1", "1", "1500", "1510", "1500", "1501"}),
+                                            Fields({"W1", "1", "2", "1", "1500", "1510", "1501", "1502"}),
                                             Fields({"W2", "1", "1", "1", "10", "20", "10", "11"})})))
         << m_error;
     EXPECT_EQ(Lines<CCoreRowSet>(),
-              (std::vector<std::string>{"W1|1|2|3|1500|1510|1500|1501", "W2|1|1|1|10|20|10|11",
+              (std::vector<std::string>{"W1|1|1|1|10|20|10|11", "W1|1|2|1|1500|1510|1501|1502",
+                                        "W1|2|1|1|1500|1510|1500|1501", "W2|1|1|1|10|20|10|11",
                                         "X9|1|1|1|10|20|10|11"}));
 }
 

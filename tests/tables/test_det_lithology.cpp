@@ -88,21 +88,22 @@ TEST_P(DetLithologyTest, OldShaleEntriesStoreColdColoursAsGreen) {
     }
 }
 
-// Entries and accessories have no key of their own: an update section adds every record and
-// writes over none.
-TEST_P(DetLithologyTest, UpdateSectionsAddEntriesAndAccessoriesButEditScales) {
+// An update section edits each entry, accessory and scale it finds by its key; a record whose
+// key is already taken by an earlier record of the section is added.
+TEST_P(DetLithologyTest, UpdateSectionsEditEntriesAccessoriesAndScalesByTheirKeys) {
     ASSERT_TRUE(Merge<CDetLithologySet>("2016.0.2.0", "INSERT", 1, Entry("G1", "ss", "gy"))) << m_error;
     ASSERT_TRUE(Merge<CDetLithologySet>("2016.0.2.0", "UPDATE", 2,
                                         Records({Entry("G1", "ss", "brn"), Entry("G1", "ls", "wh", "200")})))
         << m_error;
-    EXPECT_THAT(Stored<CDetLithologySet>({"MD_1", "MAJOR_ROCK_TYPE", "COLOR"}),
-                ElementsAre("100|ss|brn", "100|ss|gy", "200|ls|wh"));
+    EXPECT_THAT(Stored<CDetLithologySet>({"MD_1", "MAJOR_ROCK_TYPE", "COLOR"}), ElementsAre("100|ss|brn", "200|ls|wh"));
 
-    ASSERT_TRUE(Merge<CDetAccessorySet>("2016.0.2.0", "INSERT", 1, Fields({"W1", "G1", "150", "149", "f", "a"})))
+    ASSERT_TRUE(Merge<CDetAccessorySet>("2016.0.2.0", "INSERT", 2,
+                                        Records({Fields({"W1", "G1", "150", "149", "f", "a"}),
+                                                 Fields({"W1", "G1", "160", "159", "f", "b"})})))
         << m_error;
-    ASSERT_TRUE(Merge<CDetAccessorySet>("2016.0.2.0", "UPDATE", 1, Fields({"W1", "G1", "150", "149", "f", "b"})))
+    ASSERT_TRUE(Merge<CDetAccessorySet>("2016.0.2.0", "UPDATE", 1, Fields({"W1", "G1", "150", "149", "f", "c"})))
         << m_error;
-    EXPECT_THAT(Stored<CDetAccessorySet>({"MD", "OBJ_TYPE"}), ElementsAre("150|a", "150|b"));
+    EXPECT_THAT(Stored<CDetAccessorySet>({"MD", "OBJ_TYPE"}), ElementsAre("150|c", "160|b"));
 
     ASSERT_TRUE(Merge<CDetLithScaleSet>("2016.0.2.0", "INSERT", 2,
                                         Records({Scale("G1", "100", "200"), Scale("G1", "200", "300")})))
@@ -113,15 +114,17 @@ TEST_P(DetLithologyTest, UpdateSectionsAddEntriesAndAccessoriesButEditScales) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, DetLithologyTest, FERRUND_BACKENDS, PrintBackend);
 
-TEST(DetLithologyKeys, GroupsAndScalesHaveKeysEntriesAndAccessoriesNone) {
+TEST(DetLithologyKeys, EveryTableNamesItsRowsWithinTheGroup) {
     EXPECT_EQ(KeyText<CDetLithologyGroupSet>(Fields({"W1", "G1"})), "UWI = 'W1' AND GROUP_ID = 'G1'");
     EXPECT_EQ(KeyText<CDetLithologyGroupSet>(Fields({"W1", ""})), "");
     EXPECT_EQ(KeyText<CDetLithScaleSet>(Scale("G1", "100", "200.5")),
               "UWI = 'W1' AND GROUP_ID = 'G1' AND TOP_DEPTH = 100 AND BASE_DEPTH = 200.5");
     EXPECT_EQ(KeyText<CDetLithScaleSet>(Scale("G1", "", "200.5")), "");
     EXPECT_EQ(KeyText<CDetLithScaleSet>(Scale("G1", "100", "")), "");
-    EXPECT_EQ(KeyText<CDetLithologySet>(Entry("G1", "ss", "gy")), "");
-    EXPECT_EQ(KeyText<CDetAccessorySet>(Fields({"W1", "G1", "150", "149", "f", "a"})), "");
+    EXPECT_EQ(KeyText<CDetLithologySet>(Entry("G1", "ss", "gy")), "UWI = 'W1' AND GROUP_ID = 'G1' AND SEQ_NO = 4");
+    EXPECT_EQ(KeyText<CDetAccessorySet>(Fields({"W1", "G1", "150", "149", "f", "a"})),
+              "UWI = 'W1' AND GROUP_ID = 'G1' AND MD = 150");
+    EXPECT_EQ(KeyText<CDetAccessorySet>(Fields({"", "G1", "150", "149", "f", "a"})), "");
 }
 
 }  // namespace

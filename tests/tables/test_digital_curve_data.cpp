@@ -44,17 +44,18 @@ TEST_P(DigitalCurveDataTest, OnlyExactlyOracleUpperCasesTheCurve) {
     }
 }
 
-// The set keeps the base key: no key, so an update section adds its records.
-TEST_P(DigitalCurveDataTest, UpdateSectionAddsRecordsForWantOfAKey) {
-    Exec("INSERT INTO TQ_DIGITAL_CURVE_DATA (UWI, CURVE_ID, DEPTH, MIN_VALUE) VALUES ('W1', 'GR', 100, 1)");
+// A sample is named by its curve and depth.
+TEST_P(DigitalCurveDataTest, UpdateSectionEditsTheSampleAtItsDepth) {
+    Exec("INSERT INTO TQ_DIGITAL_CURVE_DATA (UWI, CURVE_ID, DEPTH, MIN_VALUE) VALUES ('W1', 'GR', 100, 1), "
+         "('W1', 'GR', 101, 1)");
     CDigitalCurveDataSet set(&Db());
     set.m_strDbKind = "MICROSOFT JET";
     ASSERT_TRUE(Merge(set, "2016.0.2.0", "UPDATE", 1,
                       [](ExportWriter& w) { WriteData(w, {"W1", "GR", "100", "2", "", ""}); }))
         << m_error;
-    EXPECT_TRUE(set.m_strKeyFilter.IsEmpty());
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND CURVE_ID = 'GR' AND DEPTH = 100");
     EXPECT_EQ(Lines<CDigitalCurveDataSet>(),
-              (std::vector<std::string>{"W1|GR|100|1|<null>|<null>", "W1|GR|100|2|<null>|<null>"}));
+              (std::vector<std::string>{"W1|GR|100|2|<null>|<null>", "W1|GR|101|1|<null>|<null>"}));
 }
 
 class DigitalCurveDigitTest : public TableTest {

@@ -70,34 +70,36 @@ TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
     }
 }
 
-TEST_P(DipMeterTest, UpdateMatchesEveryReadingOfAWellWithItsFirstRow) {
-    ASSERT_TRUE(Merge<CDipMeterSet>("2016.0.2.0", "INSERT", 1,
-                                    [](ExportWriter& w) { WriteReading(w, "G1", "1500.25"); }));
+TEST_P(DipMeterTest, UpdateEditsEachReadingAtItsGroupAndDepth) {
+    ASSERT_TRUE(Merge<CDipMeterSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+        WriteReading(w, "G1", "1500.25");
+        WriteReading(w, "G1", "1600");
+    }));
     ASSERT_TRUE(Merge<CDipMeterSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteReading(w, "G1", "1600", "C");
         WriteReading(w, "G2", "1700", "D");
     })) << m_error;
-    // The key names the well alone: both records land on the one row the well has.
-    EXPECT_THAT(Pick(Rows<CDipMeterSet>(), {"GROUP_ID", "DEPTH", "TYPE"}), ElementsAre("G2|1700|D"));
+    EXPECT_THAT(Pick(Rows<CDipMeterSet>(), {"GROUP_ID", "DEPTH", "TYPE"}),
+                ElementsAre("G1|1500.25|B", "G1|1600|C", "G2|1700|D"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DipMeterTest, FERRUND_BACKENDS, PrintBackend);
 
-TEST(DipMeterKeys, KeyIsTheWellAlone) {
+TEST(DipMeterKeys, KeysNameTheWellGroupAndDepth) {
     CDipMeterGroupSet group(nullptr);
     CDipMeterSet reading(nullptr);
     ReadRecord(group, "9.0.0.0", [](ExportWriter& w) { WriteGroup(w, "G1"); });
     ReadRecord(reading, "9.0.0.1", [](ExportWriter& w) { WriteReading(w, "G1", "1500"); });
     group.BuildKeyFilter();
     reading.BuildKeyFilter();
-    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1'");
-    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = 'W1'");
+    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G1'");
+    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G1' AND DEPTH = 1500");
 
     // Nothing is read from an older record, and what the set held is emptied.
     EXPECT_EQ(ReadRecordRest(reading, "9.0.0.0", [](ExportWriter& w) { w.Str("next"); }), 5u);
     EXPECT_EQ(Pick(Members(reading), {"UWI", "GROUP_ID", "DEPTH", "TYPE"}), "|||");
     reading.BuildKeyFilter();
-    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = ''");
+    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = '' AND GROUP_ID = '' AND DEPTH = ");
 }
 
 }  // namespace

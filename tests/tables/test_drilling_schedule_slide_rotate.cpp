@@ -79,12 +79,14 @@ TEST(DrillingFields, ClearFieldsKeepsTheDate) {
 class SlideRotateTest : public TableTest {};
 
 // No gate and no key of its own: every record is added, in either mode.
-TEST_P(SlideRotateTest, IntervalsAreAdded) {
-    for (const char* version : {"1.92", "2016.0.2.0"}) {
-        ASSERT_TRUE(Merge<CSlideRotateSet>(version, "UPDATE", 1, Fields({"W1", "100.125", "200", "slide"}))) << m_error;
-    }
+TEST_P(SlideRotateTest, UpdateEditsTheIntervalAtItsDepths) {
+    ASSERT_TRUE(Merge<CSlideRotateSet>("1.92", "UPDATE", 1, Fields({"W1", "100.125", "200", "slide"}))) << m_error;
+    ASSERT_TRUE(Merge<CSlideRotateSet>("2016.0.2.0", "UPDATE", 2,
+                                       Records({Fields({"W1", "100.125", "200", "rotate"}),
+                                                Fields({"W1", "200", "250", "slide"})})))
+        << m_error;
     EXPECT_THAT(Pick(Rows<CSlideRotateSet>(), {"UWI", "TOP_DEPTH", "BASE_DEPTH", "STATUS"}),
-                ElementsAre("W1|100.125|200|slide", "W1|100.125|200|slide"));
+                ElementsAre("W1|100.125|200|rotate", "W1|200|250|slide"));
 
     CSlideRotateSet set;
     EXPECT_EQ(set.GetImportMethod(), 2);

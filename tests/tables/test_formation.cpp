@@ -71,12 +71,12 @@ TEST(FormationRecord, LaterFieldsAreReadOnlyFromTheVersionsThatCarryThem) {
     }
 }
 
-TEST(FormationRecord, KeyFilterNamesWellAndIdUnlessTheIdIsEmpty) {
+TEST(FormationRecord, KeyFilterNamesTheWellOnceTheIdIsGiven) {
     CFormationSet set(nullptr);
     set.m_UWI = "O'Hara 1";
     set.m_ID.SetText("12");
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'O'Hara 1' AND ID = 12");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'O'Hara 1'");
     set.m_ID.SetText("");
     set.BuildKeyFilter();
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
@@ -171,16 +171,20 @@ TEST_P(FormationTest, ALaterSectionStartsAgainFromTheDatabase) {
     EXPECT_THAT(Stored(), ElementsAre("W1|1|a", "W1|2|b", "W1|3|a", "W1|4|b"));
 }
 
-TEST_P(FormationTest, UpdateSectionGivesEachRecordTwoSuccessiveIds) {
-    // The record is read once for its key and once into the row, and each reading takes an ID.
+TEST_P(FormationTest, UpdateSectionTakesTheWellsFormationsInTurn) {
+    // IDs never come from the file, so they name no stored row: the records take the well's
+    // stored formations in ID order and the rest are added. The record is read once for its key
+    // and once into the row, and each reading takes an ID.
+    ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", 1,
+                                     [](ExportWriter& w) { WriteFormation(w, kFull, "W1", "7", "old"); }));
     CRecordingFormationSet set(&Db());
     ASSERT_TRUE(Merge(set, "2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteFormation(w, kFull, "W1", "1", "a");
         WriteFormation(w, kFull, "W1", "2", "b");
     })) << m_error;
     EXPECT_EQ(m_rest, 0u);
-    EXPECT_THAT(set.filters, ElementsAre("", "UWI = 'W1' AND ID = 1", "UWI = 'W1' AND ID = 3"));
-    EXPECT_THAT(Stored(), ElementsAre("W1|2|a", "W1|4|b"));
+    EXPECT_THAT(set.filters, ElementsAre("", "UWI = 'W1'", "UWI = 'W1'"));
+    EXPECT_THAT(Stored(), ElementsAre("W1|3|a", "W1|5|b"));
 }
 
 TEST_P(FormationTest, OldRecordStoresTheDefaultsOfTheMissingFields) {

@@ -56,7 +56,7 @@ TEST_P(GenericTest, FillIdentifierAndLaterFieldsByVersion) {
 // A record of a file between the gates leaves the later columns of an edited row as they were.
 TEST_P(GenericTest, UpdateFromAnOlderFileKeepsTheLaterColumns) {
     Db().ExecuteSQL("INSERT INTO TQ_GENERIC_CATEGORY (UWI, GROUP_ID, FILL_ID, TOP_DEPTH, SYSTEM_INFO, NUM_DATA1, "
-                    "TEXT_DATA1) VALUES ('W1', 'G1', 'ss', 1, 'kept', 9, 'kept too')");
+                    "TEXT_DATA1) VALUES ('W1', 'G1', 'ss', 100.5, 'kept', 9, 'kept too')");
     ASSERT_TRUE(Merge<CGenericSet>("7.0.1.0", "UPDATE", 1, Category("ss", false, false))) << m_error;
     EXPECT_THAT(Pick(Rows<CGenericSet>(), {"FILL_ID", "TOP_DEPTH", "SYSTEM_INFO", "NUM_DATA1", "TEXT_DATA1"}),
                 ElementsAre("ss|100.5|kept|9|kept too"));
@@ -67,9 +67,9 @@ TEST(GenericKeys, KeyFilters) {
         std::string group, fill;
         const char* key;
     } cases[] = {
-        {"G1", "ss", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'ss'"},
-        {"", "ss", "UWI = 'W1' AND FILL_ID = 'ss'"},
-        {"G1", "", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'missing'"},
+        {"G1", "ss", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'ss' AND TOP_DEPTH = 100.50"},
+        {"", "ss", "UWI = 'W1' AND FILL_ID = 'ss' AND TOP_DEPTH = 100.50"},
+        {"G1", "", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'missing' AND TOP_DEPTH = 100.50"},
     };
     for (const auto& c : cases) {
         CGenericSet set;

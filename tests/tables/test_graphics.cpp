@@ -119,11 +119,12 @@ TEST_P(GraphicsSectionTest, StoredPictureIsNotInsertedAgain) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-TEST_P(GraphicsSectionTest, RecordsWithoutADepthAreInsertedWithoutComplaint) {
-    // Files before 5.0 carry no picture fields: the rows have no depth, which names no stored row.
+TEST_P(GraphicsSectionTest, RecordsWithoutADepthAreStoredOnceWithoutComplaint) {
+    // Files before 5.0 carry no picture fields: both rows have no well and no depth, so the
+    // second finds the first and is not stored again.
     ASSERT_TRUE(Merge<CGraphicsSet>("4.0", "INSERT", 2, Records({}))) << m_error;
     EXPECT_EQ(Pick(Rows<CGraphicsSet>(), {"UWI", "GROUP_ID", "TOP_DEPTH", "GRAPHICS_POSX", "GRAPHIC"}),
-              (std::vector<std::string>{"<null>|0|<null>|0|<null>", "<null>|0|<null>|0|<null>"}));
+              (std::vector<std::string>{"<null>|0|<null>|0|<null>"}));
     EXPECT_TRUE(m_boxes.Empty());
 }
 
@@ -141,6 +142,17 @@ TEST_P(GraphicsSectionTest, UpdateModeEditsOnlyThePictureAtTheSameDepth) {
         << m_error;
     EXPECT_EQ(Pick(Rows<CGraphicsSet>(), {"GROUP_ID", "TOP_DEPTH", "REMARK", "GRAPHICS_POSX"}),
               (std::vector<std::string>{"0|100.5|a|<null>", "0|200|b2|12.3456", "0|300|c|12.3456"}));
+}
+
+// An empty group is stored as NULL; the existence test still finds that picture.
+TEST_P(GraphicsSectionTest, PictureWithoutAGroupIsNotStoredTwice) {
+    Picture p;
+    p.group = "";
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(Merge<CGraphicsSet>("2016.0.2.0", "INSERT", 1, PictureRecord(p, PictureLayout::WithPosX)))
+            << m_error;
+    EXPECT_EQ(Pick(Rows<CGraphicsSet>(), {"UWI", "GROUP_ID", "TOP_DEPTH"}),
+              (std::vector<std::string>{"W1|<null>|100.5"}));
 }
 
 TEST_P(GraphicsSectionTest, ExistenceTestErrorIsShownAndTheRecordInserted) {

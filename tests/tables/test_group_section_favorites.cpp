@@ -53,6 +53,9 @@ TEST(GroupKeys, KeyFilters) {
     ReadRecord(favorites, "2016.0.2.0", Fields({"Sandstone", "ss", "lithology"}));
     favorites.m_strKeyFilter.AddText("CATEGORY", "left over");
     favorites.BuildKeyFilter();
+    EXPECT_EQ(favorites.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = 'lithology'");
+    ReadRecord(favorites, "2016.0.2.0", Fields({"Sandstone", "", "lithology"}));
+    favorites.BuildKeyFilter();
     EXPECT_TRUE(favorites.m_strKeyFilter.IsEmpty());
 }
 

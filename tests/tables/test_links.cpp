@@ -91,16 +91,16 @@ TEST_P(LinksTest, KeyFilterAndUpdate) {
     CLinksSet set;
     ReadRecord(set, "2016.0.2.0", Link("W1", "L1", "a.pdf", ""));
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = 'L1'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = 'L1' AND LINKDEPTH = 1234.50");
     ReadRecord(set, "2016.0.2.0", Link("W1", "", "a.pdf", ""));
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LINKDEPTH = 1234.50");
 
-    Db().ExecuteSQL("INSERT INTO TQ_LINKS (UWI, LOG_ID, LINK_FILE) VALUES ('W1', 'L1', 'old.pdf'), "
-                    "('W1', 'L2', 'other.pdf')");
+    Db().ExecuteSQL("INSERT INTO TQ_LINKS (UWI, LOG_ID, LINKDEPTH, LINK_FILE) VALUES ('W1', 'L1', 1234.5, 'old.pdf'), "
+                    "('W1', 'L1', 1300, 'deeper.pdf'), ('W1', 'L2', 1234.5, 'other.pdf')");
     ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "UPDATE", 1, Link("W1", "L1", "new.pdf", "N"))) << m_error;
     EXPECT_THAT(Pick(Rows<CLinksSet>(), {"LOG_ID", "LINK_FILE", "LINK_REMARK"}),
-                ElementsAre("L1|new.pdf|core photo", "L2|other.pdf|<null>"));
+                ElementsAre("L1|deeper.pdf|<null>", "L1|new.pdf|core photo", "L2|other.pdf|<null>"));
     EXPECT_EQ(ReadText(m_home + "/Linked_Files/new.pdf"), "N");
 }
 

@@ -137,6 +137,16 @@ TEST_P(LithRockTypeTest, UpdateModeFindsTheIntervalByItsKey) {
                 ElementsAre("100.5|ss|edited", "110|ls|brief", "120|ss|added"));
 }
 
+// An empty bedding type is stored as NULL; the key still finds that row.
+TEST_P(LithRockTypeTest, RockTypeWithoutABeddingTypeIsUpdatedNotDuplicated) {
+    ASSERT_TRUE(Merge<CLithRockTypeSet>("2016.0.2.0", "INSERT", 1, RockType().Set(6, "").First(20))) << m_error;
+    ASSERT_TRUE(
+        Merge<CLithRockTypeSet>("2016.0.2.0", "UPDATE", 1, RockType().Set(6, "").Set(11, "edited").First(20)))
+        << m_error;
+    EXPECT_THAT(Pick(Rows<CLithRockTypeSet>(), {"TOP_DEPTH", "BEDDING_TYPE", "BRIEF_CMT"}),
+                ElementsAre("100.5|<null>|edited"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, LithRockTypeTest, FERRUND_BACKENDS, PrintBackend);
 
 TEST(LithRockTypeRead, AnEmptyShaleModifierBecomesMediumGrey) {

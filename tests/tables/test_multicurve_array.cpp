@@ -69,7 +69,7 @@ TEST_P(MultiArrayTest, UpdateSectionEditsTheGroupItsKeyFinds) {
                                         "W2|PORO|1|0|<null>|<null>|<null>|<null>|added|<null>"}));
 }
 
-TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndAGivenGroup) {
+TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndAGivenGroupAndMembersTheirPlace) {
     struct Case {
         std::string uwi, groupId, filter;
     } cases[] = {
@@ -96,7 +96,7 @@ TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndAGivenGroup) {
         member.Serialize(memberAr);
         EXPECT_EQ(memberAr.GetRemaining(), 0u);
         member.BuildKeyFilter();
-        EXPECT_EQ(member.m_strKeyFilter.ToString(), c.filter);
+        EXPECT_EQ(member.m_strKeyFilter.ToString(), c.filter + " AND SEQ = 1");
     }
 }
 

@@ -298,6 +298,18 @@ TEST_P(ProjectSectionTest, LayerDisplayRowsAreFoundByTheirQuotedType) {
               (std::vector<std::string>{"L1|12|R1|1.5|a|e", "L1|13|R1|1.5|edited|e"}));
 }
 
+// An empty type is stored as NULL in the number column; its key must find that row on every
+// database, and never hand PostgreSQL an empty text as a number.
+TEST_P(ProjectSectionTest, LayerDisplayWithoutATypeIsUpdatedNotDuplicated) {
+    auto display = [](const std::string& txt1) {
+        return Fields({"P1", "C1", "T1", "L1", "", "R1", "1.50", "2", "3", "4", "5", txt1, "b", "c", "d", "e"});
+    };
+    ASSERT_TRUE(Merge<CLayerDisplaySet>("2016.0.2.0", "INSERT", 1, display("a"))) << m_error;
+    ASSERT_TRUE(Merge<CLayerDisplaySet>("2016.0.2.0", "UPDATE", 1, display("edited"))) << m_error;
+    EXPECT_EQ(Pick(Rows<CLayerDisplaySet>(), {"ID", "OBJ_TYPE", "TXT1"}),
+              (std::vector<std::string>{"L1|<null>|edited"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ProjectSectionTest, FERRUND_BACKENDS, PrintBackend);
 
 }  // namespace

@@ -10,8 +10,8 @@ namespace {
 
 // UWI, LAYER, ID, CLR, LINE_SIZE, LINE_TYPE, LSCALE, RSCALE, GRID_MIN, GRID_MAJ, NULL_VALUE, SKIP_NULL[, REF_UWI]
 RecordWriter SteerCurve(const std::string& id, const std::string& nullValue, const std::string& skipNull,
-                        const std::string* refUwi, const std::string& uwi = "W1") {
-    std::vector<std::string> f = {uwi, "Top", id, "255", "2", "1", "0", "150", "10", "50", nullValue, skipNull};
+                        const std::string* refUwi, const std::string& uwi = "W1", const std::string& layer = "Top") {
+    std::vector<std::string> f = {uwi, layer, id, "255", "2", "1", "0", "150", "10", "50", nullValue, skipNull};
     if (refUwi) f.push_back(*refUwi);
     return Fields(f);
 }
@@ -55,6 +55,15 @@ TEST_P(SteerCurveTest, UpdateModeEditsEachCurveOfTheWell) {
         << m_error;
     EXPECT_THAT(Pick(Rows<CSteerCurveSet>(), {"ID", "NULL_VALUE", "SKIP_NULL"}),
                 ElementsAre("DEN|-999.25|0", "GR|-999.25|0", "RES|-1|1"));
+}
+
+// An empty layer is stored as NULL; the key still finds that row.
+TEST_P(SteerCurveTest, CurveWithoutALayerIsUpdatedNotDuplicated) {
+    ASSERT_TRUE(Merge<CSteerCurveSet>("2016.0.2.0", "INSERT", 1, SteerCurve("GR", "", "", &kRef, "W1", ""))) << m_error;
+    ASSERT_TRUE(Merge<CSteerCurveSet>("2016.0.2.0", "UPDATE", 1, SteerCurve("GR", "-1", "1", &kRef, "W1", "")))
+        << m_error;
+    EXPECT_THAT(Pick(Rows<CSteerCurveSet>(), {"LAYER", "ID", "NULL_VALUE", "SKIP_NULL"}),
+                ElementsAre("<null>|GR|-1|1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SteerCurveTest, FERRUND_BACKENDS, PrintBackend);

@@ -73,16 +73,15 @@ TEST_P(WellTestTest, UpdateEditsTheRowOfTheSameRunAndTest) {
     EXPECT_THAT(Pick(Rows<CWellTestPeriodSet>(), {"PERIOD_OBS_NO", "FLOW_DESC"}), ElementsAre("1|b", "2|c"));
 }
 
-TEST_P(WellTestTest, UpdateOfATestWithoutRunNumberAddsTheRow) {
-    // The key still names RUN_NO; its empty value matches no row, so the record is added and
-    // the section goes on.
+TEST_P(WellTestTest, UpdateOfATestWithoutRunNumberEditsItsRow) {
+    // The key still names RUN_NO; its empty value matches the row stored without one.
     ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "INSERT", 1, [](ExportWriter& w) { WriteTest(w, "", "T1", "a"); }));
     ASSERT_TRUE(Merge<CWellTestSet>("2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
         WriteTest(w, "", "T1", "b");
         WriteTest(w, "3", "T2", "c");
     })) << m_error;
     EXPECT_THAT(Pick(Rows<CWellTestSet>(), {"RUN_NO", "TEST_NO", "GENERAL_REMARK"}),
-                ElementsAre("3|T2|c", "<null>|T1|a", "<null>|T1|b"));
+                ElementsAre("3|T2|c", "<null>|T1|b"));
     EXPECT_TRUE(m_boxes.Empty());
 }
 

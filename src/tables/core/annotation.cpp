@@ -94,8 +94,9 @@ int CRTFAnnotationSet::GetImportMethod() { return SharedImportMethod(); }
 void CRTFAnnotationSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (m_ID.m_strText.empty()) return;
-    // The ID is quoted like the texts although the column holds a number.
-    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddText("ID", m_ID.m_strText);
+    // The ID is renumbered on every reading, so it never names a stored row: an update section's
+    // annotations take the group's stored rows in turn instead.
+    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID);
 }
 
 // ---------------------------------------------------------------- fonts

@@ -19,7 +19,8 @@ void CCorePlugDataSet::Serialize(CArchive& ar) {
 void CCorePlugDataSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (m_UWI.empty()) return;
-    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID);
+    // A group holds plugs at many depths.
+    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
 }
 
 void CCoreTestSet::Serialize(CArchive& ar) {

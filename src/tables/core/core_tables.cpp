@@ -38,7 +38,8 @@ void CCoreHeaderSet::Serialize(CArchive& ar) {
     if (!ValidateTimestamp(&m_CORE_DATE)) SetFieldNull(&m_CORE_DATE);
 }
 
-void CCoreHeaderSet::BuildKeyFilter() { BuildUwiKeyFilter(m_strKeyFilter, m_UWI); }
+// A well has a header for each cored interval.
+void CCoreHeaderSet::BuildKeyFilter() { BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "TOP_DEPTH", m_TOP_DEPTH); }
 
 // ---------------------------------------------------------------- core boxes and rows
 
@@ -54,17 +55,20 @@ void CCoreBoxSet::Serialize(CArchive& ar) {
 void CCoreBoxSet::BuildKeyFilter() {
     BuildUwiKeyFilter(m_strKeyFilter, m_UWI);
     // The reader sets a number's text only, so the value is taken from the text as it is now;
-    // an empty depth counts as 0 and so still names the depth (with no value, matching no row).
+    // an empty depth counts as 0 and so still names the depth: the box stored without one.
     double top = 0;
     ParseLeadingDouble(m_CORE_TOP_DEPTH.m_strText, top);
-    if (top < 0) return;
-    if (m_UWI.empty()) {
-        // A depth alone would find another well's box and write over it: such a record finds
-        // no row and is added.
-        m_strKeyFilter = CFilter::None();
-        return;
+    if (top >= 0) {
+        if (m_UWI.empty()) {
+            // A depth alone would find another well's box and write over it: such a record finds
+            // no row and is added.
+            m_strKeyFilter = CFilter::None();
+            return;
+        }
+        m_strKeyFilter.AddNumber("CORE_TOP_DEPTH", m_CORE_TOP_DEPTH.m_strText);
     }
-    m_strKeyFilter.AddNumber("CORE_TOP_DEPTH", m_CORE_TOP_DEPTH.m_strText);
+    // A core lies in several boxes: the box number tells them apart.
+    if (!m_strKeyFilter.IsEmpty()) m_strKeyFilter.AddNumber("BOX_NUMBER", m_BOX_NUMBER.m_strText);
 }
 
 void CCoreRowSet::Serialize(CArchive& ar) {
@@ -76,4 +80,8 @@ void CCoreRowSet::Serialize(CArchive& ar) {
         EmptyBoundFields(0, 8);
 }
 
-void CCoreRowSet::BuildKeyFilter() { BuildUwiKeyFilter(m_strKeyFilter, m_UWI); }
+// A row is named by its core, box and row number within the well.
+void CCoreRowSet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "CORE_NUMBER", m_CORE_NUMBER, "BOX_NUMBER", m_BOX_NUMBER, "ROW_NUMBER",
+                          m_ROW_NUMBER);
+}

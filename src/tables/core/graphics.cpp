@@ -35,7 +35,7 @@ void CGraphicsSet::Serialize(CArchive& ar) {
 bool CGraphicsSet::ShouldInsert() {
     CGraphicsSet stored(nullptr);
     stored.m_pDatabase = m_pDatabase;
-    // An empty depth travels as NULL and so matches no stored picture.
+    // An empty value names the picture stored without one.
     stored.m_strFilter.Clear()
         .AddText("UWI", m_UWI)
         .AddText("GROUP_ID", m_GROUP_ID)

@@ -113,10 +113,10 @@ void CLayerDisplaySet::Serialize(CArchive& ar) {
 void CLayerDisplaySet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (m_ID.empty()) return;
-    // OBJ_TYPE is quoted like the texts: the column carries the number's text.
+    // OBJ_TYPE is quoted like the texts, but the column holds a number.
     m_strKeyFilter.AddText("PRJ_ID", m_PRJ_ID)
         .AddText("LOG_CONFIG_ID", m_LOG_CONFIG_ID)
         .AddText("TRACK_ID", m_TRACK_ID)
         .AddText("ID", m_ID)
-        .AddText("OBJ_TYPE", m_OBJ_TYPE.m_strText);
+        .AddNumberText("OBJ_TYPE", m_OBJ_TYPE.m_strText);
 }

@@ -90,6 +90,12 @@ void CSymbolSet::LoadSymbolFiles() {
     }
 }
 
+void CSymbolSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    // A category without its short form names no symbol.
+    if (!m_SHORT_FORM.empty()) AddKeyTerms(m_strKeyFilter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
+}
+
 bool CSymbolSet::ShouldInsert() {
     // A category without its short form names no symbol that could be looked up.
     if (m_SHORT_FORM.empty() && !m_CATEGORY.empty()) return true;
@@ -104,6 +110,12 @@ bool CSymbolSet::ShouldInsert() {
 void CSymbolRefSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 4);
+}
+
+void CSymbolRefSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    if (!m_REF_SHORT_FORM.empty())
+        AddKeyTerms(m_strKeyFilter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY);
 }
 
 bool CSymbolRefSet::ShouldInsert() {

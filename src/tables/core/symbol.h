@@ -38,6 +38,7 @@ public:
     // FILENAME loses its trailing white space in every exchange.
     void DoFieldExchange(CFieldExchange* pFX) override;
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     // False when the table already holds a symbol of this short form and category.
     bool ShouldInsert() override;
     void SetSymbolFolders(const CString& symbolDir, const CString& symbolMDir) override;
@@ -64,6 +65,7 @@ public:
     explicit CSymbolRefSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     // False when the table already holds a reference from this short form and category.
     bool ShouldInsert() override;
 };

@@ -1,5 +1,6 @@
 #include "tables/detail/det_lithology.h"
 
+#include "tables/table_helpers.h"
 #include "tables/well/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CDetLithologyGroupSet);
@@ -31,6 +32,10 @@ void CDetLithologySet::Serialize(CArchive& ar) {
     if (HasOldColourWords(*this) && EqualsIgnoringCase(m_MAJOR_ROCK_TYPE, "sh")) RewriteColdColour(m_COLOR);
 }
 
+void CDetLithologySet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "GROUP_ID", m_GROUP_ID, "SEQ_NO", m_SEQ_NO);
+}
+
 // ---------------------------------------------------------------- scales
 
 void CDetLithScaleSet::Serialize(CArchive& ar) {
@@ -52,4 +57,8 @@ void CDetLithScaleSet::BuildKeyFilter() {
 void CDetAccessorySet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 6);  // UWI ... OBJ_TYPE
+}
+
+void CDetAccessorySet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "GROUP_ID", m_GROUP_ID, "MD", m_MD);
 }

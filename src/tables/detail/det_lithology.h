@@ -40,6 +40,7 @@ public:
     explicit CDetLithologySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     FERRUND_SHARED_IMPORT_METHOD
 };
 
@@ -77,5 +78,6 @@ public:
     explicit CDetAccessorySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     FERRUND_SHARED_IMPORT_METHOD
 };

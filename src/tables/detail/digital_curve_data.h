@@ -26,6 +26,7 @@ public:
     explicit CDigitalCurveDataSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
 };
 
 #define CDIGITALCURVEDIGIT_COLUMNS(COL) \

@@ -1,6 +1,7 @@
 #include "tables/detail/drilling_schedule_slide_rotate.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CDrillingScheduleSet);
 FERRUND_REGISTER_TABLE(CSlideRotateSet);
@@ -30,4 +31,8 @@ void CDrillingScheduleSet::BuildKeyFilter() {
 void CSlideRotateSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 4);
+}
+
+void CSlideRotateSet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "TOP_DEPTH", m_TOP_DEPTH, "BASE_DEPTH", m_BASE_DEPTH);
 }

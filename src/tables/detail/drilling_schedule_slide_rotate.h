@@ -32,5 +32,6 @@ public:
     explicit CSlideRotateSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     FERRUND_SHARED_IMPORT_METHOD
 };

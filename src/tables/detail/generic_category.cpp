@@ -18,6 +18,8 @@ void CGenericSet::BuildKeyFilter() {
     m_strKeyFilter.Clear().AddText("UWI", m_UWI);
     if (!m_GROUP_ID.empty()) m_strKeyFilter.AddText("GROUP_ID", m_GROUP_ID);
     if (!m_FILL_ID.empty()) m_strKeyFilter.AddText("FILL_ID", m_FILL_ID);
+    // One fill may cover several intervals.
+    m_strKeyFilter.AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
 }
 
 void CGenericGroupSet::Serialize(CArchive& ar) {

@@ -1,6 +1,7 @@
 #include "tables/detail/group_section_favorites.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CCorePlugGroupSet);
 FERRUND_REGISTER_TABLE(CVisualRangeGroupSet);
@@ -48,9 +49,21 @@ void CMasterDirSurveyGroupSet::Serialize(CArchive& ar) {
         m_WELL_PATH_CURVE_ID.clear();
 }
 
+void CMasterDirSurveyGroupSet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "GROUP_ID", m_GROUP_ID, "TOP_DEPTH", m_TOP_DEPTH);
+}
+
 void CWellSectionSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 9);
 }
 
+// One row per well.
+void CWellSectionSet::BuildKeyFilter() { BuildUwiKeyFilter(m_strKeyFilter, m_UWI); }
+
 void CFavoritesSet::Serialize(CArchive& ar) { ReadThreeFields(*this, ar); }
+
+void CFavoritesSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    if (!m_SHORT_FORM.empty()) AddKeyTerms(m_strKeyFilter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
+}

@@ -46,6 +46,7 @@ public:
     explicit CMasterDirSurveyGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     void ClearFields() override { EmptyBoundFields(0, static_cast<size_t>(m_nFields)); }
 };
 
@@ -66,6 +67,7 @@ public:
     explicit CWellSectionSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
 };
 
 #define CFAVORITES_COLUMNS(COL)    \
@@ -80,7 +82,7 @@ public:
     explicit CFavoritesSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
-    void BuildKeyFilter() override { m_strKeyFilter.Clear(); }
+    void BuildKeyFilter() override;
 };
 
 #define CACCESSCTLLIST_COLUMNS(COL)   \

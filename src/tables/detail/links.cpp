@@ -35,4 +35,6 @@ void CLinksSet::Serialize(CArchive& ar) {
 void CLinksSet::BuildKeyFilter() {
     m_strKeyFilter.Clear().AddText("UWI", m_UWI);
     if (!m_LOG_ID.empty()) m_strKeyFilter.AddText("LOG_ID", m_LOG_ID);
+    // A log has links at many depths.
+    m_strKeyFilter.AddNumber("LINKDEPTH", m_LINKDEPTH.m_strText);
 }

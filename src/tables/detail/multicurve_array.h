@@ -38,5 +38,9 @@ public:
     explicit CMultiArraySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
-    void BuildKeyFilter() override { BuildMultiArrayKeyFilter(m_strKeyFilter, m_UWI, m_GROUP_ID); }
+    // A group's member curves follow in their order.
+    void BuildKeyFilter() override {
+        BuildMultiArrayKeyFilter(m_strKeyFilter, m_UWI, m_GROUP_ID);
+        m_strKeyFilter.AddNumber("SEQ", m_SEQ.m_strText);
+    }
 };

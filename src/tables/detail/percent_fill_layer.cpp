@@ -1,6 +1,7 @@
 #include "tables/detail/percent_fill_layer.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CPercentFillSet);
 FERRUND_REGISTER_TABLE(CPercentSet);
@@ -51,6 +52,12 @@ bool CPercentFillSet::ShouldInsert() { return !IsLegacyLayout(); }
 void CPercentSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     ReadBoundFields(ar, 0, 5);
+}
+
+void CPercentFillSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    // A record of the old layout has no row of its own to find.
+    if (!IsLegacyLayout() && !m_ID.empty()) AddKeyTerms(m_strKeyFilter, "ID", m_ID, "LOG_ID", m_LOG_ID);
 }
 
 void CPercentSet::BuildKeyFilter() {

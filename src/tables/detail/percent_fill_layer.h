@@ -27,6 +27,7 @@ public:
     explicit CPercentFillSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     // A record of the old layout travels only in its held line: no row of its own.
     bool ShouldInsert() override;
 

@@ -1,11 +1,23 @@
 #include "tables/detail/permeability_stain_desc.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CCorePermeabilitySet);
 FERRUND_REGISTER_TABLE(CGeoPermeabilitySet);
 FERRUND_REGISTER_TABLE(COilStainSet);
 FERRUND_REGISTER_TABLE(CGeologyDescTextSet);
+
+namespace {
+
+// An interval of a well's group.
+template <class Set>
+void BuildGroupIntervalKey(Set& set) {
+    BuildUwiKeyFilterWith(set.m_strKeyFilter, set.m_UWI, "GROUP_ID", set.m_GROUP_ID, "TOP_DEPTH", set.m_TOP_DEPTH,
+                          "BASE_DEPTH", set.m_BASE_DEPTH);
+}
+
+}  // namespace
 
 void CCorePermeabilitySet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -14,6 +26,8 @@ void CCorePermeabilitySet::Serialize(CArchive& ar) {
     else
         EmptyBoundFields(0, 10);
 }
+
+void CCorePermeabilitySet::BuildKeyFilter() { BuildGroupIntervalKey(*this); }
 
 void CGeoPermeabilitySet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -27,6 +41,8 @@ void CGeoPermeabilitySet::Serialize(CArchive& ar) {
     ReadExpString(ar, m_GROUP_ID);
 }
 
+void CGeoPermeabilitySet::BuildKeyFilter() { BuildGroupIntervalKey(*this); }
+
 void COilStainSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
     if (!CompareVersion("5.0", ">=")) {
@@ -36,6 +52,8 @@ void COilStainSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 0, 6);
     if (m_TYPE.empty()) m_TYPE = "None";
 }
+
+void COilStainSet::BuildKeyFilter() { BuildGroupIntervalKey(*this); }
 
 void CGeologyDescTextSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;

@@ -22,6 +22,7 @@ public:
     explicit CCorePermeabilitySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
 };
 
 #define CGEOPERMEABILITY_COLUMNS(COL) \
@@ -38,6 +39,7 @@ public:
     explicit CGeoPermeabilitySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
 };
 
 #define COILSTAIN_COLUMNS(COL)     \
@@ -55,6 +57,7 @@ public:
     explicit COilStainSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
 };
 
 #define CGEOLOGYDESCTEXT_COLUMNS(COL)    \

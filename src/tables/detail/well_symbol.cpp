@@ -3,6 +3,7 @@
 #include "db/file_bytes.h"
 #include "platform/msgbox.h"
 #include "tables/core/symbol.h"
+#include "tables/table_helpers.h"
 
 #include <unistd.h>
 
@@ -53,6 +54,10 @@ void CWellSymbolStagingSet::Serialize(CArchive& ar) {
     const CString second = PerWellPath(m_strSymbolMDir);
     if (!second.empty()) SaveFileBytes(m_arrSymbolMFile, second);
     if (!held.empty()) TaskModalMessageBox(nullptr, held, kWriteErrorCaption, MB_OK);
+}
+
+void CWellSymbolStagingSet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
 }
 
 void CWellSymbolStagingSet::LoadSymbolFiles(bool perWell) {

@@ -41,6 +41,7 @@ public:
     void DoFieldExchange(CFieldExchange* pFX) override;
     // Reads one record and writes its two pictures into the row's UWI folder of each symbol folder.
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     void SetSymbolFolders(const CString& symbolDir, const CString& symbolMDir) override;
 
     // The row's two pictures: per well from folder/UWI/FILENAME, else from folder/FILENAME.

@@ -14,9 +14,21 @@ void CChoiceListSet::Serialize(CArchive& ar) {
         m_UD.clear();
 }
 
+// These categories are the database's own and never come from a file.
+static bool DatabaseOwnCategory(const CString& category) {
+    return Contains(category, "canstrat") || Contains(category, "wentworth");
+}
+
+void CChoiceListSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear();
+    // The database's own entries are never edited from a file; a short form without its category
+    // names no entry.
+    if (DatabaseOwnCategory(m_CATEGORY) || m_CATEGORY.empty()) return;
+    AddKeyTerms(m_strKeyFilter, "CATEGORY", m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
+}
+
 bool CChoiceListSet::ShouldInsert() {
-    // These categories are the database's own and never come from a file.
-    if (Contains(m_CATEGORY, "canstrat") || Contains(m_CATEGORY, "wentworth")) return false;
+    if (DatabaseOwnCategory(m_CATEGORY)) return false;
     // A short form without its category names no key that could be looked up.
     if (m_CATEGORY.empty() && !m_SHORT_FORM.empty()) return true;
 

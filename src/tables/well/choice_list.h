@@ -16,6 +16,7 @@ public:
     explicit CChoiceListSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    void BuildKeyFilter() override;
     // False for the "canstrat" and "wentworth" categories and for rows the database already has.
     bool ShouldInsert() override;
 };

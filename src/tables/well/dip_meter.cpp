@@ -12,7 +12,7 @@ void CDipMeterGroupSet::Serialize(CArchive& ar) {
         EmptyBoundFields(0, 2);
 }
 
-void CDipMeterGroupSet::BuildKeyFilter() { m_strKeyFilter.Clear().AddText("UWI", m_UWI); }
+void CDipMeterGroupSet::BuildKeyFilter() { m_strKeyFilter.Clear().AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID); }
 
 void CDipMeterSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -22,4 +22,7 @@ void CDipMeterSet::Serialize(CArchive& ar) {
         EmptyBoundFields(0, 9);
 }
 
-void CDipMeterSet::BuildKeyFilter() { m_strKeyFilter.Clear().AddText("UWI", m_UWI); }
+// A well has readings in several groups, each at many depths.
+void CDipMeterSet::BuildKeyFilter() {
+    m_strKeyFilter.Clear().AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddNumber("DEPTH", m_DEPTH.m_strText);
+}
