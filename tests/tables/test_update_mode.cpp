@@ -154,7 +154,8 @@ Layout Discover(const CTableRegistry::Entry& e, CDatabase& db, const std::functi
     return l;
 }
 
-std::set<std::string> KeyColumns(CExtRecordset& set) {
+// The columns the key of the record the set holds names.
+std::set<std::string> RecordKeyColumns(CExtRecordset& set) {
     set.BuildKeyFilter();
     std::set<std::string> out;
     for (const auto& t : set.m_strKeyFilter.Terms()) out.insert(t.column);
@@ -255,7 +256,7 @@ TEST_P(UpdateModeTest, LeavesExactlyTheFileRowsOnEveryBackend) {
     ASSERT_EQ(layout.kinds, first.kinds) << "the layout depends on the values";
 
     auto keyed = Read(*e, db, base);
-    const std::set<std::string> keys = KeyColumns(*keyed);
+    const std::set<std::string> keys = RecordKeyColumns(*keyed);
     // A key term names its column by the column's own type.
     for (const auto& t : keyed->m_strKeyFilter.Terms()) {
         for (const auto& c : keyed->DescribeColumns()) {
