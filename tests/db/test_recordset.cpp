@@ -246,11 +246,11 @@ TEST_P(StartupCheckTest, SchemaIndexesEachTableOnTheColumnsItsKeyBuilderNames) {
         keys[e.tableName] = KeyColumns(*set);
         EXPECT_EQ(IndexColumns(Db(), e.tableName + "_KEY"), keys[e.tableName]) << e.tableName;
     }
-    // A few keys as their tables' rules state them; a table without a key gets no index.
+    // A few keys as their tables' rules state them (a table without a key gets no index, above).
     EXPECT_EQ(keys.at("TQ_WELL"), (std::vector<std::string>{"UWI"}));
     EXPECT_EQ(keys.at("TQ_BIT_RECORD"), (std::vector<std::string>{"UWI", "BIT_NO"}));
     EXPECT_EQ(keys.at("TQ_DIRECTIONAL_SURVEY_POINT"), (std::vector<std::string>{"UWI", "DIR_SURVEY_ID", "MEASURED_DEPTH"}));
-    EXPECT_TRUE(keys.at("TQ_DIGITAL_CURVE_DATA").empty());
+    EXPECT_EQ(keys.at("TQ_DIGITAL_CURVE_DATA"), (std::vector<std::string>{"UWI", "CURVE_ID", "DEPTH"}));
 }
 
 TEST_P(StartupCheckTest, RefusesOtherVersionsMissingRowsAndMissingTables) {

@@ -379,13 +379,13 @@ TEST_P(CoreTablesTest, OlderLayoutsAddWhatTheyCarry) {
               (std::vector<std::string>{"W1|<null>|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|<null>|"
                                         "<null>|<null>|<null>|<null>|<null>"}));
 
-    // Before 7.0 a box or row record holds no field: each record is an empty row, and nothing
-    // of the stream is read for it.
+    // Before 7.0 a box or row record holds no field: the record is an empty row, and nothing of
+    // the stream is read for it; it is merged once, since the rest of the count would repeat it.
     for (const char* version : {"6.0.2.0", "5.0"}) {
         SCOPED_TRACE(version);
         ASSERT_TRUE(Merge<CCoreBoxSet>(version, "INSERT", 2, [](ExportWriter&) {}, "DELETE FROM TQ_CORE_BOX_DATA"))
             << m_error;
-        EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{NullRow(6), NullRow(6)}));
+        EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{NullRow(6)}));
 
         ExportWriter rows = SectionOf(CCoreRowSet::kTableName, "INSERT", 1, [](ExportWriter&) {},
                                       "DELETE FROM TQ_CORE_ROW_DATA");

@@ -121,7 +121,8 @@ TEST_P(GraphicsSectionTest, StoredPictureIsNotInsertedAgain) {
 
 TEST_P(GraphicsSectionTest, RecordsWithoutADepthAreStoredOnceWithoutComplaint) {
     // Files before 5.0 carry no picture fields: both rows have no well and no depth, so the
-    // second finds the first and is not stored again.
+    // second would find the first and not be stored again; a record that reads nothing is
+    // merged once anyway, the rest of the count would only repeat it.
     ASSERT_TRUE(Merge<CGraphicsSet>("4.0", "INSERT", 2, Records({}))) << m_error;
     EXPECT_EQ(Pick(Rows<CGraphicsSet>(), {"UWI", "GROUP_ID", "TOP_DEPTH", "GRAPHICS_POSX", "GRAPHIC"}),
               (std::vector<std::string>{"<null>|0|<null>|0|<null>"}));

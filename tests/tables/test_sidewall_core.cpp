@@ -49,11 +49,11 @@ TEST_P(SideWallTest, OlderFilesCarryNothing) {
         SCOPED_TRACE(version);
         Db().ExecuteSQL("DELETE FROM TQ_SIDEWALL_CORE_RUN");
         Db().ExecuteSQL("DELETE FROM TQ_SIDEWALL_CORE");
+        // A record that reads nothing is merged once; the rest of the count would only repeat it.
         ASSERT_TRUE(Merge<CSideWallCoreRunSet>(version, "INSERT", 2, [](ExportWriter&) {})) << m_error;
         ASSERT_TRUE(Merge<CSideWallCoreSet>(version, "INSERT", 1, [](ExportWriter&) {})) << m_error;
         EXPECT_THAT(Pick(Rows<CSideWallCoreRunSet>(), kRunColumns),
-                    ElementsAre("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
-                                "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"));
+                    ElementsAre("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"));
         EXPECT_EQ(Rows<CSideWallCoreSet>().size(), 1u);
     }
 }
