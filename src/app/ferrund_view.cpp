@@ -33,6 +33,10 @@ wxEND_EVENT_TABLE()
 
 CProgressDlg* g_pImportProgressDlg = nullptr;
 
+namespace {
+constexpr int kMinEditSize = 64;
+}
+
 CFerrundView::CFerrundView() : m_timer(this, IDT_IMPORT_TIMER) {}
 
 CFerrundView::~CFerrundView() { m_timer.Stop(); }
@@ -44,9 +48,15 @@ bool CFerrundView::OnCreate(wxDocument* doc, long) {
     if (!parent) return false;
     m_pFrame = new wxDocMDIChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
     m_pFrame->SetMenuBar(CMainFrame::CreateMenu3());
-    m_pEdit = new wxTextCtrl(m_pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    m_pEdit = new wxTextCtrl(m_pFrame, wxID_ANY, "", wxDefaultPosition, parent->GetClientSize(),
                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
     if (!m_pEdit) return false;
+    // The notebook page starts out a pixel or two wide; the text and its scroll bars follow the
+    // page only once it has room for them.
+    m_pFrame->Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+        const wxSize room = m_pFrame->GetClientSize();
+        if (m_pEdit && room.x >= kMinEditSize && room.y >= kMinEditSize) m_pEdit->SetSize(room);
+    });
     SetFrame(m_pFrame);
     m_pFrame->Show(true);
     m_timer.Start(kImportTimerPeriodMs);
