@@ -34,7 +34,6 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocMDIParentFrame)
     EVT_MENU(wxID_MDI_WINDOW_NEXT, CMainFrame::OnWindowCommand)
     EVT_MENU(wxID_MDI_WINDOW_PREV, CMainFrame::OnWindowCommand)
     EVT_DROP_FILES(CMainFrame::OnDropFiles)
-    EVT_CLOSE(CMainFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -47,9 +46,14 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     SetIcon(wxIcon(ferrund_xpm));
     m_keyStateTimer.SetOwner(this, wxWindow::NewControlId());
     Bind(wxEVT_TIMER, &CMainFrame::OnKeyStateTimer, this, m_keyStateTimer.GetId());
+    // Bound after the document frame's own close handler, so this one runs first and decides.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
-CMainFrame::~CMainFrame() { m_keyStateTimer.Stop(); }
+CMainFrame::~CMainFrame() {
+    m_keyStateTimer.Stop();
+    FerrundApp().MainFrameDestroyed(this);
+}
 
 wxMenuBar* CMainFrame::CreateMenu2() {
     auto* file = new wxMenu;
@@ -186,14 +190,19 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The pass runs inside a window message; ask it to stop and close once it has.
+    // The pass runs inside a window message: the frame closes once the pass has ended, so no
+    // file is left half-imported (the progress window's Cancel still cuts the pass short).
     if (g_pImportProgressDlg && event.CanVeto()) {
         m_bCloseAfterPass = true;
-        g_nImportCancel = kImportCancel;
         event.Veto();
         return;
     }
-    event.Skip();
+    // The log windows go first (their views stop their timers), then the frame itself.
+    if (wxDocManager* manager = GetDocumentManager(); manager && !manager->Clear(!event.CanVeto())) {
+        event.Veto();
+        return;
+    }
+    Destroy();
 }
 
 void CMainFrame::OnWindowCommand(wxCommandEvent& event) {
