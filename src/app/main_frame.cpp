@@ -21,6 +21,9 @@
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocMDIParentFrame)
     EVT_MENU(wxID_HELP, CMainFrame::OnHelp)
     EVT_MENU(wxID_HELP_CONTEXT, CMainFrame::OnHelp)
+    EVT_MENU(ID_HELP_FINDER, CMainFrame::OnHelp)
+    EVT_MENU(ID_HELP_USING, CMainFrame::OnHelp)
+    EVT_MENU(ID_DEFAULT_HELP, CMainFrame::OnHelp)
     EVT_MENU(ID_VIEW_TOOLBAR, CMainFrame::OnViewToolbar)
     EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolbar)
@@ -74,6 +77,7 @@ wxMenuBar* CMainFrame::CreateMenu2() {
 
 wxMenuBar* CMainFrame::CreateMenu3() {
     auto* file = new wxMenu;
+    file->Append(wxID_CLOSE, "&Close\tCtrl+F4", "Close the log window");
     file->Append(ID_FILE_SHRINK_LOG, "Shrink Log History", kShrinkLogPrompt);
     file->AppendSeparator();
     file->Append(wxID_PRINT, "&Print...\tCtrl+P", "Print the log");
@@ -149,6 +153,8 @@ bool CMainFrame::CreateBars() {
         {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
         {wxACCEL_NORMAL, WXK_F6, wxID_MDI_WINDOW_NEXT},
         {wxACCEL_SHIFT, WXK_F6, wxID_MDI_WINDOW_PREV},
+        {wxACCEL_CTRL, WXK_F4, wxID_CLOSE},
+        {wxACCEL_CTRL, 'W', wxID_CLOSE},
         {wxACCEL_SHIFT, WXK_F1, wxID_HELP_CONTEXT},
         {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
     };
