@@ -24,6 +24,10 @@
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -529,6 +533,58 @@ TEST_F(GuiStation, EveryHelpCommandOpensTheManualAsF1Does) {
         m_boxes.Clear();
         Command(id);
         EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to launch help.")) << id;
+    }
+}
+
+TEST_F(GuiStation, SetupShowsEveryLabelApartFromItsBoxAndWholePasswords) {
+    ASSERT_TRUE(Connect());
+    WhenShown<CSetupDlg> driver([&](CSetupDlg* dlg) {
+        std::vector<wxWindow*> labels, boxes;
+        for (wxWindow* w : dlg->GetChildren()) {
+            if (wxDynamicCast(w, wxStaticText)) labels.push_back(w);
+            else if (wxDynamicCast(w, wxTextCtrl)) boxes.push_back(w);
+        }
+        EXPECT_EQ(labels.size(), 8u);
+        EXPECT_EQ(boxes.size(), 6u);
+        for (wxWindow* label : labels) {
+            const wxString text = label->GetLabel();
+            EXPECT_GE(label->GetSize().x, label->GetTextExtent(text).x) << text << " is cut";
+            wxRect apart = label->GetRect();
+            apart.Inflate(2, 0);
+            for (wxWindow* box : boxes)
+                EXPECT_FALSE(apart.Intersects(box->GetRect())) << text << " touches box " << box->GetId();
+        }
+        // The longest password the dialog takes shows whole.
+        for (int id : {IDC_SETUP_PASSWORD1, IDC_SETUP_PASSWORD2, IDC_SETUP_PASSWORD3}) {
+            wxTextCtrl* field = dlg->Field(id);
+            const wxString longest(wxUniChar(0x25CF), kSetupPasswordLimit);
+            EXPECT_GE(field->GetClientSize().x, field->GetTextExtent(longest).x) << id;
+        }
+        dlg->EndModal(wxID_CANCEL);
+    });
+    Command(ID_OPTIONS_SETUP);
+    EXPECT_TRUE(driver.Ran());
+}
+
+TEST_F(GuiStation, MessageBoxesShowTheIconTheirTypeAsksFor) {
+    struct {
+        unsigned type;
+        bool icon;
+    } cases[] = {{MB_OK | MB_ICONERROR, true},
+                 {MB_OK | MB_ICONEXCLAMATION, true},
+                 {MB_YESNO | MB_ICONQUESTION, true},
+                 {MB_OK | MB_ICONINFORMATION, true},
+                 {MB_OK, false}};
+    for (const auto& c : cases) {
+        bool shownIcon = false;
+        WhenShown<wxGenericMessageDialog> look([&](wxGenericMessageDialog* dlg) {
+            for (wxWindow* w : dlg->GetChildren())
+                if (auto* bmp = wxDynamicCast(w, wxStaticBitmap); bmp && bmp->GetBitmap().IsOk()) shownIcon = true;
+            dlg->EndModal(wxID_OK);
+        });
+        CWxMessageBox().Show(nullptr, "File Error: 2", "Ferrund", c.type);
+        EXPECT_TRUE(look.Ran()) << c.type;
+        EXPECT_EQ(shownIcon, c.icon) << c.type;
     }
 }
 
