@@ -55,7 +55,7 @@ CMainFrame::CMainFrame(wxDocManager* manager)
 
 CMainFrame::~CMainFrame() {
     m_keyStateTimer.Stop();
-    FerrundApp().MainFrameDestroyed(this);
+    if (wxApp::GetInstance()) FerrundApp().MainFrameDestroyed(this);
 }
 
 wxMenuBar* CMainFrame::CreateMenu2() {

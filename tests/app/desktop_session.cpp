@@ -91,8 +91,6 @@ bool DesktopSession::Start() {
     return m_pid > 0;
 }
 
-bool DesktopSession::Running() { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
-
 int DesktopSession::WaitForExit(int limitMs) {
     if (m_pid <= 0) return -1;
     const int status = WaitFor(m_pid, limitMs);

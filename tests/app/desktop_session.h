@@ -25,13 +25,11 @@ public:
 
     // Folders: "exe" (program and settings), "home", "export", "run" (single-instance lock).
     std::string Path(const std::string& name) const { return m_dir / name; }
-    // The SQLite database behind the data source, and the data source's list entry.
+    // The SQLite database behind the one data source the connect dialog offers.
     const std::string& DatabasePath() const { return m_db; }
     static constexpr const char* kDataSource = "TARNWICK_DESKTOP";
-    static constexpr const char* kDataSourceEntry = "TARNWICK_DESKTOP (Tarnwick desktop test)";
 
     bool Start();
-    bool Running();
     // Waits for the program to end by itself; its wait status, or -1 after the limit (then it is killed).
     int WaitForExit(int limitMs);
     std::string Output() const { return ReadFile(m_dir / "output.txt"); }
