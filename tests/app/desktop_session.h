@@ -48,14 +48,19 @@ public:
     // Successful calls per ODBC function ("SQLConnect", "SQLDisconnect"...) in the driver manager's trace.
     std::map<std::string, int> SuccessfulOdbcCalls() const;
 
+    // Waits until the condition holds; whether it did within the limit.
+    template <class Pred>
+    static bool WaitUntil(Pred done, int limitMs = 30000) {
+        for (int waited = 0; waited < limitMs; waited += 50) {
+            if (done()) return true;
+            ::usleep(50000);
+        }
+        return done();
+    }
     // Waits until the file's contents satisfy the predicate.
     template <class Pred>
     static bool WaitForFile(const std::string& path, Pred done, int limitMs = 30000) {
-        for (int waited = 0; waited < limitMs; waited += 50) {
-            if (done(ReadFile(path))) return true;
-            ::usleep(50000);
-        }
-        return done(ReadFile(path));
+        return WaitUntil([&] { return done(ReadFile(path)); }, limitMs);
     }
 
 private:

@@ -106,8 +106,9 @@ TEST_F(DesktopProgram, ImportsAndExitsThroughTheMenu) {
     EXPECT_TRUE(DesktopSession::WaitForFile(
         LogPath(), [](const std::string& log) { return log.find(OkLine("sample.exp")) != std::string::npos; }))
         << Log();
-    EXPECT_TRUE(Exists(Export("oldfiles/sample.exp")));
-    EXPECT_FALSE(Exists(Export("sample.exp")));
+    // The line is written first, then the file moves.
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return Exists(Export("oldfiles/sample.exp")) && !Exists(Export("sample.exp")); }));
 
     ASSERT_TRUE(m_session.Keys(ExitKeys()));
     ExpectCleanEnd();
