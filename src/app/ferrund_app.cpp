@@ -63,6 +63,7 @@ int CFerrundApp::OnRun() {
 }
 
 int CFerrundApp::OnExit() {
+    // The loop ends once the main window is gone; what is left is the connection.
     CloseStation();
     return wxApp::OnExit();
 }
@@ -207,6 +208,10 @@ void CFerrundApp::CloseStation() {
     }
     m_pDatabase.reset();
     m_pInstance.reset();
+}
+
+void CFerrundApp::MainFrameDestroyed(CMainFrame* frame) {
+    if (m_pMainFrame == frame) m_pMainFrame = nullptr;
 }
 
 void CFerrundApp::WinHelp() {

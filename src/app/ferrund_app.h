@@ -37,8 +37,10 @@ public:
     bool InitInstance(const StartupEnvironment& env);
     // True when no other instance runs; otherwise the first one is asked to come to the front.
     bool PreventSecondInstance();
-    // Closes the documents, the main window and the connection.
+    // Closes the documents, the main window (when it is still there) and the connection.
     void CloseStation();
+    // The main window tells the application it is gone, so nothing uses it afterwards.
+    void MainFrameDestroyed(CMainFrame* frame);
 
     // Opens the help file beside the program, or says it cannot.
     void WinHelp();

@@ -7,6 +7,7 @@
 #include "app/core/resource.h"
 #include "app/ferrund_app.h"
 #include "app/ferrund_doc.h"
+#include "app/log_frame.h"
 #include "app/main_frame.h"
 #include "app/progress_dlg.h"
 #include "import/import_export.h"
@@ -25,6 +26,7 @@ wxBEGIN_EVENT_TABLE(CFerrundView, wxView)
     EVT_UPDATE_UI(ID_IMPORT_START, CFerrundView::OnUpdateStart)
     EVT_UPDATE_UI(ID_IMPORT_STOP, CFerrundView::OnUpdateStop)
     EVT_MENU(ID_FILE_SHRINK_LOG, CFerrundView::OnShrinkLog)
+    EVT_MENU(wxID_CLOSE, CFerrundView::OnCloseWindow)
     EVT_MENU(wxID_COPY, CFerrundView::OnEditCommand)
     EVT_MENU(wxID_CUT, CFerrundView::OnEditCommand)
     EVT_MENU(wxID_PASTE, CFerrundView::OnEditCommand)
@@ -32,6 +34,10 @@ wxBEGIN_EVENT_TABLE(CFerrundView, wxView)
 wxEND_EVENT_TABLE()
 
 CProgressDlg* g_pImportProgressDlg = nullptr;
+
+namespace {
+constexpr int kMinEditSize = 64;
+}
 
 CFerrundView::CFerrundView() : m_timer(this, IDT_IMPORT_TIMER) {}
 
@@ -42,11 +48,17 @@ CFerrundDoc* CFerrundView::GetDocument() const { return wxDynamicCast(wxView::Ge
 bool CFerrundView::OnCreate(wxDocument* doc, long) {
     auto* parent = wxDynamicCast(FerrundApp().MainFrame(), wxMDIParentFrame);
     if (!parent) return false;
-    m_pFrame = new wxDocMDIChildFrame(doc, this, parent, wxID_ANY, doc->GetUserReadableName());
+    m_pFrame = new CLogFrame(doc, this, parent, doc->GetUserReadableName());
     m_pFrame->SetMenuBar(CMainFrame::CreateMenu3());
-    m_pEdit = new wxTextCtrl(m_pFrame, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+    m_pEdit = new wxTextCtrl(m_pFrame, wxID_ANY, "", wxDefaultPosition, parent->GetClientSize(),
                              wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxHSCROLL);
     if (!m_pEdit) return false;
+    // The notebook page starts out a pixel or two wide; the text and its scroll bars follow the
+    // page only once it has room for them.
+    m_pFrame->Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+        const wxSize room = m_pFrame->GetClientSize();
+        if (m_pEdit && room.x >= kMinEditSize && room.y >= kMinEditSize) m_pEdit->SetSize(room);
+    });
     SetFrame(m_pFrame);
     m_pFrame->Show(true);
     m_timer.Start(kImportTimerPeriodMs);
@@ -56,8 +68,11 @@ bool CFerrundView::OnCreate(wxDocument* doc, long) {
 }
 
 bool CFerrundView::OnClose(bool deleteWindow) {
-    // The running pass belongs to a view and its document; they stay until it ends.
-    if (g_pImportProgressDlg) return false;
+    // The running pass belongs to a view and its document; they stay until it ends, then the window closes.
+    if (g_pImportProgressDlg) {
+        m_bCloseAfterPass = true;
+        return false;
+    }
     if (!wxView::OnClose(deleteWindow)) return false;
     m_timer.Stop();
     Activate(false);
@@ -96,14 +111,40 @@ void CFerrundView::ScrollToEnd() {
 
 void CFerrundView::SetWindowText(const CString& text) {
     if (!m_pEdit) return;
-    wxString s = ToWx(text);
+    const CString shown = LogTextForDisplay(text);
+    wxString s = ToWx(shown);
     // A tail cut inside a character is shown byte for byte rather than not at all.
-    if (s.empty() && !text.empty()) s = wxString(text.data(), wxConvISO8859_1, text.size());
+    if (s.empty() && !shown.empty()) s = wxString(shown.data(), wxConvISO8859_1, shown.size());
     m_pEdit->ChangeValue(s);
 }
 
 void CFerrundView::Log(const CString& status, const CString& file, const CString& detail, const CString& message) {
-    if (auto* doc = GetDocument()) doc->AddLogEntry(this, status, file, detail, message);
+    // Every line belongs in the station's log file, whichever window is active: an untitled log
+    // or another log file opened beside it must not take the pass's outcomes.
+    const CString& stationLog = FerrundApp().LogPath();
+    if (stationLog.empty()) {
+        if (auto* doc = GetDocument()) doc->AddLogEntry(this, status, file, detail, message);
+        return;
+    }
+    if (CFerrundDoc* doc = StationDocument()) {
+        doc->AddLogEntry(this, status, file, detail, message);
+        return;
+    }
+    // The station's own window is closed: the line still goes to its file.
+    CLogDocument log;
+    log.SetLogPath(stationLog);
+    int cause = 0;
+    if (!log.AppendLogLine(status, file, detail, message, &cause)) AfxMessageBox(FileErrorText(cause), MB_OK | MB_ICONERROR);
+}
+
+CFerrundDoc* CFerrundView::StationDocument() const {
+    const CString& stationLog = FerrundApp().LogPath();
+    if (auto* doc = GetDocument(); doc && doc->LogPath() == stationLog) return doc;
+    wxDocManager* manager = FerrundApp().DocManager();
+    if (!manager) return nullptr;
+    for (wxDocument* d : manager->GetDocumentsVector())
+        if (auto* doc = wxDynamicCast(d, CFerrundDoc); doc && doc->LogPath() == stationLog) return doc;
+    return nullptr;
 }
 
 CImportTimer CFerrundView::Timer() {
@@ -146,6 +187,24 @@ void CFerrundView::OnShrinkLog(wxCommandEvent&) {
     if (doc && doc->ShrinkLog()) {
         doc->ShowLogTail(this);
         OnUpdate(nullptr, nullptr);
+    }
+}
+
+void CFerrundView::OnCloseWindow(wxCommandEvent&) {
+    if (m_pFrame) m_pFrame->Close();
+}
+
+void CFerrundView::CloseWindowsAfterPass() {
+    wxDocManager* manager = FerrundApp().DocManager();
+    if (!manager) return;
+    for (wxDocument* doc : manager->GetDocumentsVector()) {
+        for (wxView* v : doc->GetViewsVector()) {
+            auto* view = wxDynamicCast(v, CFerrundView);
+            if (!view || !view->m_bCloseAfterPass || !view->m_pFrame) continue;
+            view->m_bCloseAfterPass = false;
+            CLogFrame* frame = view->m_pFrame;
+            frame->CallAfter([frame] { frame->Close(); });
+        }
     }
 }
 
@@ -205,7 +264,8 @@ bool CFerrundView::ImportFiles() {
     g_nImportCancel = 0;
     g_pImportProgressDlg = nullptr;
 
-    // An Exit that came during the pass goes ahead now.
+    // A Close or an Exit that came during the pass goes ahead now.
+    CloseWindowsAfterPass();
     if (CMainFrame* frame = app.MainFrame(); frame && frame->CloseAfterPass()) frame->CallAfter([frame] { frame->Close(); });
     return true;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 class CFerrundDoc;
-class wxDocMDIChildFrame;
+class CLogFrame;
 
 class CFerrundView : public wxView {
 public:
@@ -28,6 +28,7 @@ public:
     CFerrundDoc* GetDocument() const;
     void SetWindowText(const CString& text);
     wxTextCtrl* Edit() const { return m_pEdit; }
+    CLogFrame* Frame() const { return m_pFrame; }
 
     // One tick of the import timer (the timer's own handler calls it with its ID).
     void OnTimer(unsigned timerId);
@@ -36,6 +37,8 @@ public:
     void OnUpdateStart(wxUpdateUIEvent& event);
     void OnUpdateStop(wxUpdateUIEvent& event);
     void OnShrinkLog(wxCommandEvent& event);
+    // Close (Ctrl+F4, Ctrl+W): closes this log window; during a pass, once the pass has ended.
+    void OnCloseWindow(wxCommandEvent& event);
 
     // The history clean-up and the import pass; both always answer true.
     bool DeleteOldFiles();
@@ -50,11 +53,16 @@ private:
     CImportTimer Timer();
     void Log(const CString& status, const CString& file = {}, const CString& detail = {},
              const CString& message = {});
+    // The open document of the station's log file, or null.
+    CFerrundDoc* StationDocument() const;
     void ScrollToEnd();
     void OnTimerEvent(wxTimerEvent& event);
     void OnEditCommand(wxCommandEvent& event);
+    // Closes the windows whose close waited for the pass that has just ended.
+    static void CloseWindowsAfterPass();
 
-    wxDocMDIChildFrame* m_pFrame = nullptr;
+    CLogFrame* m_pFrame = nullptr;
+    bool m_bCloseAfterPass = false;
     wxTextCtrl* m_pEdit = nullptr;
     wxFont m_font;
     wxTimer m_timer;

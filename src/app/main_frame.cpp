@@ -21,6 +21,9 @@
 wxBEGIN_EVENT_TABLE(CMainFrame, wxDocMDIParentFrame)
     EVT_MENU(wxID_HELP, CMainFrame::OnHelp)
     EVT_MENU(wxID_HELP_CONTEXT, CMainFrame::OnHelp)
+    EVT_MENU(ID_HELP_FINDER, CMainFrame::OnHelp)
+    EVT_MENU(ID_HELP_USING, CMainFrame::OnHelp)
+    EVT_MENU(ID_DEFAULT_HELP, CMainFrame::OnHelp)
     EVT_MENU(ID_VIEW_TOOLBAR, CMainFrame::OnViewToolbar)
     EVT_MENU(ID_VIEW_STATUS_BAR, CMainFrame::OnViewStatusBar)
     EVT_UPDATE_UI(ID_VIEW_TOOLBAR, CMainFrame::OnUpdateViewToolbar)
@@ -34,7 +37,6 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocMDIParentFrame)
     EVT_MENU(wxID_MDI_WINDOW_NEXT, CMainFrame::OnWindowCommand)
     EVT_MENU(wxID_MDI_WINDOW_PREV, CMainFrame::OnWindowCommand)
     EVT_DROP_FILES(CMainFrame::OnDropFiles)
-    EVT_CLOSE(CMainFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -47,9 +49,14 @@ CMainFrame::CMainFrame(wxDocManager* manager)
     SetIcon(wxIcon(ferrund_xpm));
     m_keyStateTimer.SetOwner(this, wxWindow::NewControlId());
     Bind(wxEVT_TIMER, &CMainFrame::OnKeyStateTimer, this, m_keyStateTimer.GetId());
+    // Bound after the document frame's own close handler, so this one runs first and decides.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
-CMainFrame::~CMainFrame() { m_keyStateTimer.Stop(); }
+CMainFrame::~CMainFrame() {
+    m_keyStateTimer.Stop();
+    if (wxApp::GetInstance()) FerrundApp().MainFrameDestroyed(this);
+}
 
 wxMenuBar* CMainFrame::CreateMenu2() {
     auto* file = new wxMenu;
@@ -70,6 +77,7 @@ wxMenuBar* CMainFrame::CreateMenu2() {
 
 wxMenuBar* CMainFrame::CreateMenu3() {
     auto* file = new wxMenu;
+    file->Append(wxID_CLOSE, "&Close\tCtrl+F4", "Close the log window");
     file->Append(ID_FILE_SHRINK_LOG, "Shrink Log History", kShrinkLogPrompt);
     file->AppendSeparator();
     file->Append(wxID_PRINT, "&Print...\tCtrl+P", "Print the log");
@@ -145,6 +153,8 @@ bool CMainFrame::CreateBars() {
         {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE},
         {wxACCEL_NORMAL, WXK_F6, wxID_MDI_WINDOW_NEXT},
         {wxACCEL_SHIFT, WXK_F6, wxID_MDI_WINDOW_PREV},
+        {wxACCEL_CTRL, WXK_F4, wxID_CLOSE},
+        {wxACCEL_CTRL, 'W', wxID_CLOSE},
         {wxACCEL_SHIFT, WXK_F1, wxID_HELP_CONTEXT},
         {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
     };
@@ -186,14 +196,19 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The pass runs inside a window message; ask it to stop and close once it has.
+    // The pass runs inside a window message: the frame closes once the pass has ended, so no
+    // file is left half-imported (the progress window's Cancel still cuts the pass short).
     if (g_pImportProgressDlg && event.CanVeto()) {
         m_bCloseAfterPass = true;
-        g_nImportCancel = kImportCancel;
         event.Veto();
         return;
     }
-    event.Skip();
+    // The log windows go first (their views stop their timers), then the frame itself.
+    if (wxDocManager* manager = GetDocumentManager(); manager && !manager->Clear(!event.CanVeto())) {
+        event.Veto();
+        return;
+    }
+    Destroy();
 }
 
 void CMainFrame::OnWindowCommand(wxCommandEvent& event) {

@@ -6,39 +6,59 @@
 #include "platform/settings.h"
 
 #include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <tuple>
 
 bool CSetupDlg::CreateWindow(wxWindow* parent) {
     if (!wxDialog::Create(parent, wxID_ANY, "Setup", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX))
         return false;
-    auto du = [this](int x, int y) { return ConvertDialogToPixels(wxPoint(x, y)); };
-    auto ds = [this](int w, int h) { return ConvertDialogToPixels(wxSize(w, h)); };
-    SetClientSize(ds(209, 116));
-
     LoadSettings();
-    auto label = [&](const char* text, int x, int y) { new wxStaticText(this, wxID_ANY, text, du(x, y - 2)); };
-    auto edit = [&](int id, const CString& value, int x, int y, int w, long style) {
-        return new wxTextCtrl(this, id, ToWx(value), du(x, y), ds(w, 12), style);
+    // Laid out by the sizes the toolkit gives its labels and boxes, so nothing touches or is cut.
+    const int gap = ConvertDialogToPixels(wxSize(4, 0)).x;
+    auto edit = [&](int id, const CString& value, int widthDu, long style) {
+        return new wxTextCtrl(this, id, ToWx(value), wxDefaultPosition, ConvertDialogToPixels(wxSize(widthDu, 12)),
+                              style);
     };
-    // Created in tab order.
-    label("Export File Directory:", 0, 8);
-    edit(IDC_EXPORT_DIR, m_strExportDir, 70, 5, 135, 0);
-    label("Import Interval:", 0, 23);
-    edit(IDC_IMPORT_INTERVAL, std::to_string(m_nImportInterval), 50, 20, 25, 0);
-    label("minute(s)", 80, 23);
-    label("File History:", 0, 38);
-    edit(IDC_FILE_HISTORY, std::to_string(m_nFileHistory), 40, 35, 25, 0);
-    label("day(s)", 70, 38);
-    label("Password 1:", 0, 58);
-    edit(IDC_SETUP_PASSWORD1, m_strPassword1, 45, 55, 55, wxTE_PASSWORD);
-    label("Password 2:", 0, 73);
-    edit(IDC_SETUP_PASSWORD2, m_strPassword2, 45, 70, 55, wxTE_PASSWORD);
-    label("Password 3:", 0, 88);
-    edit(IDC_SETUP_PASSWORD3, m_strPassword3, 45, 85, 55, wxTE_PASSWORD);
-    auto* ok = new wxButton(this, wxID_OK, "OK", du(120, 100), ds(40, 14));
+    auto* grid = new wxFlexGridSizer(2, wxSize(gap * 2, gap));
+    grid->AddGrowableCol(1);
+    // Created in tab order, each label before its box.
+    auto row = [&](const char* label, wxWindow* field, const char* unit) {
+        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        if (!unit) {
+            grid->Add(field, 1, wxEXPAND);
+            return;
+        }
+        auto* line = new wxBoxSizer(wxHORIZONTAL);
+        line->Add(field, 0, wxALIGN_CENTER_VERTICAL);
+        line->Add(new wxStaticText(this, wxID_ANY, unit), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
+        grid->Add(line);
+    };
+    row("Export File Directory:", edit(IDC_EXPORT_DIR, m_strExportDir, 160, 0), nullptr);
+    row("Import Interval:", edit(IDC_IMPORT_INTERVAL, std::to_string(m_nImportInterval), 30, 0), "minute(s)");
+    row("File History:", edit(IDC_FILE_HISTORY, std::to_string(m_nFileHistory), 30, 0), "day(s)");
+    // A password box shows all of the longest password the dialog takes.
+    for (auto [id, label, value] : {std::tuple{IDC_SETUP_PASSWORD1, "Password 1:", m_strPassword1},
+                                    std::tuple{IDC_SETUP_PASSWORD2, "Password 2:", m_strPassword2},
+                                    std::tuple{IDC_SETUP_PASSWORD3, "Password 3:", m_strPassword3}}) {
+        wxTextCtrl* field = edit(id, value, 110, wxTE_PASSWORD);
+        const wxString longest(wxUniChar(0x25CF), kSetupPasswordLimit + 1);  // the bullets a password shows as
+        field->SetInitialSize(field->GetSizeFromTextSize(field->GetTextExtent(longest)));
+        row(label, field, nullptr);
+    }
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    auto* ok = new wxButton(this, wxID_OK, "OK");
     ok->SetDefault();
-    new wxButton(this, wxID_CANCEL, "Cancel", du(165, 100), ds(40, 14));
+    buttons->Add(ok);
+    buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, gap * 2);
+
+    auto* all = new wxBoxSizer(wxVERTICAL);
+    all->Add(grid, 1, wxEXPAND | wxALL, gap * 2);
+    all->Add(buttons, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, gap * 2);
+    SetSizerAndFit(all);
     Bind(wxEVT_BUTTON, &CSetupDlg::OnOK, this, wxID_OK);
     CentreOnScreen();
     return true;

@@ -1,6 +1,7 @@
 #include "app/wx_support.h"
 
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/window.h>
 
 int CWxMessageBox::Show(void* owner, const std::string& text, const std::string& caption, unsigned type) {
@@ -18,7 +19,8 @@ int CWxMessageBox::Show(void* owner, const std::string& text, const std::string&
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
     }
-    wxMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), style | wxCENTRE);
+    // The toolkit's own box shows no icon; this one shows the icon the type asks for.
+    wxGenericMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), style | wxCENTRE);
     switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;

@@ -140,7 +140,8 @@ TEST(CrashReport, SignalNames) {
         int code;
         const char* name;
     } cases[] = {{SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},          {SIGFPE, "SIGFPE"},
-                 {SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"},        {SIGTERM, sigdescr_np(SIGTERM)},
+                 {SIGILL, "SIGILL"},   {SIGABRT, "SIGABRT"},        {SIGTRAP, "SIGTRAP"},
+                 {SIGTERM, sigdescr_np(SIGTERM)},
                  {SIGUSR1, sigdescr_np(SIGUSR1)}, {9999, ""}, {-1, ""}};
     for (const auto& c : cases) EXPECT_STREQ(CCrashReport::ExceptionName(c.code), c.name) << c.code;
     EXPECT_STRNE(CCrashReport::ExceptionName(SIGTERM), "");
@@ -255,6 +256,22 @@ void DivideByZero() { g_sink = g_seven / g_zero; }
 
 void Trap() { __builtin_trap(); }
 
+// A breakpoint instruction, as a fatal GLib error ends the program.
+void Breakpoint() {
+#if defined(__x86_64__) || defined(__i386__)
+    __asm__ volatile("int3");
+#else
+    ::raise(SIGTRAP);
+#endif
+}
+
+// A call through a null function pointer: the signal strikes at address 0, in no module.
+void (*volatile g_nowhere)() = nullptr;
+void CallNowhere() {
+    g_nowhere();
+    g_sink = 1;  // keeps the call from being a tail jump, so the caller's return address is on the stack
+}
+
 void Abort() { std::abort(); }
 
 [[noreturn]] void Throw() { throw std::runtime_error("unhandled"); }
@@ -288,12 +305,14 @@ void CrashAs(const std::string& module, void (*crash)()) {
     std::_Exit(0);
 }
 
+// Where the signal strikes.
+enum class StrikesIn { Program, CLibrary, Nowhere };
+
 struct CrashCase {
     const char* what;
     void (*crash)();
     int signal;
-    // Where the signal strikes: this program, or the C library.
-    bool inProgram;
+    StrikesIn strikesIn;
     // A module the call stack must pass through besides this program.
     const char* throughModule;
 };
@@ -312,11 +331,18 @@ void ExpectReport(const std::vector<std::string>& lines, size_t& at, const Crash
     const std::regex faultFormat("Fault address:  ([0-9A-F]{16}) ([0-9A-F]{2}):([0-9A-F]{8}) (.*)");
     ASSERT_TRUE(std::regex_match(faultLine, m, faultFormat)) << faultLine;
     const std::string fault = m[1], faultSection = m[2], faultModule = m[4];
-    EXPECT_NE(faultSection, "00") << faultLine;
-    if (c.inProgram) {
+    switch (c.strikesIn) {
+    case StrikesIn::Program:
+        EXPECT_NE(faultSection, "00") << faultLine;
         EXPECT_EQ(faultModule, exe);
-    } else {
+        break;
+    case StrikesIn::CLibrary:
+        EXPECT_NE(faultSection, "00") << faultLine;
         EXPECT_NE(faultModule.find("libc.so"), std::string::npos) << faultLine;
+        break;
+    case StrikesIn::Nowhere:
+        EXPECT_EQ(faultLine, "Fault address:  " + Hex(0, 16) + " 00:00000000 ");
+        break;
     }
 
     EXPECT_EQ(next(), "");
@@ -355,8 +381,9 @@ void ExpectReport(const std::vector<std::string>& lines, size_t& at, const Crash
         ++at;
     }
     ASSERT_FALSE(addresses.empty());
-    // The stack starts where the signal struck, not in the handler.
+    // The stack starts where the signal struck, not in the handler, and goes on from there.
     EXPECT_EQ(addresses.front(), fault);
+    EXPECT_GE(addresses.size(), 2u);
     auto passesThrough = [&](const std::string& part) {
         for (const auto& module : modules)
             if (module.find(part) != std::string::npos) return true;
@@ -379,17 +406,19 @@ protected:
     const std::string markerPath = dir / "prog.BAD";
 };
 
-const CrashCase kNullWrite{"null write", WriteThroughNull, SIGSEGV, true, nullptr};
+const CrashCase kNullWrite{"null write", WriteThroughNull, SIGSEGV, StrikesIn::Program, nullptr};
 
 TEST_F(CrashReportDeathTest, EachCrashLeavesReportAndMarkerAndStillDiesOfItsSignal) {
     const CrashCase cases[] = {
         kNullWrite,
-        {"integer division by zero", DivideByZero, SIGFPE, true, nullptr},
-        {"illegal instruction", Trap, SIGILL, true, nullptr},
-        {"read beyond a mapped file", ReadBeyondTheFile, SIGBUS, true, nullptr},
-        {"abort", Abort, SIGABRT, false, "libc.so"},
-        {"exception to std::terminate", EscapeException, SIGABRT, false, "libstdc++"},
-        {"stack overflow", OverflowStack, SIGSEGV, true, nullptr},
+        {"integer division by zero", DivideByZero, SIGFPE, StrikesIn::Program, nullptr},
+        {"illegal instruction", Trap, SIGILL, StrikesIn::Program, nullptr},
+        {"breakpoint", Breakpoint, SIGTRAP, StrikesIn::Program, nullptr},
+        {"call through a null pointer", CallNowhere, SIGSEGV, StrikesIn::Nowhere, nullptr},
+        {"read beyond a mapped file", ReadBeyondTheFile, SIGBUS, StrikesIn::Program, nullptr},
+        {"abort", Abort, SIGABRT, StrikesIn::CLibrary, "libc.so"},
+        {"exception to std::terminate", EscapeException, SIGABRT, StrikesIn::CLibrary, "libstdc++"},
+        {"stack overflow", OverflowStack, SIGSEGV, StrikesIn::Program, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,7 +444,7 @@ TEST_F(CrashReportDeathTest, CrashesAppendToTheReportAndKeepTheMarker) {
     EXPECT_EQ(CountReports(ReadFile(reportPath)), 2u);
     size_t at = 0;
     ExpectReport(lines, at, kNullWrite);
-    ExpectReport(lines, at, {"abort", Abort, SIGABRT, false, nullptr});
+    ExpectReport(lines, at, {"abort", Abort, SIGABRT, StrikesIn::CLibrary, nullptr});
     EXPECT_EQ(at, lines.size());
     EXPECT_EQ(ReadFile(markerPath), "");
 }

@@ -8,7 +8,9 @@
 #include "app/ferrund_app.h"
 #include "app/ferrund_doc.h"
 #include "app/ferrund_view.h"
+#include "app/log_frame.h"
 #include "app/main_frame.h"
+#include "app/progress_dlg.h"
 #include "app/setup_dlg.h"
 #include "app/tools/well_export.h"
 #include "app_test_util.h"
@@ -22,6 +24,10 @@
 
 #include <wx/button.h>
 #include <wx/dcmemory.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
@@ -30,6 +36,10 @@
 
 #include <chrono>
 #include <functional>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -200,6 +210,41 @@ protected:
         wxUpdateUIEvent ev(id);
         m_app->MainFrame()->ProcessWindowEvent(ev);
         return ev.GetSetChecked() && ev.GetChecked();
+    }
+
+    bool Enabled(int id) {
+        wxUpdateUIEvent ev(id);
+        m_app->MainFrame()->ProcessWindowEvent(ev);
+        return !ev.GetSetEnabled() || ev.GetEnabled();
+    }
+    // Every log window open, over all log documents.
+    size_t Views() const {
+        size_t n = 0;
+        if (m_app->DocManager())
+            for (wxDocument* doc : m_app->DocManager()->GetDocumentsVector()) n += doc->GetViewsVector().size();
+        return n;
+    }
+    CFerrundView* ActiveView() const {
+        auto* child = m_app->MainFrame() ? wxDynamicCast(m_app->MainFrame()->GetActiveChild(), CLogFrame) : nullptr;
+        return child ? wxDynamicCast(child->GetView(), CFerrundView) : nullptr;
+    }
+    // A key pressed while the active log window has the keyboard.
+    void PressKeyInLog(int key, int modifiers) {
+        CFerrundView* view = ActiveView();
+        ASSERT_NE(view, nullptr);
+        view->Edit()->SetFocus();
+        wxYield();
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        wxYield();
+    }
+    void PutWellExport(const std::string& name, const std::string& uwi) {
+        WellExport e;
+        e.uwi = uwi;
+        ziptest::WriteFileBytes(Export(name), WellExportArchive(e));
+    }
+    static std::string OkLine(const std::string& file) {
+        return FormatLogLine(std::tm{}, "ok", file, "", "Sample Log [Tarnwick Sample 1]").substr(19);
     }
 
     TempDir m_dir;
@@ -429,6 +474,176 @@ TEST_F(GuiStation, SetupOnAReadOnlySettingsFileSaysSo) {
     EXPECT_EQ(ReadFile(ini), before);
     // The new value holds for this run all the same.
     EXPECT_EQ(m_app->m_nImportInterval, 3);
+}
+
+#ifdef __WXGTK__
+// Clicks a native widget where it is on the screen.
+void ClickOnNative(WXWidget handle) {
+    // The window's layout settles first (a menu bar that changes with the active window moves it).
+    PumpFor(500);
+    auto* widget = static_cast<GtkWidget*>(handle);
+    // A widget without a window of its own is placed within the window it draws on.
+    GtkAllocation at;
+    gtk_widget_get_allocation(widget, &at);
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(gtk_widget_get_window(widget), &ox, &oy);
+    if (gtk_widget_get_has_window(widget)) at.x = at.y = 0;
+    wxUIActionSimulator sim;
+    sim.MouseMove(ox + at.x + at.width / 2, oy + at.y + at.height / 2);
+    wxYield();
+    sim.MouseClick();
+    wxYield();
+}
+#endif
+
+TEST_F(GuiStation, LogWindowsCloseByTheirCloseButtonKeysAndCommand) {
+    ASSERT_TRUE(Connect());
+    for (int i = 0; i < 3; ++i) Command(ID_WINDOW_NEW);
+    ASSERT_EQ(Views(), 4u);
+    m_boxes.Clear();
+
+    struct {
+        const char* how;
+        std::function<void()> close;
+    } ways[] = {
+        {"Ctrl+W", [&] { PressKeyInLog('w', wxMOD_CONTROL); }},
+        {"Ctrl+F4", [&] { PressKeyInLog(WXK_F4, wxMOD_CONTROL); }},
+        {"File > Close", [&] { Command(wxID_CLOSE); }},
+#ifdef __WXGTK__
+        {"the tab's close button",
+         [&] {
+             auto* frame = wxDynamicCast(m_app->MainFrame()->GetActiveChild(), CLogFrame);
+             ASSERT_NE(frame, nullptr);
+             ASSERT_NE(frame->CloseButton(), nullptr);
+             ClickOnNative(frame->CloseButton());
+         }},
+#endif
+    };
+    for (const auto& way : ways) {
+        const size_t before = Views();
+        way.close();
+        EXPECT_TRUE(PumpUntil([&] { return Views() == before - 1; }, 5000)) << way.how;
+    }
+    while (Views() > 0) {
+        const size_t before = Views();
+        Command(wxID_CLOSE);
+        ASSERT_TRUE(PumpUntil([&] { return Views() < before; }, 5000));
+    }
+
+    // With the log window closed the frame stays; Start and Stop have no view to run them.
+    EXPECT_TRUE(m_app->MainFrame()->IsShown());
+    EXPECT_FALSE(Enabled(ID_IMPORT_START));
+    EXPECT_FALSE(Enabled(ID_IMPORT_STOP));
+    EXPECT_TRUE(Enabled(ID_OPTIONS_SETUP));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+TEST_F(GuiStation, AnUntitledLogWindowLeavesEveryOutcomeToTheStationLog) {
+    PutWellExport("new.exp", "GUI-N");
+    ASSERT_TRUE(Connect());
+    m_boxes.Clear();
+    Command(wxID_NEW);
+    ASSERT_EQ(Views(), 2u);
+    ASSERT_NE(ActiveView(), nullptr);
+    ASSERT_TRUE(ActiveView()->GetDocument()->LogPath().empty()) << "the untitled window is the active one";
+
+    Command(ID_IMPORT_START);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+    EXPECT_THAT(Log(), HasSubstr(OkLine("new.exp")));
+    EXPECT_TRUE(Exists(Export("oldfiles/new.exp")));
+    // The station's own window shows the line as well.
+    bool shown = false;
+    for (wxDocument* doc : m_app->DocManager()->GetDocumentsVector())
+        for (wxView* v : doc->GetViewsVector())
+            if (auto* view = wxDynamicCast(v, CFerrundView); view && !view->GetDocument()->LogPath().empty())
+                shown = FromWx(view->Edit()->GetValue()).find("new.exp") != std::string::npos;
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(GuiStation, ClosingTheLogWindowDuringAPassWaitsForItsEnd) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("pass-" + std::to_string(i) + ".exp");
+        PutWellExport(names.back(), "GUI-P" + std::to_string(i));
+    }
+    ASSERT_TRUE(Connect());
+    bool openDuringPass = false;
+    WhenShown<CProgressDlg> closer([&](CProgressDlg*) {
+        Command(wxID_CLOSE);
+        openDuringPass = View() != nullptr;
+    });
+    Command(ID_IMPORT_START);
+    ASSERT_TRUE(closer.Ran()) << "the pass ended before the close could be tried";
+    EXPECT_TRUE(openDuringPass);
+    const std::string log = Log();
+    for (const auto& name : names) {
+        EXPECT_THAT(log, HasSubstr(OkLine(name)));
+        EXPECT_TRUE(Exists(Export("oldfiles/" + name))) << name;
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Views() == 0; }, 5000));
+    EXPECT_TRUE(m_app->MainFrame()->IsShown());
+}
+
+TEST_F(GuiStation, EveryHelpCommandOpensTheManualAsF1Does) {
+    ASSERT_TRUE(Connect());
+    // No manual beside the program here: each says so the same way.
+    for (int id : {int(wxID_HELP), int(wxID_HELP_CONTEXT), ID_HELP_FINDER, ID_HELP_USING, ID_DEFAULT_HELP}) {
+        m_boxes.Clear();
+        Command(id);
+        EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to launch help.")) << id;
+    }
+}
+
+TEST_F(GuiStation, SetupShowsEveryLabelApartFromItsBoxAndWholePasswords) {
+    ASSERT_TRUE(Connect());
+    WhenShown<CSetupDlg> driver([&](CSetupDlg* dlg) {
+        std::vector<wxWindow*> labels, boxes;
+        for (wxWindow* w : dlg->GetChildren()) {
+            if (wxDynamicCast(w, wxStaticText)) labels.push_back(w);
+            else if (wxDynamicCast(w, wxTextCtrl)) boxes.push_back(w);
+        }
+        EXPECT_EQ(labels.size(), 8u);
+        EXPECT_EQ(boxes.size(), 6u);
+        for (wxWindow* label : labels) {
+            const wxString text = label->GetLabel();
+            EXPECT_GE(label->GetSize().x, label->GetTextExtent(text).x) << text << " is cut";
+            wxRect apart = label->GetRect();
+            apart.Inflate(2, 0);
+            for (wxWindow* box : boxes)
+                EXPECT_FALSE(apart.Intersects(box->GetRect())) << text << " touches box " << box->GetId();
+        }
+        // The longest password the dialog takes shows whole.
+        for (int id : {IDC_SETUP_PASSWORD1, IDC_SETUP_PASSWORD2, IDC_SETUP_PASSWORD3}) {
+            wxTextCtrl* field = dlg->Field(id);
+            const wxString longest(wxUniChar(0x25CF), kSetupPasswordLimit);
+            EXPECT_GE(field->GetClientSize().x, field->GetTextExtent(longest).x) << id;
+        }
+        dlg->EndModal(wxID_CANCEL);
+    });
+    Command(ID_OPTIONS_SETUP);
+    EXPECT_TRUE(driver.Ran());
+}
+
+TEST_F(GuiStation, MessageBoxesShowTheIconTheirTypeAsksFor) {
+    struct {
+        unsigned type;
+        bool icon;
+    } cases[] = {{MB_OK | MB_ICONERROR, true},
+                 {MB_OK | MB_ICONEXCLAMATION, true},
+                 {MB_YESNO | MB_ICONQUESTION, true},
+                 {MB_OK | MB_ICONINFORMATION, true},
+                 {MB_OK, false}};
+    for (const auto& c : cases) {
+        bool shownIcon = false;
+        WhenShown<wxGenericMessageDialog> look([&](wxGenericMessageDialog* dlg) {
+            for (wxWindow* w : dlg->GetChildren())
+                if (auto* bmp = wxDynamicCast(w, wxStaticBitmap); bmp && bmp->GetBitmap().IsOk()) shownIcon = true;
+            dlg->EndModal(wxID_OK);
+        });
+        CWxMessageBox().Show(nullptr, "File Error: 2", "Ferrund", c.type);
+        EXPECT_TRUE(look.Ran()) << c.type;
+        EXPECT_EQ(shownIcon, c.icon) << c.type;
+    }
 }
 
 }  // namespace

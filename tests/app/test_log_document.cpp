@@ -72,6 +72,22 @@ TEST(LogLineFormat, PaddingCountsCharactersNotBytes) {
 }
 
 
+TEST(LogDisplay, EveryLineEndIsOneLineBreak) {
+    struct {
+        const char* what;
+        std::string text, shown;
+    } cases[] = {
+        {"as written here", "a\r\nb\r\n", "a\nb\n"},
+        {"CR CR LF, as other writers store a text-mode line", "a \r\r\nb \r\r\n", "a \nb \n"},
+        {"plain LF", "a\nb", "a\nb"},
+        {"a lone CR", "a\rb", "a\nb"},
+        {"an empty line stays one", "a\r\n\r\nb", "a\n\nb"},
+        {"a CR at the very end", "a\r", "a\n"},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LogTextForDisplay(c.text), c.shown) << c.what;
+}
+
 TEST_F(LogDocumentTest, AppendsLinesWholeHoweverLong) {
     int cause = -1;
     ASSERT_TRUE(m_log.AppendLogLine("Start", "", "", "", &cause));

@@ -118,6 +118,7 @@ struct Mapping {
     uintptr_t start = 0;
     uintptr_t end = 0;
     bool readable = false;
+    bool executable = false;
     uintptr_t fileOffset = 0;
     const char* path = "";  // points into the line
 };
@@ -145,7 +146,8 @@ bool ParseMapping(const char* line, Mapping& m) {
     if (*p++ != '-') return false;
     m.end = ParseHex(p);
     if (*p++ != ' ') return false;
-    m.readable = *p == 'r';
+    m.readable = p[0] == 'r';
+    m.executable = p[0] && p[1] && p[2] == 'x';
     SkipField(p);
     m.fileOffset = ParseHex(p);
     while (*p == ' ') ++p;
@@ -253,6 +255,61 @@ void MakeFilePath(const char* module, const char* ext, char* out, size_t size) {
     std::strcpy(out + stem + 1, ext);
 }
 
+// The mapping that holds an address; false when there is none.
+bool MappingOf(uintptr_t address, Mapping& found) {
+    MapsReader maps;
+    char line[PATH_MAX + 128];
+    while (maps.NextLine(line, sizeof line)) {
+        if (ParseMapping(line, found) && address >= found.start && address < found.end) {
+            found.path = "";  // the line it pointed into is gone
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Executable(uintptr_t address) {
+    Mapping m;
+    return MappingOf(address, m) && m.executable;
+}
+
+// A call to an address where no code is (a null function pointer) leaves the unwinder nothing to
+// start from. The call has just pushed its return address: the interrupted context becomes the
+// caller's, as if the call had returned at once, and `nowhere` keeps the frame that struck.
+bool ReturnThroughCaller(ucontext_t* context, Frame& nowhere) {
+#if defined(__x86_64__)
+    greg_t* r = context->uc_mcontext.gregs;
+    const auto rip = static_cast<uintptr_t>(r[REG_RIP]);
+    const auto rsp = static_cast<uintptr_t>(r[REG_RSP]);
+    Mapping stack;
+    if (Executable(rip) || !MappingOf(rsp, stack) || !stack.readable || stack.end - rsp < sizeof(uintptr_t))
+        return false;
+    const uintptr_t returnAddress = *reinterpret_cast<const uintptr_t*>(rsp);
+    if (!Executable(returnAddress)) return false;
+    // Its frame column is its stack pointer, as the unwinder gives the frames of the others.
+    nowhere = {rip, rsp};
+    r[REG_RIP] = static_cast<greg_t>(returnAddress);
+    r[REG_RSP] = static_cast<greg_t>(rsp + sizeof(uintptr_t));
+    return true;
+#else
+    (void)context;
+    (void)nowhere;
+    return false;
+#endif
+}
+
+// Puts the interrupted context back as the signal found it.
+void RestoreFault(ucontext_t* context, const Frame& nowhere) {
+#if defined(__x86_64__)
+    greg_t* r = context->uc_mcontext.gregs;
+    r[REG_RIP] = static_cast<greg_t>(nowhere.address);
+    r[REG_RSP] = static_cast<greg_t>(nowhere.frame);
+#else
+    (void)context;
+    (void)nowhere;
+#endif
+}
+
 }  // namespace
 
 CCrashReport::CCrashReport() {
@@ -305,6 +362,7 @@ const char* CCrashReport::ExceptionName(int code) {
     case SIGFPE: return "SIGFPE";
     case SIGILL: return "SIGILL";
     case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
     default: break;
     }
     const char* text = ::sigdescr_np(code);
@@ -346,7 +404,7 @@ void CCrashReport::Filter(int sig, siginfo_t*, void* context) {
     if (marker >= 0) ::close(marker);
     if (m_hReportFile >= 0) {
         ::lseek(m_hReportFile, 0, SEEK_END);
-        WriteReport(sig, static_cast<const ucontext_t*>(context));
+        WriteReport(sig, static_cast<ucontext_t*>(context));
         ::close(m_hReportFile);
         m_hReportFile = -1;
     }
@@ -359,7 +417,7 @@ void CCrashReport::Filter(int sig, siginfo_t*, void* context) {
     errno = savedErrno;
 }
 
-void CCrashReport::WriteReport(int sig, const ucontext_t* context) {
+void CCrashReport::WriteReport(int sig, ucontext_t* context) {
     const int fd = m_hReportFile;
     Line().Text("//=====================================================\n").WriteTo(fd);
     Line()
@@ -425,13 +483,24 @@ void CCrashReport::WriteReport(int sig, const ucontext_t* context) {
     Line().Text("\n").WriteTo(fd);
 }
 
-void CCrashReport::WriteCallStack(const ucontext_t* context) {
+void CCrashReport::WriteCallStack(ucontext_t* context) {
     const int fd = m_hReportFile;
     Line().Text("\nCall stack:\n").Text("Address           Frame             Logical addr  Module\n").WriteTo(fd);
 
     StackWalk walk;
     walk.faultAddress = FaultAddress(context);
+    Frame nowhere{};
+    const bool fromCaller = ReturnThroughCaller(context, nowhere);
+    if (fromCaller) walk.faultAddress = FaultAddress(context);
     _Unwind_Backtrace(CollectFrame, &walk);
+    if (fromCaller) {
+        RestoreFault(context, nowhere);
+        // The frame that struck nowhere comes first; its caller's walk follows.
+        if (walk.count == kMaxFrames) --walk.count;
+        std::memmove(walk.frames + 1, walk.frames, sizeof(Frame) * static_cast<size_t>(walk.count));
+        walk.frames[0] = nowhere;
+        ++walk.count;
+    }
     // Not even the interrupted frame was found: its address alone, frame unknown.
     if (walk.count == 0) walk.frames[walk.count++] = {walk.faultAddress, 0};
 

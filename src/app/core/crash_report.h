@@ -1,6 +1,6 @@
 #pragma once
-// The crash report: a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT; an exception that
-// reaches std::terminate ends in abort() and so in SIGABRT) appends a plain-text report to
+// The crash report: a fatal signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP; an exception
+// that reaches std::terminate ends in abort() and so in SIGABRT, a fatal GLib error in SIGTRAP) appends a plain-text report to
 // "<program>.TXT" beside the program and leaves an empty "<program>.BAD" there as a sign that a
 // crash happened. The signal then goes on to the handler that was there before, so the process
 // still ends as it would have without the report.
@@ -20,7 +20,7 @@
 class CCrashReport {
 public:
     // The signals taken as a crash.
-    static constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+    static constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
     static constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
     // Reports for the running program (/proc/self/exe).
@@ -52,8 +52,10 @@ public:
 private:
     static void Install(const char* modulePath);
     static void Filter(int sig, siginfo_t* info, void* context);
-    static void WriteReport(int sig, const ucontext_t* context);
-    static void WriteCallStack(const ucontext_t* context);
+    static void WriteReport(int sig, ucontext_t* context);
+    // Walks from the interrupted frame; a call through a pointer to nowhere (address 0) is walked
+    // from its caller, whose return address the call left on the stack.
+    static void WriteCallStack(ucontext_t* context);
 
     // The handlers in place before, one per entry of kSignals.
     static struct sigaction m_pfnPreviousFilter[kSignalCount];

@@ -199,3 +199,19 @@ bool CLogDocument::ShrinkLogFile(int* cause) {
     }
     return true;
 }
+
+CString LogTextForDisplay(const CString& text) {
+    CString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out += text[i];
+            continue;
+        }
+        // A run of CRs, with or without its LF, ends one line.
+        while (i + 1 < text.size() && text[i + 1] == '\r') ++i;
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += '\n';
+    }
+    return out;
+}

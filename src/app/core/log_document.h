@@ -29,6 +29,10 @@ inline constexpr int kShrinkKeepLines = 100;
 CString FormatLogLine(const std::tm& localTime, const CString& status, const CString& file, const CString& message,
                       const CString& detail);
 
+// The log's text as a window shows it: every line end (CR LF as written here, CR CR LF as other
+// writers of the format store it, a lone CR or LF) becomes one LF, so no line is followed by a gap.
+CString LogTextForDisplay(const CString& text);
+
 // The log file behind one log document.
 class CLogDocument {
 public:

@@ -6,6 +6,10 @@ inline constexpr int ID_IMPORT_START = 20771;
 inline constexpr int ID_IMPORT_STOP = 20772;
 inline constexpr int ID_OPTIONS_SETUP = 20773;
 inline constexpr int ID_FILE_SHRINK_LOG = 20775;
+// Help commands besides F1 and Shift+F1; each opens the manual.
+inline constexpr int ID_HELP_FINDER = 20776;
+inline constexpr int ID_HELP_USING = 20777;
+inline constexpr int ID_DEFAULT_HELP = 20778;
 
 // The log view's import timer.
 inline constexpr int IDT_IMPORT_TIMER = 103;

@@ -1,0 +1,158 @@
+// The real program end to end, as a user runs it: connect through the dialog, Start, the log line,
+// the file in "oldfiles/", and an exit that leaves no crash report and closes the database.
+#ifdef FERRUND_GUI_TESTS
+
+#include "app/core/log_document.h"
+#include "app/core/setup_settings.h"
+#include "app/tools/well_export.h"
+#include "desktop_session.h"
+#include "platform/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr char kArchivePassword[] = "Sample-Pass-1";
+constexpr char kFrameTitle[] = "^Draven\\*Holt Ferrund 2018$";
+constexpr int kExitLimitMs = 60000;
+
+class DesktopProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+            GTEST_SKIP() << "No X display (DISPLAY is unset): the desktop tests need one; scripts/test starts Xvfb.";
+        ASSERT_TRUE(m_session.Xdo({"version"})) << "xdotool is missing (scripts/install-deps installs it)";
+
+        CProfile ini(m_session.Path("exe/TARNWICK32.INI"));
+        ini.WriteProfileString("General", "Home Directory", m_session.Path("home"));
+        ini.WriteProfileString(kSetupSection, "Export File Directory", m_session.Path("export"));
+        ini.WriteProfileString(kSetupSection, "Password1",
+                               CSetupSettings::ScramblePassword(kArchivePassword, kPasswordConstant1));
+        ini.WriteProfileInt(kSetupSection, "Import Interval", 5);
+        ini.WriteProfileInt(kSetupSection, "File History", 7);
+    }
+
+    std::string Log() const { return ReadFile(LogPath()); }
+    std::string LogPath() const { return m_session.Path("home/ferrund.log"); }
+    std::string Export(const std::string& name) const { return m_session.Path("export/" + name); }
+
+    void PutExportFile(const std::string& name, const std::string& uwi) {
+        WellExport e;
+        e.uwi = uwi;
+        ziptest::WriteFileBytes(Export(name), WellExportArchive(e));
+    }
+
+    static std::string OkLine(const std::string& file) {
+        return FormatLogLine(std::tm{}, "ok", file, "", "Sample Log [Tarnwick Sample 1]").substr(19);
+    }
+
+    // Starts the program and logs on as a user would: the password typed, Return for Connect.
+    void Connect() {
+        ASSERT_TRUE(m_session.Start());
+        const unsigned long dialog = m_session.WaitForWindow("^Connect Database$");
+        ASSERT_NE(dialog, 0u) << m_session.Output();
+        ASSERT_TRUE(m_session.Focus(dialog));
+        ASSERT_TRUE(m_session.Type("secret"));
+        ASSERT_TRUE(m_session.Keys({"Return"}));
+        m_frame = m_session.WaitForWindow(kFrameTitle);
+        ASSERT_NE(m_frame, 0u) << m_session.Output();
+        ASSERT_TRUE(DesktopSession::WaitForFile(LogPath(), [](const std::string& log) {
+            return log.find(" Start      ") != std::string::npos;
+        })) << m_session.Output();
+        ASSERT_TRUE(m_session.Focus(m_frame));
+    }
+
+    // Import > Start through the keyboard's menu navigation.
+    static std::vector<std::string> StartKeys() { return {"F10", "Right", "Right", "Right", "Down", "Return"}; }
+    // File > Exit by its mnemonics.
+    static std::vector<std::string> ExitKeys() { return {"alt+f", "x"}; }
+
+    // Ended by itself with status 0, no crash report, every connection closed, no toolkit complaint.
+    void ExpectCleanEnd() {
+        const int status = m_session.WaitForExit(kExitLimitMs);
+        ASSERT_NE(status, -1) << "the program did not end\n" << m_session.Output();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "wait status " << status << "\n" << m_session.Output();
+        EXPECT_FALSE(Exists(m_session.Path("exe/ferrund.TXT"))) << ReadFile(m_session.Path("exe/ferrund.TXT"));
+        EXPECT_FALSE(Exists(m_session.Path("exe/ferrund.BAD")));
+        auto calls = m_session.SuccessfulOdbcCalls();
+        EXPECT_GE(calls["SQLConnect"], 1);
+        EXPECT_EQ(calls["SQLDisconnect"], calls["SQLConnect"]) << "a connection was left open";
+        EXPECT_THAT(m_session.Output(), Not(HasSubstr("CRITICAL")));
+    }
+
+    std::vector<std::string> WellsInDatabase() {
+        CDatabase db;
+        db.OpenEx("DRIVER=SQLite3;Database=" + m_session.DatabasePath());
+        std::vector<std::string> uwis;
+        for (const auto& v : db.QueryColumn("SELECT UWI FROM TQ_WELL ORDER BY UWI", {})) uwis.push_back(v.value_or(""));
+        return uwis;
+    }
+
+    DesktopSession m_session;
+    unsigned long m_frame = 0;
+};
+
+TEST_F(DesktopProgram, ImportsAndExitsThroughTheMenu) {
+    PutExportFile("sample.exp", "DESK-1");
+    Connect();
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    EXPECT_TRUE(DesktopSession::WaitForFile(
+        LogPath(), [](const std::string& log) { return log.find(OkLine("sample.exp")) != std::string::npos; }))
+        << Log();
+    // The line is written first, then the file moves.
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return Exists(Export("oldfiles/sample.exp")) && !Exists(Export("sample.exp")); }));
+
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+    EXPECT_EQ(WellsInDatabase(), std::vector<std::string>{"DESK-1"});
+}
+
+TEST_F(DesktopProgram, EndsFromTheWindowsCloseBox) {
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(DesktopSession::RequestClose(m_frame));
+    ExpectCleanEnd();
+    EXPECT_THAT(Log(), HasSubstr(" Start      "));
+}
+
+TEST_F(DesktopProgram, ExitDuringAPassEndsTheProgramWhenThePassEnds) {
+    // Enough files that the pass is still running when Exit arrives right behind Start.
+    constexpr int kFiles = 40;
+    std::vector<std::string> names, uwis;
+    for (int i = 0; i < kFiles; ++i) {
+        char name[32], uwi[32];
+        std::snprintf(name, sizeof name, "well-%02d.exp", i);
+        std::snprintf(uwi, sizeof uwi, "DESK-%02d", i);
+        PutExportFile(name, uwi);
+        names.push_back(name);
+        uwis.push_back(uwi);
+    }
+    Connect();
+    ASSERT_FALSE(HasFailure());
+
+    std::vector<std::string> keys = StartKeys();
+    for (const auto& k : ExitKeys()) keys.push_back(k);
+    ASSERT_TRUE(m_session.Keys(keys));
+    ExpectCleanEnd();
+
+    // The pass went on to its end: every file imported, logged and moved.
+    const std::string log = Log();
+    for (const auto& name : names) {
+        EXPECT_THAT(log, HasSubstr(OkLine(name)));
+        EXPECT_TRUE(Exists(Export("oldfiles/" + name))) << name;
+        EXPECT_FALSE(Exists(Export(name))) << name;
+    }
+    EXPECT_EQ(WellsInDatabase(), uwis);
+}
+
+}  // namespace
+
+#endif  // FERRUND_GUI_TESTS
