@@ -45,9 +45,12 @@ DesktopSession::DesktopSession() {
     std::filesystem::copy_file(FERRUND_APP_BINARY, m_dir / "exe/ferrund", ec);
 
     // The installed drivers, and a trace of every call the program makes through the driver manager.
+    // The driver manager keeps only 63 characters of the trace file's path and writes elsewhere
+    // when it is longer, so the name is short.
     const std::string odbc = m_dir / "odbc";
-    WriteFile(odbc + "/odbcinst.ini", ReadFile("/etc/odbcinst.ini") + "\n[ODBC]\nTrace=Yes\nTraceFile=" +
-                                          (m_dir / "odbc-trace.log") + "\n");
+    if (TracePath().size() > 63) ADD_FAILURE() << "the trace path is too long for the driver manager: " << TracePath();
+    WriteFile(odbc + "/odbcinst.ini",
+              ReadFile("/etc/odbcinst.ini") + "\n[ODBC]\nTrace=Yes\nTraceFile=" + TracePath() + "\n");
     m_db = m_dir / "tarnwick.sqlite";
     WriteFile(odbc + "/odbc.ini", std::string("[") + kDataSource + "]\nDescription=Tarnwick desktop test\n" +
                                       "Driver=SQLite3\nDatabase=" + m_db + "\n");
@@ -154,7 +157,7 @@ std::map<std::string, int> DesktopSession::SuccessfulOdbcCalls() const {
     // again before its exit, "Exit:[SQL_SUCCESS]".
     std::map<std::string, int> calls;
     const std::regex header(R"(^\[ODBC\]\[\d+\]\[[\d.]+\]\[(\w+)\.c\]\[\d+\])");
-    std::istringstream in(ReadFile(m_dir / "odbc-trace.log"));
+    std::istringstream in(ReadFile(TracePath()));
     std::string line, function;
     std::smatch m;
     while (std::getline(in, line)) {

@@ -25,6 +25,8 @@ public:
 
     // Folders: "exe" (program and settings), "home", "export", "run" (single-instance lock).
     std::string Path(const std::string& name) const { return m_dir / name; }
+    // The driver manager's trace of the program's calls.
+    std::string TracePath() const { return m_dir / "trace"; }
     // The SQLite database behind the one data source the connect dialog offers.
     const std::string& DatabasePath() const { return m_db; }
     static constexpr const char* kDataSource = "TARNWICK_DESKTOP";
