@@ -2,6 +2,7 @@
 // in child processes that must leave the report and the marker and still die by their signal.
 #include "app/core/crash_report.h"
 #include "app_test_util.h"
+#include "sanitizer.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -148,6 +149,7 @@ TEST(CrashReport, SignalNames) {
 }
 
 TEST(CrashReport, FindsModuleSegmentAndOffsetOfCode) {
+    SKIP_UNDER_ASAN("libc functions are its own and the modules are laid out differently");
     // Code of this program, and of the C library.
     const void* addresses[] = {reinterpret_cast<const void*>(&ExePath), reinterpret_cast<const void*>(&::write),
                                reinterpret_cast<const void*>(&CCrashReport::ExceptionName)};
@@ -164,6 +166,7 @@ TEST(CrashReport, FindsModuleSegmentAndOffsetOfCode) {
 }
 
 TEST(CrashReport, AddressesOutsideEveryModule) {
+    SKIP_UNDER_ASAN("libc functions are its own and the modules are laid out differently");
     // Stack and heap are mapped but no module: their name only, no segment.
     int onStack = 0;
     const Found stack = CallFindSection(&onStack);
@@ -409,6 +412,7 @@ protected:
 const CrashCase kNullWrite{"null write", WriteThroughNull, SIGSEGV, StrikesIn::Program, nullptr};
 
 TEST_F(CrashReportDeathTest, EachCrashLeavesReportAndMarkerAndStillDiesOfItsSignal) {
+    SKIP_UNDER_ASAN("the fatal signals are its own");
     const CrashCase cases[] = {
         kNullWrite,
         {"integer division by zero", DivideByZero, SIGFPE, StrikesIn::Program, nullptr},
@@ -436,6 +440,7 @@ TEST_F(CrashReportDeathTest, EachCrashLeavesReportAndMarkerAndStillDiesOfItsSign
 }
 
 TEST_F(CrashReportDeathTest, CrashesAppendToTheReportAndKeepTheMarker) {
+    SKIP_UNDER_ASAN("the fatal signals are its own");
     WriteFile(markerPath, "");
     EXPECT_EXIT(CrashAs(module, WriteThroughNull), testing::KilledBySignal(SIGSEGV), "");
     EXPECT_EXIT(CrashAs(module, Abort), testing::KilledBySignal(SIGABRT), "");
@@ -464,12 +469,14 @@ void CrashWithPreviousHandler(const std::string& module) {
 }
 
 TEST_F(CrashReportDeathTest, TheHandlerFromBeforeGetsTheSignalAfterTheReport) {
+    SKIP_UNDER_ASAN("the fatal signals are its own");
     EXPECT_EXIT(CrashWithPreviousHandler(module), testing::ExitedWithCode(42), "previous handler");
     EXPECT_EQ(CountReports(ReadFile(reportPath)), 1u);
     EXPECT_TRUE(Exists(markerPath));
 }
 
 TEST_F(CrashReportDeathTest, AReportThatCannotBeWrittenStillLeavesTheMarkerAndTheCrash) {
+    SKIP_UNDER_ASAN("the fatal signals are its own");
     // The report's name is taken by a folder.
     ASSERT_EQ(::mkdir(reportPath.c_str(), 0755), 0);
     EXPECT_EXIT(CrashAs(module, WriteThroughNull), testing::KilledBySignal(SIGSEGV), "");

@@ -188,7 +188,7 @@ TEST(ExpString, ATruncatedStringRaisesAndLeavesTheTargetAlone) {
 // A string far wider than its column costs memory for the column's width only: the rest is
 // skipped, not read. The file is sparse, so the half gigabyte takes no disk.
 TEST_F(TempDirTest, AHugeStringIntoABoundMemberCostsOnlyItsWidth) {
-    SKIP_UNDER_ASAN();
+    SKIP_UNDER_ASAN("the address space cannot be capped");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const uint64_t claimed = uint64_t{512} << 20;
     struct Case {
@@ -344,7 +344,7 @@ TEST(ExpBinaryValue, ACountBeyondTheStreamRaisesWithoutABlock) {
 }
 
 TEST_F(ExpBinary, AHugeCountAllocatesNothing) {
-    SKIP_UNDER_ASAN();
+    SKIP_UNDER_ASAN("the address space cannot be capped");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ExportWriter w;
     w.Dword(0xFFFFFFF0u).Raw(std::string(64, 'b'));

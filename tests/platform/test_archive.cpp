@@ -472,7 +472,7 @@ TEST_F(ArchiveFile, ACountBeyondTheFileIsRefused) {
 }
 
 TEST_F(ArchiveFile, HugeCountsAllocateNothing) {
-    SKIP_UNDER_ASAN();
+    SKIP_UNDER_ASAN("the address space cannot be capped");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         const char* name;

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the tests run under AddressSanitizer, which reserves far more address space than a
-// process uses: a test that caps the address space cannot run there.
+// process uses, handles the fatal signals itself and replaces libc functions by its own: tests
+// that cap the address space or inspect crashes and modules cannot run there.
 #if defined(__SANITIZE_ADDRESS__)
 #define FERRUND_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -17,5 +18,5 @@ constexpr bool UnderAddressSanitizer() {
 #endif
 }
 
-#define SKIP_UNDER_ASAN() \
-    if (UnderAddressSanitizer()) GTEST_SKIP() << "the address space cannot be capped under AddressSanitizer"
+#define SKIP_UNDER_ASAN(why) \
+    if (UnderAddressSanitizer()) GTEST_SKIP() << "under AddressSanitizer " << why
