@@ -170,6 +170,10 @@ TEST(ExpString, ATruncatedStringRaisesAndLeavesTheTargetAlone) {
     set.BindWithoutDatabase();
     CArchive ar(path);
     ar.m_pRecordset = &set;
+    // The death test's child ran the fixture again and made a folder of its own, which its
+    // exit would leave behind; the open file reads on without it.
+    std::error_code ignored;
+    fs::remove_all(fs::path(path).parent_path(), ignored);
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
