@@ -282,7 +282,9 @@ TEST_P(OdbcTest, ARunAgainBindsEachRunsOwnValues) {
         EXPECT_EQ(set.m_MEMO, r.memo);
         EXPECT_EQ(set.IsFieldNull(&set.m_MEMO), r.memo.empty());
         EXPECT_EQ(set.IsFieldNull(&set.m_WHEN), !r.when);
-        if (r.when) EXPECT_EQ(set.m_WHEN.day, 1 + r.name.size());
+        if (r.when) {
+            EXPECT_EQ(set.m_WHEN.day, 1 + r.name.size());
+        }
         EXPECT_EQ(set.m_DATA.m_dwDataLength, r.bytes);
         EXPECT_EQ(set.m_DATA.m_hData, std::vector<unsigned char>(r.bytes, static_cast<unsigned char>('0' + r.bytes % 10)));
     }
