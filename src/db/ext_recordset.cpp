@@ -312,11 +312,12 @@ void CExtRecordset::RemoveRowsNotWritten(const SectionRows& written) {
     std::vector<SqlValue> stale;
     for (const CFilter& key : written.Keys()) {
         m_strFilter = key;
+        // Keys of one shape share the prepared query: the set stays open from one to the next.
         Open(snapshot);
         for (; !IsEOF(); MoveNext())
             if (!written.Has(Locator())) stale.push_back(Locator());
-        Close();
     }
+    Close();
     for (const SqlValue& locator : stale) DeleteRow(locator);
 }
 
@@ -404,7 +405,8 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                 BuildKeyFilter();
                 // A record without a key finds no row: it is added rather than written over another.
                 if (!m_strKeyFilter.IsEmpty()) {
-                    Close();
+                    // The set stays open: a key of the same shape as the last one runs the
+                    // prepared query again, and the prepared edit and insert stay with it.
                     m_strFilter = m_strKeyFilter;
                     m_bStableOrder = true;
                     Open(snapshot);

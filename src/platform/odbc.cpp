@@ -850,16 +850,10 @@ void CRecordset::DeleteRow(const SqlValue& locator) {
                             {locator});
 }
 
-bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
-    Close();
-    if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
-    m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
-    DescribeColumns();
+std::string CRecordset::SelectText(const std::string& source, bool& locator) {
     Backend backend = m_pDatabase->GetBackend();
-
-    std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
     std::string text;
-    bool locator = false;
+    locator = false;
     if (IsSelect(source)) {
         text = source;
         m_table.clear();
@@ -882,15 +876,38 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         }
         text = "SELECT " + cols + " FROM " + m_table;
     }
-    std::vector<SqlValue> params;
-    if (!m_strFilter.IsEmpty()) {
+    if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
-        params = m_strFilter.Params();
-    }
     if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, backend);
-    m_select = std::make_unique<CStatement>(*m_pDatabase);
-    m_select->Prepare(text);
-    m_select->Execute(params);
+    return text;
+}
+
+bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
+    std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
+    std::string text;
+    bool locator = false;
+    // Opened again for rows of the same shape (another key over the same columns): the prepared
+    // query runs with the new values, without describing the columns or preparing it anew.
+    bool again = m_bOpen && m_select && m_pDatabase && m_pDatabase->IsOpen() &&
+                 (text = SelectText(source, locator)) == m_selectSql;
+    if (again) {
+        // Until the query has run again the set has no rows, as after closing it.
+        m_bOpen = false;
+        m_bBOF = m_bEOF = true;
+        m_nEditMode = noMode;
+        // Held-back rows go first, as closing the set sends them.
+        if (m_insert) m_insert->Send();
+    } else {
+        CloseQuery();
+        if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
+        DescribeColumns();
+        text = SelectText(source, locator);
+        m_select = std::make_unique<CStatement>(*m_pDatabase);
+        m_select->Prepare(text);
+        m_selectSql = text;
+    }
+    m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
+    m_select->Execute(m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params());
     m_bOpen = true;
     m_locator = SqlValue{};
     m_hasLocator = locator;
@@ -927,9 +944,15 @@ void CRecordset::MoveNext() {
 }
 
 void CRecordset::Close() {
+    m_update.reset();
+    m_locatedInsert.reset();
+    CloseQuery();
+}
+
+void CRecordset::CloseQuery() {
     std::unique_ptr<CInsertBatch> insert = std::move(m_insert);
     m_select.reset();
-    m_locatedInsert.reset();
+    m_selectSql.clear();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_nEditMode = noMode;
@@ -950,6 +973,16 @@ void CRecordset::Edit() {
     m_nEditMode = edit;
 }
 
+CStatement& CRecordset::Prepared(PreparedStatement& kept, const std::string& sql) {
+    if (!kept.statement || kept.sql != sql) {
+        kept.statement.reset();
+        auto st = std::make_unique<CStatement>(*m_pDatabase);
+        st->Prepare(sql);
+        kept = {std::move(st), sql};
+    }
+    return *kept.statement;
+}
+
 bool CRecordset::Update() {
     if (m_nEditMode == noMode) throw CDBException("Update without AddNew or Edit.", "HY010");
     if (m_table.empty()) throw CDBException("The recordset cannot be updated.", "HY000");
@@ -965,17 +998,14 @@ bool CRecordset::Update() {
         }
         if (m_bLocateAdded && m_hasLocator) {
             // The caller needs the new row's locator: the row goes at once, on its own.
-            if (!m_locatedInsert) {
-                std::string marks;
-                for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
-                m_locatedInsert = std::make_unique<CStatement>(*m_pDatabase);
-                m_locatedInsert->Prepare("INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" +
-                                         (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
-            }
+            std::string marks;
+            for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
+            CStatement& st = Prepared(m_locatedInsert, "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" +
+                                                           (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
             std::vector<SqlValue> values(m_columns.size());
             StoreFields(values.data());
-            m_locatedInsert->Execute(values);
-            m_written = WrittenLocator(*m_pDatabase, *m_locatedInsert);
+            st.Execute(values);
+            m_written = WrittenLocator(*m_pDatabase, st);
             m_nEditMode = noMode;
             return true;
         }
@@ -1013,9 +1043,8 @@ bool CRecordset::Update() {
     }
     // An updated row moves on PostgreSQL: its new locator comes back from the statement.
     const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
-    CStatement st(*m_pDatabase);
-    st.Prepare("UPDATE " + m_table + " SET " + sets + " WHERE " + where +
-               (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+    CStatement& st =
+        Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
     st.Execute(values);
     if (moves) {
         m_locator = WrittenLocator(*m_pDatabase, st);

@@ -366,9 +366,23 @@ protected:
     std::vector<CFieldExchange::Column> m_columns;
     std::unordered_map<const void*, int> m_columnOf;
     std::vector<bool> m_nullFlags;
+    // A statement kept with its text, so the same text is prepared once while the set is open.
+    struct PreparedStatement {
+        std::unique_ptr<CStatement> statement;
+        std::string sql;
+        void reset() { statement.reset(); }
+    };
+    CStatement& Prepared(PreparedStatement& kept, const std::string& sql);
+    // The SELECT for the set's columns and filter; sets m_table.
+    std::string SelectText(const std::string& source, bool& locator);
+    // Ends the query, keeping the statements that write rows.
+    void CloseQuery();
+
     std::unique_ptr<CStatement> m_select;
+    std::string m_selectSql;
     std::unique_ptr<CInsertBatch> m_insert;
-    std::unique_ptr<CStatement> m_locatedInsert;  // inserts whose row locator is wanted
+    PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted
+    PreparedStatement m_update;         // edits of the current row
     bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;

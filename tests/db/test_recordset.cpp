@@ -197,6 +197,38 @@ TEST_P(RecordsetTest, AddNewStartsEveryFieldEmptyAndRunsOnNewRecord) {
     EXPECT_TRUE(set.IsFieldNull(&set.m_TAKEN));
 }
 
+// An open set opened again with another key, of the same shape or not, reads and edits that
+// key's rows only, as a set opened afresh would.
+TEST_P(RecordsetTest, OpeningAgainWithAnotherKeyReadsAndEditsThatKeysRows) {
+    Insert("a", "1");
+    Insert("b", "2");
+    Insert("", "3");
+    struct Case {
+        std::string name, depth, edited;  // depth empty: the key finds no row
+    } cases[] = {{"a", "1", "10"}, {"b", "2", "20"}, {"z", "", ""}, {"", "3", "30"}, {"b", "20", "21"}, {"a", "10", "11"}};
+    CNumbersSet set(&Db());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set.m_strFilter.Clear().AddText("NAME", c.name);
+        ASSERT_TRUE(set.Open());
+        if (c.depth.empty()) {
+            EXPECT_TRUE(set.IsEOF());
+            continue;
+        }
+        ASSERT_FALSE(set.IsEOF());
+        EXPECT_EQ(set.m_NAME, c.name);
+        EXPECT_EQ(set.m_DEPTH.m_strText, c.depth);
+        set.Edit();
+        set.m_DEPTH.m_strText = c.edited;
+        ASSERT_TRUE(set.Update());
+        set.MoveNext();
+        EXPECT_TRUE(set.IsEOF());
+    }
+    set.Close();
+    std::vector<std::optional<std::string>> depths = {"11", "21", "30"};
+    EXPECT_EQ(Db().QueryColumn("SELECT DEPTH FROM TQ_NUMBERS ORDER BY DEPTH"), depths);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordsetTest, FERRUND_BACKENDS, PrintBackend);
 
 // ------------------------------------------------------------------ schema and start-up check
