@@ -73,6 +73,20 @@ protected:
 
 // ---------------------------------------------------------------- strings
 
+// In a death test's child whose file at `path` is open: removes the folder the child's own run
+// of the fixture made (its exit would leave it behind; the open file reads on without it), then
+// caps the address space `extraMb` above the process's size.
+void EnterMemoryCapChild(const std::string& path, rlim_t extraMb) {
+    std::error_code ignored;
+    fs::remove_all(fs::path(path).parent_path(), ignored);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (extraMb << 20);
+    rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+
 class ExpStringCut : public ::testing::Test {
 protected:
     void SetUp() override { m_set.BindWithoutDatabase(); }
@@ -170,15 +184,7 @@ TEST(ExpString, ATruncatedStringRaisesAndLeavesTheTargetAlone) {
     set.BindWithoutDatabase();
     CArchive ar(path);
     ar.m_pRecordset = &set;
-    // The death test's child ran the fixture again and made a folder of its own, which its
-    // exit would leave behind; the open file reads on without it.
-    std::error_code ignored;
-    fs::remove_all(fs::path(path).parent_path(), ignored);
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    EnterMemoryCapChild(path, 64);
     try {
         ReadExpString(ar, set.*member);
         CString next;
@@ -327,15 +333,7 @@ TEST(ExpBinaryValue, ACountBeyondTheStreamRaisesWithoutABlock) {
 // count of nearly 4 GB first would fail under the cap with something else.
 [[noreturn]] void ReadBinaryUnderMemoryCap(const std::string& path) {
     CArchive ar(path);
-    // The death test's child ran the fixture again and made a folder of its own, which its
-    // exit would leave behind; the open file reads on without it.
-    std::error_code ignored;
-    fs::remove_all(fs::path(path).parent_path(), ignored);
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    EnterMemoryCapChild(path, 256);
     CLongBinary value;
     try {
         ReadExpBinary(ar, value);
