@@ -1,6 +1,7 @@
 // The exclusive-access test, copies that reach the disk, and listings of the export directory.
 #include "app/core/export_files.h"
 #include "app_test_util.h"
+#include "file_size_limit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <thread>
 
+using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
 namespace {
@@ -135,6 +137,7 @@ TEST_F(ExportFilesTest, CopyFollowsNoLinkAtEitherEnd) {
     EXPECT_FALSE(Exists(m_dir / "copy.exp"));
     EXPECT_FALSE(CopyExportFile(m_dir / "a.exp", m_dir / "planted.exp"));
     EXPECT_EQ(ReadFile(outside), "outside");
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("a.exp", "link.exp", "planted.exp"));
 }
 
 // A clock the test moves by hand.
@@ -262,6 +265,36 @@ TEST_F(ExportFilesTest, CopyFailsWithoutASourceOrAWritableDestination) {
     EXPECT_FALSE(Exists(m_dir / "out.exp"));
     WriteFile(m_dir / "in.exp", "x");
     EXPECT_FALSE(CopyExportFile(m_dir / "in.exp", m_dir / "no-such-dir/out.exp"));
+    // A folder where the copy should go is no older copy to replace.
+    ::mkdir((m_dir / "taken.exp").c_str(), 0755);
+    EXPECT_FALSE(CopyExportFile(m_dir / "in.exp", m_dir / "taken.exp"));
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("in.exp", "taken.exp"));
+}
+
+// A folder that fills up during the copy: nothing of the copy is left, not even under another
+// name, and an older copy stays whole until a copy that fits replaces it.
+TEST_F(ExportFilesTest, ACopyThatDoesNotFitLeavesNothingBehind) {
+    std::string content;
+    for (size_t i = 0; i < 3 * kCopyChunkBytes; ++i) content += static_cast<char>('a' + i % 26);
+    const std::string source = m_dir / "in.exp";
+    WriteFile(source, content);
+    const std::string history = m_dir / "oldfiles";
+    ::mkdir(history.c_str(), 0755);
+    const std::string destination = history + "/in.exp";
+    for (bool older : {false, true}) {
+        SCOPED_TRACE(older ? "over an older copy" : "no older copy");
+        if (older) WriteFile(destination, "the older copy");
+        {
+            ScopedFileSizeLimit full(kCopyChunkBytes + 100);
+            EXPECT_FALSE(CopyExportFile(source, destination));
+        }
+        EXPECT_EQ(FolderEntries(history), older ? std::vector<std::string>{"in.exp"} : std::vector<std::string>{});
+        if (older) EXPECT_EQ(ReadFile(destination), "the older copy");
+    }
+    ASSERT_TRUE(CopyExportFile(source, destination));
+    EXPECT_EQ(ReadFile(destination), content);
+    EXPECT_THAT(FolderEntries(history), ElementsAre("in.exp"));
+    EXPECT_EQ(ReadFile(source), content);
 }
 
 TEST_F(ExportFilesTest, RemovalFailureSaysWhy) {

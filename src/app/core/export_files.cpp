@@ -34,6 +34,42 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// A copy written under a name that no export file can have (it does not end in ".exp"),
+// in the folder of its destination; removed unless it was renamed over the destination.
+class CopyBeside {
+public:
+    CopyBeside(const std::string& folder, mode_t mode) {
+        static unsigned counter = 0;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            m_path = folder + "/.ferrund-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+            fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) m_path.clear();
+    }
+    ~CopyBeside() {
+        if (fd >= 0) ::close(fd);
+        if (!m_path.empty()) ::unlink(m_path.c_str());
+    }
+    CopyBeside(const CopyBeside&) = delete;
+    CopyBeside& operator=(const CopyBeside&) = delete;
+
+    // Syncs the copy, closes it and puts it in the destination's place.
+    bool RenameOver(const std::string& destination) {
+        if (::fsync(fd) != 0) return false;
+        const int f = fd;
+        fd = -1;
+        if (::close(f) != 0 || ::rename(m_path.c_str(), destination.c_str()) != 0) return false;
+        m_path.clear();
+        return true;
+    }
+
+    int fd = -1;
+
+private:
+    std::string m_path;
+};
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // A write lease is granted only while no other handle (of any user) has the file open.
@@ -152,15 +188,19 @@ bool CopyExportFile(const CString& source, const CString& destination) {
     if (in.fd < 0) return false;
     struct stat src {};
     if (::fstat(in.fd, &src) != 0 || !S_ISREG(src.st_mode)) return false;
-    // The copy may be read by no one whom the original keeps out.
-    const mode_t mode = src.st_mode & 0777;
-    Fd out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, mode)};
-    if (out.fd < 0) return false;
+    // The copy may be read by no one whom the original, or the older copy it replaces, keeps out.
+    mode_t mode = src.st_mode & 0777;
     struct stat dst {};
-    if (::fstat(out.fd, &dst) != 0 || !S_ISREG(dst.st_mode)) return false;
-    if ((dst.st_mode & 0777 & ~mode) != 0 && ::fchmod(out.fd, dst.st_mode & mode & 0777) != 0) return false;
-    if (::flock(out.fd, LOCK_EX | LOCK_NB) != 0) return false;
-    if (::ftruncate(out.fd, 0) != 0) return false;
+    if (::lstat(destination.c_str(), &dst) == 0) {
+        // Only an older copy is replaced: never a link, nor what one names.
+        if (!S_ISREG(dst.st_mode)) return false;
+        mode &= dst.st_mode;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    const std::string folder = DirectoryOf(destination);
+    CopyBeside out(folder, mode);
+    if (out.fd < 0) return false;
     std::vector<char> buf(kCopyChunkBytes);
     for (;;) {
         ssize_t r = ::read(in.fd, buf.data(), buf.size());
@@ -182,11 +222,8 @@ bool CopyExportFile(const CString& source, const CString& destination) {
         }
     }
     // The copy must be on disk before anyone removes the source.
-    if (::fsync(out.fd) != 0) return false;
-    int o = out.fd;
-    out.fd = -1;
-    if (::close(o) != 0) return false;
-    Fd dir{::open(DirectoryOf(destination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (!out.RenameOver(destination)) return false;
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return false;
     return true;
 }

@@ -65,10 +65,12 @@ int CheckFileAccess(const CString& path, CString* message);
 // device and inode given, looking through /proc/*/fd.
 bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreFd);
 
-// Copies source to destination (emptied when it exists) in chunks of kCopyChunkBytes,
-// under an exclusive lock, and flushes the copy and its folder to disk before answering
-// true. Links are not followed at either end, and the copy is readable by no one the
-// source's permissions keep out. A destination written in part stays.
+// Copies source to destination in chunks of kCopyChunkBytes: into a new file beside the
+// destination, flushed to disk, then renamed over it, and the folder flushed too, before
+// answering true. Any failure leaves no part of the copy behind and an older copy at the
+// destination whole. Links are not followed at either end (only a regular file is
+// replaced), and the copy is readable by no one whom the source's permissions, or the
+// older copy's, keep out.
 bool CopyExportFile(const CString& source, const CString& destination);
 
 // Removes a file; false with the system's reason in *error.
