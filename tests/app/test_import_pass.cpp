@@ -1,7 +1,12 @@
 // One import pass with a stand-in archive reader: password tries, the outcome of each file,
 // its log line and where the file ends up.
 #include "app/core/import_pass.h"
+#include "app/core/reader_importer.h"
+#include "app/tools/well_export.h"
 #include "app_test_util.h"
+#include "db/schema.h"
+#include "file_size_limit.h"
+#include "import/import_fixture.h"
 
 #include "platform/exceptions.h"
 
@@ -74,6 +79,7 @@ protected:
             m_lines.push_back({s, f, d, m});
         };
         m_hooks.showFile = [this](const CString& p) { m_shown.push_back(p); };
+        m_hooks.unmoved = &m_unmoved;
     }
 
     void Put(const std::string& name, const std::string& content = "export") { WriteFile(m_dir / name, content); }
@@ -88,6 +94,7 @@ protected:
     CStation m_station;
     ScriptedImporter m_importer;
     ImportPassHooks m_hooks;
+    CUnmovedFiles m_unmoved;
     std::vector<LogLine> m_lines;
     std::vector<CString> m_shown;
     int m_cancel = 0;
@@ -185,19 +192,149 @@ TEST_F(ImportPassTest, ReaderFailureWithoutACodeCountsAsFailed) {
     EXPECT_TRUE(Exists(m_dir / "badfiles/truncated.exp"));
 }
 
-TEST_F(ImportPassTest, CopyFailuresKeepTheFile) {
+TEST_F(ImportPassTest, CopyFailuresAreLoggedAndKeepTheFile) {
     Put("good.exp");
     Put("bad.exp");
     m_importer.results["bad.exp"] = 0;
     m_importer.messages["bad.exp"] = "Invalid export file.";
     m_hooks.copy = [](const CString&, const CString&) { return false; };
     EXPECT_TRUE(Run({"good.exp", "bad.exp"}));
-    // An imported file stays silently for the next pass; a failed one says why it stays.
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "good.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"FAILED", "good.exp", "", "Failed to copy file to oldfiles directory"},
                                      LogLine{"FAILED", "bad.exp", "", "Invalid export file."},
                                      LogLine{"FAILED", "bad.exp", "", "Failed to copy file to badfiles directory"}));
     EXPECT_TRUE(Exists(m_dir / "good.exp"));
     EXPECT_TRUE(Exists(m_dir / "bad.exp"));
+}
+
+// The move of an imported file fails: a line at every pass while the fault lasts, nothing of
+// the copy left anywhere, no second import, and the move once the fault is gone.
+enum class MoveFault { FolderFull, FolderFullOverAnOlderCopy, RemovalRefused };
+
+struct MoveFaultCase {
+    const char* name;
+    MoveFault fault;
+    LogLine line;                   // at every pass while the fault lasts
+    const char* historyMeanwhile;   // what "oldfiles/well_a.exp" holds meanwhile: nullptr none,
+                                    // "" the file's copy, else that older copy
+};
+
+void PrintTo(const MoveFaultCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr char kOlderCopy[] = "an older copy of the file";
+
+class MoveFaultTest : public ImportPassTest, public ::testing::WithParamInterface<MoveFaultCase> {};
+
+TEST_P(MoveFaultTest, EveryPassLogsItAndTheFileIsMovedWithoutASecondImport) {
+    const MoveFaultCase& c = GetParam();
+    const std::string content(4 * kCopyChunkBytes, 'n');
+    Put("WELL_A.EXP", content);
+    if (c.fault == MoveFault::FolderFullOverAnOlderCopy) WriteFile(m_dir / "oldfiles/well_a.exp", kOlderCopy);
+    if (c.fault == MoveFault::RemovalRefused) {
+        m_hooks.remove = [](const CString&, CString* error) {
+            *error = "Operation not permitted";
+            return false;
+        };
+    } else {
+        // The folder fills up during the copy itself.
+        m_hooks.copy = [](const CString& source, const CString& destination) {
+            ScopedFileSizeLimit full(kCopyChunkBytes + 100);
+            return CopyExportFile(source, destination);
+        };
+    }
+
+    EXPECT_TRUE(Run({"WELL_A.EXP"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well_a.exp", "Main Log [Test Well]", ""}, c.line));
+    m_lines.clear();
+    EXPECT_TRUE(Run({"WELL_A.EXP"}));
+    EXPECT_THAT(m_lines, ElementsAre(c.line));
+    EXPECT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("WELL_A.EXP", "badfiles", "oldfiles"));
+    EXPECT_EQ(ReadFile(m_dir / "WELL_A.EXP"), content);
+    EXPECT_THAT(FolderEntries(m_dir / "badfiles"), IsEmpty());
+    if (!c.historyMeanwhile) {
+        EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), IsEmpty());
+    } else {
+        EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("well_a.exp"));
+        EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), *c.historyMeanwhile ? c.historyMeanwhile : content);
+    }
+
+    m_hooks.copy = {};
+    m_hooks.remove = {};
+    m_lines.clear();
+    EXPECT_TRUE(Run({"WELL_A.EXP"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"MOVED", "well_a.exp", "Main Log [Test Well]",
+                                             "Imported before. Moved to oldfiles directory."}));
+    EXPECT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles"));
+    EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("well_a.exp"));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), content);
+    EXPECT_EQ(m_unmoved.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, MoveFaultTest,
+    ::testing::Values(
+        MoveFaultCase{"FolderFull", MoveFault::FolderFull,
+                      LogLine{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"}, nullptr},
+        MoveFaultCase{"FolderFullOverAnOlderCopy", MoveFault::FolderFullOverAnOlderCopy,
+                      LogLine{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"}, kOlderCopy},
+        MoveFaultCase{"RemovalRefused", MoveFault::RemovalRefused,
+                      LogLine{"FAILED", "well_a.exp", "Operation not permitted",
+                              "Failed to remove file from export directory."},
+                      ""}),
+    [](const ::testing::TestParamInfo<MoveFaultCase>& info) { return std::string(info.param.name); });
+
+// A file changed or replaced under the same name after its import is another export: it is
+// imported again. A file that has gone is forgotten.
+TEST_F(ImportPassTest, AFileChangedAfterItsImportIsImportedAgain) {
+    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    const std::pair<std::string, std::function<void(const std::string&)>> changes[] = {
+        {"replaced.exp",
+         [](const std::string& path) {
+             WriteFile(path + ".new", "the first export");
+             ::rename((path + ".new").c_str(), path.c_str());
+         }},
+        {"rewritten.exp", [](const std::string& path) { WriteFile(path, "the second export"); }},
+        {"touched.exp", [](const std::string& path) { SetModified(path, 1000000000); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        m_importer.tries.clear();
+        m_lines.clear();
+        Put(name, "the first export");
+        EXPECT_TRUE(Run({name}));
+        change(m_dir / name);
+        EXPECT_TRUE(Run({name}));
+        EXPECT_EQ(m_importer.tries.size(), 2u);
+        const LogLine ok{"ok", name, "Main Log [Test Well]", ""};
+        const LogLine failed{"FAILED", name, "", "Failed to copy file to oldfiles directory"};
+        EXPECT_THAT(m_lines, ElementsAre(ok, failed, ok, failed));
+    }
+    EXPECT_EQ(m_unmoved.Count(), 3u);
+    ::unlink((m_dir / "touched.exp").c_str());
+    EXPECT_TRUE(Run({}));
+    EXPECT_EQ(m_unmoved.Count(), 2u);
+}
+
+TEST_F(ImportPassTest, AFileWaitingForItsMoveWaitsWhileBusy) {
+    Put("held.exp");
+    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    EXPECT_TRUE(Run({"held.exp"}));
+    m_hooks.copy = {};
+    m_lines.clear();
+    int fd = ::open((m_dir / "held.exp").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(Run({"held.exp"}));
+    ::close(fd);
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "held.exp", "", "File access error. Try again later."}));
+    EXPECT_TRUE(Exists(m_dir / "held.exp"));
+    m_lines.clear();
+    EXPECT_TRUE(Run({"held.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"MOVED", "held.exp", "Main Log [Test Well]",
+                                             "Imported before. Moved to oldfiles directory."}));
+    EXPECT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/held.exp"));
 }
 
 TEST_F(ImportPassTest, RemovalFailureIsLoggedAndTheCopyStays) {
@@ -297,5 +434,118 @@ TEST(ImportPassList, OnlyExportFilesAreListed) {
     std::sort(names.begin(), names.end());
     EXPECT_THAT(names, ElementsAre("a.exp", "b.exp"));
 }
+
+// Forwards to the archive reader and counts the imports.
+class CountingImporter : public IPassImporter {
+public:
+    explicit CountingImporter(IPassImporter& reader) : m_reader(reader) {}
+    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+        ++imports;
+        return m_reader.ImportFile(path, password, userId, message);
+    }
+    CString LogName() const override { return m_reader.LogName(); }
+    CString WellName() const override { return m_reader.WellName(); }
+    int imports = 0;
+
+private:
+    IPassImporter& m_reader;
+};
+
+// The real reader on a database: a file whose move fails is in the tables as after the file,
+// and the passes that follow move it without importing it again.
+class ImportPassOnDatabase : public ReaderFixture, public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        CreateSchema(Db(), false);
+        m_exportDir = Work() + "/export/";
+        for (const char* d : {"oldfiles", "badfiles"}) fs::create_directories(m_exportDir + d);
+        m_station.m_strExportDir = m_exportDir;
+        m_station.m_strDbKind = "MICROSOFT JET";
+        m_station.m_strUnits = "M";
+        m_station.m_strPassword1 = m_well.password;
+        PrepareImporter(m_reader, m_station, &m_cancel, nullptr);
+        m_reader.m_pDatabase = &Db();
+        m_hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
+            m_lines.push_back({s, f, d, m});
+        };
+    }
+
+    bool Pass(CUnmovedFiles& unmoved) {
+        m_lines.clear();
+        m_hooks.unmoved = &unmoved;
+        return RunImportPass(ListExportFiles(m_exportDir), PassPasswords(m_station), m_station, m_importer, m_hooks,
+                             &m_cancel);
+    }
+
+    std::vector<std::optional<std::string>> Column(const std::string& sql) { return Db().QueryColumn(sql, {}); }
+
+    // Every table the file fills, as the file has it.
+    void ExpectTablesAsAfterTheFile() {
+        using Values = std::vector<std::optional<std::string>>;
+        EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), Values{m_well.wellName});
+        EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_2"), Values{m_well.uwi});
+        EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_3"), Values{m_well.uwi});
+    }
+
+    const WellExport m_well;
+    std::string m_exportDir;
+    CStation m_station;
+    CImportExport m_reader;
+    CReaderImporter m_readerImporter{m_reader};
+    CountingImporter m_importer{m_readerImporter};
+    ImportPassHooks m_hooks;
+    std::vector<LogLine> m_lines;
+    int m_cancel = 0;
+    ScopedRecordingMessageBox m_boxes;
+};
+
+TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
+    const std::string file = m_exportDir + "WELL_A.EXP";
+    ziptest::WriteFileBytes(file, WellExportArchive(m_well));
+    const std::string bytes = ReadFile(file);
+    // The export folder fills up halfway through the copy.
+    m_hooks.copy = [half = bytes.size() / 2](const CString& source, const CString& destination) {
+        ScopedFileSizeLimit full(half);
+        return CopyExportFile(source, destination);
+    };
+    const CString detail = m_well.logName + " [" + m_well.wellName + "]";
+    const LogLine ok{"ok", "well_a.exp", detail, ""};
+    const LogLine copyFailed{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"};
+
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(ok, copyFailed));
+    ExpectTablesAsAfterTheFile();
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), IsEmpty());
+
+    // Changed since: a second import would undo it.
+    Db().ExecuteSQL("UPDATE TQ_WELL SET WELL_NAME = 'Renamed since'");
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(copyFailed));
+    EXPECT_EQ(m_importer.imports, 1);
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Renamed since"});
+
+    // A station started anew knows nothing of that import: the file is imported once more,
+    // with its line, and the tables are again as after the file.
+    CUnmovedFiles afterRestart;
+    ASSERT_TRUE(Pass(afterRestart));
+    EXPECT_THAT(m_lines, ElementsAre(ok, copyFailed));
+    EXPECT_EQ(m_importer.imports, 2);
+    ExpectTablesAsAfterTheFile();
+
+    m_hooks.copy = {};
+    ASSERT_TRUE(Pass(afterRestart));
+    EXPECT_THAT(m_lines,
+                ElementsAre(LogLine{"MOVED", "well_a.exp", detail, "Imported before. Moved to oldfiles directory."}));
+    EXPECT_EQ(m_importer.imports, 2);
+    EXPECT_THAT(FolderEntries(m_exportDir), ElementsAre("badfiles", "oldfiles"));
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), ElementsAre("well_a.exp"));
+    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/well_a.exp"), bytes);
+    ExpectTablesAsAfterTheFile();
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportPassOnDatabase, FERRUND_BACKENDS, PrintBackend);
 
 }  // namespace

@@ -13,6 +13,59 @@ ImportOutcome DecideOutcome(int status, const CString& message, const CString& l
     }
 }
 
+CUnmovedFiles::Key CUnmovedFiles::KeyOf(const struct stat& st) {
+    return {static_cast<long long>(st.st_dev), static_cast<long long>(st.st_ino), static_cast<long long>(st.st_size),
+            st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+bool CUnmovedFiles::Same(const CString& path, const Key& key) const {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && KeyOf(st) == key;
+}
+
+void CUnmovedFiles::Remember(const CString& path, const struct stat& st, const CString& detail) {
+    m_files[path] = File{KeyOf(st), detail};
+}
+
+const CString* CUnmovedFiles::Find(const CString& path) {
+    auto it = m_files.find(path);
+    if (it == m_files.end()) return nullptr;
+    if (Same(path, it->second.key)) return &it->second.detail;
+    m_files.erase(it);
+    return nullptr;
+}
+
+void CUnmovedFiles::ForgetChanged() {
+    std::erase_if(m_files, [this](const auto& f) { return !Same(f.first, f.second.key); });
+}
+
+CUnmovedFiles& StationUnmovedFiles() {
+    static CUnmovedFiles files;
+    return files;
+}
+
+namespace {
+
+using CopyFn = std::function<bool(const CString&, const CString&)>;
+using RemoveFn = std::function<bool(const CString&, CString*)>;
+
+// Copies the file at path into the subfolder of the export directory and removes it; a
+// failure of either is logged. True when the file has moved.
+bool MoveFile(const CString& path, const CString& exportDir, const CString& subfolder, const ExportEntry& file,
+              const CopyFn& copy, const RemoveFn& remove, const ImportPassHooks& hooks) {
+    if (!copy(path, exportDir + subfolder + "/" + file.lowerName)) {
+        hooks.log("FAILED", file.lowerName, "",
+                  subfolder == "oldfiles" ? kCopyToOldFilesFailedText : kCopyToBadFilesFailedText);
+        return false;
+    }
+    CString error;
+    if (remove(path, &error)) return true;
+    hooks.log("FAILED", file.lowerName, error, kRemoveFailedText);
+    return false;
+}
+
+}  // namespace
+
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
 
 std::vector<CString> PassPasswords(const CStation& station) {
@@ -25,9 +78,30 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                                     : [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
     auto copy = hooks.copy ? hooks.copy : CopyExportFile;
     auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
+    CUnmovedFiles& unmoved = hooks.unmoved ? *hooks.unmoved : StationUnmovedFiles();
+    unmoved.ForgetChanged();
 
     try {
         for (const ExportEntry& file : files) {
+            const CString first = station.m_strExportDir + file.name;
+            if (const CString* detail = unmoved.Find(first)) {
+                // Imported at an earlier pass: only its move is left.
+                if (hooks.showFile) hooks.showFile(first);
+                CString message;
+                const int available = access(first, &message);
+                if (available != 1) {
+                    const ImportOutcome o = DecideOutcome(available, message, "", "");
+                    hooks.log(o.status, file.lowerName, o.detail, o.message);
+                } else if (MoveFile(first, station.m_strExportDir, "oldfiles", file, copy, remove, hooks)) {
+                    hooks.log(kMovedStatus, file.lowerName, *detail, kMovedAfterImportText);
+                    unmoved.Forget(first);
+                }
+                continue;
+            }
+            // What the file is before its import: the key it is remembered by when it cannot move.
+            struct stat before {};
+            const bool seen = ::lstat(first.c_str(), &before) == 0;
+
             size_t tryIndex = 0;
             CString message;
             CString path;
@@ -57,14 +131,9 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
             hooks.log(o.status, file.lowerName, o.detail, o.message);
             if (o.subfolder.empty()) continue;
 
-            const CString destination = station.m_strExportDir + o.subfolder + "/" + file.lowerName;
-            if (!copy(path, destination)) {
-                // An imported file stays for the next pass; a failed one says why it stays.
-                if (status != 1) hooks.log("FAILED", file.lowerName, "", kCopyToBadFilesFailedText);
-                continue;
-            }
-            CString error;
-            if (!remove(path, &error)) hooks.log("FAILED", file.lowerName, error, kRemoveFailedText);
+            if (MoveFile(path, station.m_strExportDir, o.subfolder, file, copy, remove, hooks)) continue;
+            // Imported but still here: the next passes move it without importing it again.
+            if (status == 1 && seen && path == first) unmoved.Remember(path, before, o.detail);
         }
     } catch (const CUserException&) {
         if (cancelFlag) *cancelFlag = 2;

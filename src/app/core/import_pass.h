@@ -4,11 +4,49 @@
 #include "app/core/export_files.h"
 #include "app/core/station.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 inline constexpr char kCopyToBadFilesFailedText[] = "Failed to copy file to badfiles directory";
+inline constexpr char kCopyToOldFilesFailedText[] = "Failed to copy file to oldfiles directory";
 inline constexpr char kRemoveFailedText[] = "Failed to remove file from export directory.";
+// The line of a file imported at an earlier pass once its move has succeeded.
+inline constexpr char kMovedStatus[] = "MOVED";
+inline constexpr char kMovedAfterImportText[] = "Imported before. Moved to oldfiles directory.";
+
+// Files imported at an earlier pass whose move to "oldfiles/" failed: the next passes only
+// move them. Each is known by what it was then (device, inode, size, modification time), so
+// a file changed or replaced under the same name is a new file and is imported again.
+class CUnmovedFiles {
+public:
+    // Notes the imported file at path (st: its status before the import) with the detail
+    // of its "ok" line.
+    void Remember(const CString& path, const struct stat& st, const CString& detail);
+    // The detail of the earlier import while the file at path is the one remembered; null
+    // otherwise, and a remembered file that has changed or gone is forgotten.
+    const CString* Find(const CString& path);
+    void Forget(const CString& path) { m_files.erase(path); }
+    // Forgets every file that has changed or gone.
+    void ForgetChanged();
+    size_t Count() const { return m_files.size(); }
+
+private:
+    using Key = std::array<long long, 5>;
+    static Key KeyOf(const struct stat& st);
+    bool Same(const CString& path, const Key& key) const;
+    struct File {
+        Key key;
+        CString detail;
+    };
+    std::map<CString, File> m_files;
+};
+
+// The files of the running station; kept for its run.
+CUnmovedFiles& StationUnmovedFiles();
 
 // One try at one file; the archive reader behind it.
 class IPassImporter {
@@ -39,6 +77,8 @@ struct ImportPassHooks {
     std::function<int(const CString& path, CString* message)> checkAccess;
     std::function<bool(const CString& source, const CString& destination)> copy;
     std::function<bool(const CString& path, CString* error)> remove;
+    // Default: the station's.
+    CUnmovedFiles* unmoved = nullptr;
 };
 
 // The export files of the directory, in listing order: regular files (never links) whose
