@@ -484,6 +484,34 @@ TEST_P(TablesTest, AFileChangesTheDatabaseWholeOrNotAtAll) {
     g_nImportCancel = 0;
 }
 
+// The server ends the reader's session between two sections: the file fails and the sections
+// merged before it are not in the database.
+TEST_P(TablesTest, AServerThatGoesAwayMidFileKeepsNoneOfIt) {
+    if (GetParam() != TestBackend::PostgreSQL) GTEST_SKIP() << "a SQLite database has no server to lose";
+    CDatabase session;
+    session.OpenEx(m_tdb->ConnectionString());
+    const auto pid = session.QueryColumn("SELECT pg_backend_pid()").at(0).value_or("");
+    ASSERT_FALSE(pid.empty());
+    m_reader.m_pDatabase = &session;
+    Db().ExecuteSQL("INSERT INTO TQ_WELL (UWI, WELL_NAME) VALUES ('W1', 'Old name')");
+    m_progress.onPump = [&](int n) {
+        if (n == 3) Db().ExecuteSQL("SELECT pg_terminate_backend(" + pid + ")");
+    };
+    ExportWriter w;
+    w.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(w, "W1", "New name");
+    ProbeSection(w, "TQ_FORMATION", "TQ_FORMATION", {"a"});
+    ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {"b"});
+    w.End();
+    EXPECT_EQ(Import(w), CImportExport::kFailed);
+    EXPECT_NE(m_error, "");
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Old name"});
+    EXPECT_EQ(Count("TQ_WELL_2") + Count("TQ_FORMATION") + Count("TQ_PROJECT"), 0u);
+    EXPECT_TRUE(TempLeft().empty());
+    m_reader.m_pDatabase = &Db();
+}
+
 TEST_P(TablesTest, CancelBeforeTheViews) {
     m_reader.m_pCancelFlag = &g_nImportCancel;
     g_nImportCancel = kImportCancel;
