@@ -349,7 +349,8 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         bool faciesFill = table == "TQ_FACIES_FILL_TYPES";
         if (Contains(statement, "DATE")) AdaptDateClause(statement);
 
-        // The delete and the records run in one transaction: a failure leaves the table as it was.
+        // The delete and the records run in one transaction (a savepoint inside the file's): a
+        // failure leaves the table as it was.
         db.BeginTrans();
         inTrans = db.InTransaction();
         if (statement != "DELETE") {

@@ -49,7 +49,9 @@ public:
     // -4 refused). Quiet: no message boxes of the reader's own, except the version boxes of the
     // header, which always show. The error text (when given) receives the failure's text. A
     // cancel (CUserException), archive and file errors travel to the caller; the expanded member
-    // is gone on every way out.
+    // is gone on every way out. The file's database changes commit together: any failure,
+    // exception or cancel leaves the database as it was before the file (survey views and
+    // symbol pictures are files, written as they are read, and stay).
     int ImportFile(bool headerOnly, bool quiet, CString* error);
 
     // Checks, verifies and expands the archive into a new private temporary directory (false with
@@ -71,7 +73,8 @@ public:
     // Splits a version (null: m_strVersion) into four parts.
     void ParseVersion(int* p1, int* p2, int* p3, int* p4, const CString* version = nullptr) const;
 
-    // The survey views and table sections after the header.
+    // The survey views and table sections after the header; the sections, their fix-ups and
+    // the well-symbol step run in one transaction, each section in a savepoint of its own.
     bool ReadTables(CArchive& ar, bool quiet, CString* error);
     // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written (a write
     // error is also shown unless quiet).

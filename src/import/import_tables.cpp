@@ -189,6 +189,9 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
     bool staging = false;
 
     try {
+        // Every change the file makes to the database commits together or not at all; each
+        // section and the well-symbol step stay all-or-nothing inside it as savepoints.
+        CTransactionScope fileChanges(m_pDatabase);
         while (m_strToken == "[TABLE]") {
             PumpAndCheckCancel();
             const CString name = ar.ReadCString();
@@ -219,13 +222,13 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
         }
         // A file without a project table still stores the fills it carried.
         StoreLegacyPercentFills();
+        if (staging) ProcessWellSymbols(m_strUwi);
+        fileChanges.Commit();
     } catch (const CDBException& e) {
         if (error) *error = e.m_strError;
         if (!quiet) AfxMessageBox(e.m_strError, MB_OK | MB_ICONERROR);
         return false;
     }
-
-    if (staging) ProcessWellSymbols(m_strUwi);
     return true;
 }
 

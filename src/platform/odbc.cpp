@@ -282,7 +282,11 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
 void CDatabase::Close() {
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
     if (m_hdbc != SQL_NULL_HDBC) {
-        if (m_bInTrans) Rollback();
+        if (m_bInTrans) {
+            // The whole transaction goes, however many savepoints deep.
+            m_nTransDepth = 1;
+            Rollback();
+        }
         SQLDisconnect(m_hdbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_hdbc);
         m_hdbc = SQL_NULL_HDBC;
@@ -292,6 +296,8 @@ void CDatabase::Close() {
         m_henv = SQL_NULL_HENV;
     }
     m_bInTrans = false;
+    m_bTransLost = false;
+    m_nTransDepth = 0;
 }
 
 void CDatabase::SetPending(IPendingRows* rows) {
@@ -314,33 +320,72 @@ void CDatabase::SendPending() {
     }
 }
 
+namespace {
+// The savepoint an inner transaction at a depth (1 or more) begins.
+std::string SavepointName(int depth) { return "s" + std::to_string(depth); }
+}  // namespace
+
 bool CDatabase::BeginTrans() {
     if (!IsOpen() || !m_bTransactions) return false;
-    if (m_bInTrans) return true;
     SendPending();
+    if (m_nTransDepth > 0) {
+        ExecuteControl("SAVEPOINT " + SavepointName(m_nTransDepth));
+        ++m_nTransDepth;
+        return true;
+    }
     SQLRETURN rc = SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Cannot begin a transaction.");
     m_bInTrans = true;
+    m_bTransLost = false;
+    m_nTransDepth = 1;
     return true;
 }
 
 bool CDatabase::CommitTrans() {
     SendPending();
-    if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
+    if (!IsOpen() || !m_bTransactions || m_nTransDepth == 0) return false;
+    if (m_nTransDepth > 1) {
+        ExecuteControl("RELEASE SAVEPOINT " + SavepointName(m_nTransDepth - 1));
+        --m_nTransDepth;
+        return true;
+    }
+    // Part of the work may be gone with a savepoint that could not be returned to: the rest
+    // alone must not be kept.
+    if (m_bTransLost)
+        throw CDBException("The transaction could not return to a savepoint; none of its changes were kept.", "25000");
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_COMMIT);
     if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_DBC, m_hdbc, "Commit failed.");
     m_bInTrans = false;
+    m_nTransDepth = 0;
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     return true;
 }
 
-bool CDatabase::Rollback() {
-    if (!IsOpen() || !m_bTransactions || !m_bInTrans) return false;
+bool CDatabase::Rollback() noexcept {
+    if (!IsOpen() || !m_bTransactions || m_nTransDepth == 0) return false;
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
+    if (m_nTransDepth > 1) {
+        const std::string name = SavepointName(--m_nTransDepth);
+        try {
+            ExecuteControl("ROLLBACK TO SAVEPOINT " + name);
+            ExecuteControl("RELEASE SAVEPOINT " + name);
+            return true;
+        } catch (...) {
+            m_bTransLost = true;
+            return false;
+        }
+    }
     SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_hdbc, SQL_ROLLBACK);
     m_bInTrans = false;
+    m_bTransLost = false;
+    m_nTransDepth = 0;
     SQLSetConnectAttr(m_hdbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
     return OdbcOk(rc);
+}
+
+void CDatabase::ExecuteControl(const std::string& sql) {
+    CStatement st(*this);
+    st.ExecuteDirect(sql);
 }
 
 void CDatabase::ExecuteSQL(const CString& sql) { ExecuteSQL(sql, {}); }
@@ -381,6 +426,13 @@ CStatement::~CStatement() {
 void CStatement::Prepare(const std::string& sql) {
     m_sql = sql;
     if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
+}
+
+void CStatement::ExecuteDirect(const std::string& sql) {
+    m_db.SendPending();
+    m_sql = sql;
+    SQLRETURN rc = SQLExecDirect(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS);
+    if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
 }
 
 namespace {

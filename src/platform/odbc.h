@@ -76,12 +76,18 @@ public:
     virtual void Close();
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
 
-    // Transactions; where the driver supports none they do nothing.
+    // Transactions; where the driver supports none they do nothing. They nest: the outermost
+    // BeginTrans starts the transaction, an inner one a savepoint that its CommitTrans releases
+    // and its Rollback returns to, so an inner part stays all-or-nothing while only the
+    // outermost CommitTrans makes anything lasting. Rollback never raises (it runs on the way
+    // out of failures, when the connection may be gone).
     bool CanTransact() const { return m_bTransactions; }
     bool BeginTrans();
     bool CommitTrans();
-    bool Rollback();
+    bool Rollback() noexcept;
     bool InTransaction() const { return m_bInTrans; }
+    // 0 outside a transaction, 1 in it, more inside savepoints.
+    int TransactionDepth() const { return m_nTransDepth; }
 
     // Runs a statement; every value travels as a bound parameter.
     void ExecuteSQL(const CString& sql);
@@ -104,6 +110,9 @@ public:
     bool m_bUseCursorLib = false;
 
 protected:
+    // Savepoint statements go unprepared: psqlODBC wraps a prepared statement in a savepoint of
+    // its own whose release also ends any savepoint the statement made.
+    void ExecuteControl(const std::string& sql);
     // With dsn set, connects by name with the user ID and password; else by the connection string.
     void Connect(const std::string& connectionString, const std::string* dsn = nullptr, const std::string* uid = nullptr,
                  const std::string* pwd = nullptr);
@@ -111,8 +120,31 @@ protected:
     Backend m_backend = Backend::Other;
     bool m_bTransactions = false;
     bool m_bInTrans = false;
+    int m_nTransDepth = 0;
+    bool m_bTransLost = false;  // a savepoint could not be returned to: the commit must fail
     CString m_strDataSource;
     IPendingRows* m_pending = nullptr;
+};
+
+// A transaction (a savepoint inside another) that rolls back unless committed, whichever way
+// its scope is left. Without a connection it does nothing.
+class CTransactionScope {
+public:
+    explicit CTransactionScope(CDatabase* db) : m_db(db), m_open(db && db->BeginTrans()) {}
+    ~CTransactionScope() {
+        if (m_open) m_db->Rollback();
+    }
+    CTransactionScope(const CTransactionScope&) = delete;
+    CTransactionScope& operator=(const CTransactionScope&) = delete;
+    // A commit that fails raises, and the scope still rolls back.
+    void Commit() {
+        if (m_open) m_db->CommitTrans();
+        m_open = false;
+    }
+
+private:
+    CDatabase* m_db;
+    bool m_open;
 };
 
 // A connection-string value, braced when it holds characters that would end it early.
@@ -133,6 +165,8 @@ public:
     CStatement& operator=(const CStatement&) = delete;
 
     void Prepare(const std::string& sql);
+    // Runs a statement without parameters at once, unprepared.
+    void ExecuteDirect(const std::string& sql);
     // Binds and runs; results, if any, are read with Fetch/Get. The values are read only during
     // the call; a parameter whose buffer and type are unchanged since the last run is not bound again.
     void Execute(const std::vector<SqlValue>& params = {}) { Execute(params.data(), params.size()); }

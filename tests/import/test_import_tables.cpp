@@ -337,7 +337,7 @@ TEST_P(TablesTest, UnknownSectionEndsTheFile) {
         w.End();
         EXPECT_EQ(Import(w, c.quiet), CImportExport::kFailed);
         EXPECT_EQ(m_error, std::string("Unknown table section: ") + c.section);
-        EXPECT_EQ(Count("TQ_WELL", "UWI = 'W1'"), 1u);  // earlier sections stay
+        EXPECT_EQ(Count("TQ_WELL", "UWI = 'W1'"), 0u);  // the earlier sections go with the file
         EXPECT_TRUE(m_handed.empty());
         EXPECT_EQ(m_boxes.Count(), c.quiet ? 0u : 1u);
         if (!c.quiet) {
@@ -387,8 +387,9 @@ TEST_P(TablesTest, CancelBetweenSections) {
         if (n == 2) g_nImportCancel = kImportCancel;
     };
     EXPECT_THROW(m_reader.ImportFile(false, true, &m_error), CUserException);
-    EXPECT_EQ(Count("TQ_WELL", "UWI = 'W1'"), 1u);  // merged before the cancel
+    EXPECT_EQ(Count("TQ_WELL", "UWI = 'W1'"), 0u);  // merged before the cancel, and taken back
     EXPECT_EQ(Count("TQ_FORMATION"), 0u);
+    EXPECT_FALSE(Db().InTransaction());
     EXPECT_TRUE(m_handed.empty());
     EXPECT_TRUE(TempLeft().empty());
 
@@ -396,6 +397,119 @@ TEST_P(TablesTest, CancelBetweenSections) {
     m_reader.m_pCancelFlag = nullptr;
     EXPECT_EQ(m_reader.ImportFile(false, true, &m_error), CImportExport::kImported);
     EXPECT_EQ(Count("TQ_FORMATION"), 1u);
+}
+
+// A file's changes to the database go in whole or not at all: whatever ends it early (a later
+// section that fails in its delete or in its records, a section without a class, a cancel) leaves
+// every table as it was before the file, the tables of its earlier sections and of their fix-ups
+// included.
+TEST_P(TablesTest, AFileChangesTheDatabaseWholeOrNotAtAll) {
+    // Reading only the header leaves no transaction behind.
+    ExportWriter header;
+    header.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(header, "W1", "Unread");
+    header.End();
+    PrepareFile(m_reader, header);
+    EXPECT_EQ(m_reader.ImportFile(true, true, &m_error), CImportExport::kImported);
+    EXPECT_FALSE(Db().InTransaction());
+
+    m_reader.m_pCancelFlag = &g_nImportCancel;
+    Db().ExecuteSQL("CREATE TABLE TQ_FRAGILE (UWI VARCHAR(255) CHECK (UWI <> 'W1'))");
+    Supply("CLinksSet", "TQ_FRAGILE");      // refuses the file's records
+    Supply("CSteerRefSet", "TQ_NO_TABLE");  // its delete statement fails
+    struct Case {
+        const char* name;
+        const char* tail;    // the last section: "" (none), "fragile", "missing", "unknown"
+        int cancelAtPump;    // 0: no cancel
+        bool imported;
+    } cases[] = {
+        {"records of the last section refused", "fragile", 0, false},
+        {"delete of the last section fails", "missing", 0, false},
+        {"a section without a class", "unknown", 0, false},
+        {"cancel between sections", "", 3, false},
+        {"a good file", "", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* sql : {"DELETE FROM TQ_WELL", "DELETE FROM TQ_WELL_2", "DELETE FROM TQ_WELL_3",
+                                "DELETE FROM TQ_FORMATION", "DELETE FROM TQ_PROJECT"})
+            Db().ExecuteSQL(sql);
+        Db().ExecuteSQL("INSERT INTO TQ_WELL (UWI, WELL_NAME) VALUES ('W1', 'Old name'), ('W2', 'Other well')");
+        Db().ExecuteSQL("INSERT INTO TQ_FORMATION (UWI) VALUES ('W1'), ('W2')");
+        Db().ExecuteSQL("INSERT INTO TQ_PROJECT (UWI) VALUES ('W1')");
+        auto tables = [&] {
+            std::string out;
+            for (const char* sql : {"SELECT UWI || ':' || WELL_NAME FROM TQ_WELL ORDER BY 1",
+                                    "SELECT UWI FROM TQ_WELL_2 ORDER BY 1", "SELECT UWI FROM TQ_WELL_3 ORDER BY 1",
+                                    "SELECT UWI FROM TQ_FORMATION ORDER BY 1", "SELECT UWI FROM TQ_PROJECT ORDER BY 1"}) {
+                out += "|";
+                for (const auto& v : Column(sql)) out += v.value_or("<null>") + " ";
+            }
+            return out;
+        };
+        const std::string before = tables();
+
+        ExportWriter w;
+        w.Header(HeaderOf("2016.0.2.0", "W1"));
+        WellSection(w, "W1", "New name");  // its fix-up adds the well's companion rows
+        ProbeSection(w, "TQ_FORMATION", "TQ_FORMATION", {"a", "b"});
+        ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {});
+        const std::string tail = c.tail;
+        if (tail == "fragile") ProbeSection(w, "TQ_LINKS", "TQ_FRAGILE", {"refused"});
+        if (tail == "missing") ProbeSection(w, "TQ_STEER_REF", "TQ_NO_TABLE", {"x"});
+        if (tail == "unknown") w.BeginTable("TQ_NOT_A_TABLE", "DELETE", "INSERT", 1).Str("x");
+        ProbeSection(w, "TQ_FORMATION", "TQ_FORMATION", {"c"});
+        w.End();
+        PrepareFile(m_reader, w);
+        g_nImportCancel = 0;
+        m_progress.pumps = 0;
+        m_progress.onPump = [&](int n) {
+            if (n == c.cancelAtPump) g_nImportCancel = kImportCancel;
+        };
+        m_error.clear();
+        if (c.cancelAtPump) {
+            EXPECT_THROW(m_reader.ImportFile(false, true, &m_error), CUserException);
+        } else {
+            EXPECT_EQ(m_reader.ImportFile(false, true, &m_error),
+                      c.imported ? CImportExport::kImported : CImportExport::kFailed)
+                << m_error;
+        }
+        EXPECT_FALSE(Db().InTransaction());
+        if (c.imported)
+            EXPECT_EQ(tables(), "|W1:New name W2:Other well |W1 |W1 |W1 W2 |") << before;
+        else
+            EXPECT_EQ(tables(), before);
+        EXPECT_TRUE(TempLeft().empty());
+    }
+    g_nImportCancel = 0;
+}
+
+// The server ends the reader's session between two sections: the file fails and the sections
+// merged before it are not in the database.
+TEST_P(TablesTest, AServerThatGoesAwayMidFileKeepsNoneOfIt) {
+    if (GetParam() != TestBackend::PostgreSQL) GTEST_SKIP() << "a SQLite database has no server to lose";
+    CDatabase session;
+    session.OpenEx(m_tdb->ConnectionString());
+    const auto pid = session.QueryColumn("SELECT pg_backend_pid()").at(0).value_or("");
+    ASSERT_FALSE(pid.empty());
+    m_reader.m_pDatabase = &session;
+    Db().ExecuteSQL("INSERT INTO TQ_WELL (UWI, WELL_NAME) VALUES ('W1', 'Old name')");
+    m_progress.onPump = [&](int n) {
+        if (n == 3) Db().ExecuteSQL("SELECT pg_terminate_backend(" + pid + ")");
+    };
+    ExportWriter w;
+    w.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(w, "W1", "New name");
+    ProbeSection(w, "TQ_FORMATION", "TQ_FORMATION", {"a"});
+    ProbeSection(w, "TQ_PROJECT", "TQ_PROJECT", {"b"});
+    w.End();
+    EXPECT_EQ(Import(w), CImportExport::kFailed);
+    EXPECT_NE(m_error, "");
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Old name"});
+    EXPECT_EQ(Count("TQ_WELL_2") + Count("TQ_FORMATION") + Count("TQ_PROJECT"), 0u);
+    EXPECT_TRUE(TempLeft().empty());
+    m_reader.m_pDatabase = &Db();
 }
 
 TEST_P(TablesTest, CancelBeforeTheViews) {

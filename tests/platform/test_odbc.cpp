@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+
 namespace {
 
 // A small table with one column of each kind the layer binds without the number type.
@@ -195,6 +198,82 @@ TEST_P(OdbcTest, RollbackUndoesAndCommitKeeps) {
     EXPECT_EQ(Count(), 2);
 }
 
+// Inner transactions are savepoints: each is all-or-nothing, an error inside one leaves the
+// outer one usable, and only the outermost decides what is kept.
+TEST_P(OdbcTest, InnerTransactionsAreSavepointsOfTheOutermost) {
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "outer commit" : "outer rollback");
+        Db().ExecuteSQL("DELETE FROM TQ_SAMPLE");
+        Insert("before");
+        ASSERT_TRUE(Db().BeginTrans());
+        Insert("a");
+        ASSERT_TRUE(Db().BeginTrans());
+        EXPECT_EQ(Db().TransactionDepth(), 2);
+        Insert("b");
+        EXPECT_TRUE(Db().CommitTrans());
+        EXPECT_EQ(Db().TransactionDepth(), 1);
+        EXPECT_TRUE(Db().InTransaction());
+
+        ASSERT_TRUE(Db().BeginTrans());
+        Insert("c");
+        EXPECT_THROW(Db().ExecuteSQL("INSERT INTO NO_SUCH_TABLE (X) VALUES (1)"), CDBException);
+        EXPECT_TRUE(Db().Rollback());
+        Insert("d");  // the failed statement did not spoil the outer transaction
+
+        ASSERT_TRUE(Db().BeginTrans());
+        Insert("e");
+        ASSERT_TRUE(Db().BeginTrans());
+        Insert("f");
+        EXPECT_EQ(Db().TransactionDepth(), 3);
+        EXPECT_TRUE(Db().Rollback());
+        EXPECT_TRUE(Db().CommitTrans());
+        EXPECT_EQ(Count(), 5);
+
+        EXPECT_TRUE(commit ? Db().CommitTrans() : Db().Rollback());
+        EXPECT_FALSE(Db().InTransaction());
+        EXPECT_EQ(Db().TransactionDepth(), 0);
+        auto names = Db().QueryColumn("SELECT NAME FROM TQ_SAMPLE ORDER BY NAME");
+        EXPECT_EQ(names, commit ? (std::vector<std::optional<std::string>>{"a", "b", "before", "d", "e"})
+                                : (std::vector<std::optional<std::string>>{"before"}));
+    }
+}
+
+// A scope rolls back whatever way it is left unless committed; a savepoint that cannot be
+// returned to makes the outer commit fail instead of keeping the rest.
+TEST_P(OdbcTest, TransactionScopesAndALostSavepoint) {
+    try {
+        CTransactionScope outer(&Db());
+        Insert("x");
+        {
+            CTransactionScope inner(&Db());
+            Insert("y");
+            inner.Commit();
+        }
+        throw std::runtime_error("leaves the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(Count(), 0);
+    EXPECT_FALSE(Db().InTransaction());
+    {
+        CTransactionScope outer(&Db());
+        Insert("kept");
+        outer.Commit();
+    }
+    EXPECT_EQ(Count(), 1);
+
+    ASSERT_TRUE(Db().BeginTrans());
+    Insert("lost");
+    ASSERT_TRUE(Db().BeginTrans());
+    // The savepoint disappears under the layer (as when the server ends the transaction).
+    Db().ExecuteSQL("RELEASE SAVEPOINT s1");
+    EXPECT_NO_THROW(EXPECT_FALSE(Db().Rollback()));
+    EXPECT_THROW(Db().CommitTrans(), CDBException);
+    EXPECT_TRUE(Db().InTransaction());
+    Db().Rollback();
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_EQ(Count(), 1);
+}
+
 TEST_P(OdbcTest, ErrorsCarryTheDriverMessageStateAndNativeCode) {
     try {
         Db().ExecuteSQL("SELECT * FROM NO_SUCH_TABLE");
@@ -359,6 +438,28 @@ TEST_P(OdbcTest, HeldBackRowsOfAVeryWideTableGoInStatementsTheDriverTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcTest, FERRUND_BACKENDS, PrintBackend);
+
+// The server ends the session inside a transaction: the rollbacks of the way out report the
+// failure and raise nothing, and the connection is out of its transaction afterwards.
+TEST(OdbcLostSession, RollbacksOfTheWayOutRaiseNothing) {
+    TestDatabase tdb(TestBackend::PostgreSQL);
+    CDatabase session;
+    session.OpenEx(tdb.ConnectionString());
+    session.ExecuteSQL("CREATE TABLE TQ_LOST (NAME VARCHAR(10))");
+    const auto pid = session.QueryColumn("SELECT pg_backend_pid()").at(0).value_or("");
+    ASSERT_FALSE(pid.empty());
+    auto scoped = [&] {
+        CTransactionScope file(&session);
+        CTransactionScope section(&session);
+        session.ExecuteSQL("INSERT INTO TQ_LOST (NAME) VALUES ('x')");
+        tdb.Db().ExecuteSQL("SELECT pg_terminate_backend(" + pid + ")");
+        session.ExecuteSQL("INSERT INTO TQ_LOST (NAME) VALUES ('y')");
+    };
+    EXPECT_THROW(scoped(), CDBException);  // the statement's own error, not one of the rollbacks
+    EXPECT_FALSE(session.InTransaction());
+    EXPECT_EQ(session.TransactionDepth(), 0);
+    EXPECT_NO_THROW(session.Close());
+}
 
 TEST(OdbcConnect, UnknownDataSourceRaises) {
     TestOdbc::Init();

@@ -1,0 +1,266 @@
+// The real import pass (reader, access test, copy, removal) killed with SIGKILL at random
+// moments while it replaces wells that are already in the database: after every kill each
+// file is still in the export folder or whole in "oldfiles/" or "badfiles/", and each well is
+// all old or all new in every one of its tables. A pass run to its end then imports them all.
+#include "app/core/import_pass.h"
+#include "app_test_util.h"
+#include "db/schema.h"
+#include "export_file.h"
+#include "import/import_export.h"
+#include "platform/settings.h"
+#include "tables/detail/det_lithology.h"
+#include "tables/well/well.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#ifdef FERRUND_PASS_RUNNER
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWells = 5;
+
+// What one export of a well holds: its marker in every table, and how many rows.
+struct Generation {
+    std::string marker;
+    int lithologyRows;
+    int accessoryRows;
+};
+const Generation kOld{"old", 40, 20};
+const Generation kNew{"new", 1500, 700};
+
+std::string Uwi(int well) { return "KW-" + std::to_string(well); }
+std::string FileName(int well) { return "kw-" + std::to_string(well) + ".exp"; }
+
+// The well row, one lithology group, its entries, and accessories merged by key in the update
+// mode (the new file edits the old rows and adds more).
+ExportWriter WellStream(int well, const Generation& g) {
+    const std::string uwi = Uwi(well);
+    ExportHeader h;
+    h.uwi = uwi;
+    h.wellName = g.marker + " " + uwi;
+    ExportWriter w;
+    w.Header(h);
+    CWellSet wellSet;
+    w.BeginTable("TQ_WELL", "DELETE FROM TQ_WELL WHERE UWI = '" + uwi + "'", "INSERT", 1);
+    WriteRecord(w, wellSet, {{"UWI", uwi}, {"WELL_NAME", g.marker + " " + uwi}});
+    CDetLithologyGroupSet group;
+    w.BeginTable("TQ_DET_LITHOLOGY_GROUP", "DELETE FROM TQ_DET_LITHOLOGY_GROUP WHERE UWI = '" + uwi + "'", "INSERT", 1);
+    WriteRecord(w, group, {{"UWI", uwi}, {"GROUP_ID", g.marker}});
+    CDetLithologySet lithology;
+    w.BeginTable("TQ_DET_LITHOLOGY", "DELETE FROM TQ_DET_LITHOLOGY WHERE UWI = '" + uwi + "'", "INSERT",
+                 static_cast<uint16_t>(g.lithologyRows));
+    for (int r = 0; r < g.lithologyRows; ++r)
+        WriteRecord(w, lithology,
+                    {{"UWI", uwi}, {"GROUP_ID", g.marker}, {"MD_1", std::to_string(r)}, {"MAJOR_ROCK_TYPE", g.marker},
+                     {"SEQ_NO", std::to_string(r)}});
+    CDetAccessorySet accessory;
+    w.BeginTable("TQ_DET_ACCESSARY", "[RETAIN]", "UPDATE", static_cast<uint16_t>(g.accessoryRows));
+    for (int r = 0; r < g.accessoryRows; ++r)
+        WriteRecord(w, accessory, {{"UWI", uwi}, {"GROUP_ID", "G"}, {"MD", std::to_string(r)}, {"CATEGORY", g.marker}});
+    w.End();
+    return w;
+}
+
+class KilledPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_db = std::make_unique<TestDatabase>(TestBackend::SQLite);
+        CreateSchema(Db(), false);
+        fs::create_directories(m_work / "export/oldfiles");
+        fs::create_directories(m_work / "export/badfiles");
+        fs::create_directories(m_work / "home");
+        fs::create_directories(m_work / "tmp");
+        m_settings = m_work / "settings.ini";
+        AppProfile().SetPath(m_settings);
+        AppProfile().WriteProfileString("General", "Home Directory", m_work / "home");
+        for (int i = 1; i <= kWells; ++i) {
+            const std::string path = m_work / FileName(i);
+            WriteExportFile(path, WellStream(i, kNew));
+            m_newFiles[FileName(i)] = ReadFile(path);
+            fs::remove(path);
+        }
+    }
+    void TearDown() override {
+        AppProfile().SetPath("");
+        const std::string& connect = m_db->ConnectionString();
+        const size_t at = connect.find("Database=");
+        m_db.reset();
+        if (at != std::string::npos) {
+            const std::string file = connect.substr(at + 9, connect.find(';', at) - at - 9);
+            std::error_code ec;
+            fs::remove(file + "-journal", ec);
+        }
+    }
+
+    CDatabase& Db() { return m_db->Db(); }
+    std::string ExportDir() const { return m_work / "export"; }
+
+    // Every well as its old export left it, the new files in the export folder and nothing moved.
+    void Reset() {
+        for (const char* table : {"TQ_WELL", "TQ_DET_LITHOLOGY_GROUP", "TQ_DET_LITHOLOGY", "TQ_DET_ACCESSARY"})
+            Db().ExecuteSQL(std::string("DELETE FROM ") + table + " WHERE UWI LIKE 'KW-%'");
+        CImportExport reader;
+        reader.m_pDatabase = &Db();
+        reader.m_strDbKind = "MICROSOFT JET";
+        reader.m_strDbUnits = "M";
+        for (int i = 1; i <= kWells; ++i) {
+            reader.m_strExpFile = m_work / "old.exp";
+            reader.m_strPassword = kExportPassword;
+            WriteExportFile(reader.m_strExpFile, WellStream(i, kOld));
+            CString error;
+            ASSERT_EQ(reader.ImportFile(false, true, &error), CImportExport::kImported) << error;
+            fs::remove(reader.m_strExpFile);
+        }
+        for (const char* sub : {"oldfiles", "badfiles"}) {
+            fs::remove_all(ExportDir() + "/" + sub);
+            fs::create_directories(ExportDir() + "/" + sub);
+        }
+        for (const auto& [name, bytes] : m_newFiles) WriteFile(ExportDir() + "/" + name, bytes);
+    }
+
+    // Starts the pass in a process of its own.
+    pid_t StartPass() {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+        env.push_back("TMPDIR=" + (m_work / "tmp"));
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = FERRUND_PASS_RUNNER, connect = m_db->ConnectionString(), dir = ExportDir(),
+                    password = kExportPassword;
+        std::vector<char*> argv = {program.data(), connect.data(), dir.data(), m_settings.data(), password.data(),
+                                   nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string log = m_work / "pass.log";
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        pid_t pid = -1;
+        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
+
+    // Exit status of a pass, or -1 when a signal ended it.
+    static int Wait(pid_t pid) {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // A well's rows in every table, summed up.
+    std::string WellState(int well) {
+        const std::vector<SqlValue> uwi = {SqlValue::MakeText(Uwi(well))};
+        auto join = [&](const std::string& sql) {
+            std::string out;
+            for (const auto& v : Db().QueryColumn(sql, uwi)) out += (out.empty() ? "" : ",") + v.value_or("<null>");
+            return out;
+        };
+        return "well=" + join("SELECT WELL_NAME FROM TQ_WELL WHERE UWI = ?") +
+               " group=" + join("SELECT GROUP_ID FROM TQ_DET_LITHOLOGY_GROUP WHERE UWI = ?") +
+               " lithology=" + join("SELECT MAJOR_ROCK_TYPE || '*' || COUNT(*) FROM TQ_DET_LITHOLOGY WHERE UWI = ? "
+                                    "GROUP BY MAJOR_ROCK_TYPE ORDER BY 1") +
+               " accessories=" + join("SELECT CATEGORY || '*' || COUNT(*) FROM TQ_DET_ACCESSARY WHERE UWI = ? "
+                                      "GROUP BY CATEGORY ORDER BY 1");
+    }
+    static std::string StateOf(int well, const Generation& g) {
+        return "well=" + g.marker + " " + Uwi(well) + " group=" + g.marker + " lithology=" + g.marker + "*" +
+               std::to_string(g.lithologyRows) + " accessories=" + g.marker + "*" + std::to_string(g.accessoryRows);
+    }
+
+    // The checks after a pass ended in any way; answers how many files the pass had moved.
+    int CheckFilesAndWells(const std::string& when) {
+        SCOPED_TRACE(when);
+        int moved = 0;
+        for (int i = 1; i <= kWells; ++i) {
+            const std::string name = FileName(i);
+            const std::string& bytes = m_newFiles[name];
+            auto whole = [&](const std::string& path) { return Exists(path) && ReadFile(path) == bytes; };
+            const bool waiting = Exists(ExportDir() + "/" + name);
+            const bool imported = whole(ExportDir() + "/oldfiles/" + name);
+            const bool failed = whole(ExportDir() + "/badfiles/" + name);
+            if (waiting) {
+                EXPECT_TRUE(whole(ExportDir() + "/" + name)) << name << " changed in the export folder";
+            } else {
+                EXPECT_TRUE(imported || failed) << name << " is gone from the export folder and not whole elsewhere";
+                ++moved;
+            }
+            EXPECT_FALSE(failed) << name << " went to badfiles; log:\n" << ReadFile(m_work / "pass.log");
+            const std::string state = WellState(i);
+            if (imported && !waiting)
+                EXPECT_EQ(state, StateOf(i, kNew)) << name << " was moved as imported";
+            else
+                EXPECT_TRUE(state == StateOf(i, kOld) || state == StateOf(i, kNew)) << name << ": " << state;
+        }
+        return moved;
+    }
+
+    TempDir m_work;
+    std::string m_settings;
+    std::unique_ptr<TestDatabase> m_db;
+    std::map<std::string, std::string> m_newFiles;
+};
+
+TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKilled) {
+    // How long a whole pass takes here, so the kills spread over all of it.
+    Reset();
+    const auto start = Clock::now();
+    const pid_t first = StartPass();
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(Wait(first), 0) << ReadFile(m_work / "pass.log");
+    const auto full = Clock::now() - start;
+    ASSERT_EQ(CheckFilesAndWells("a whole pass"), kWells);
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<long long> delay(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 11 / 10);
+    const auto budget = Clock::now() + std::chrono::seconds(25);
+    int kills = 0, resets = 0, finishedFirst = 0;
+    Reset();
+    while (kills < 50 && Clock::now() < budget && !HasFailure()) {
+        // A pass that has moved every file starts over from the old wells.
+        if (ListExportFiles(ExportDir() + "/").empty()) {
+            Reset();
+            ++resets;
+        }
+        const pid_t pid = StartPass();
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ::kill(pid, SIGKILL);
+        if (Wait(pid) != -1) ++finishedFirst;
+        ++kills;
+        CheckFilesAndWells("after kill " + std::to_string(kills));
+    }
+    ASSERT_FALSE(HasFailure());
+    EXPECT_GE(kills, 20);
+    // Kills must land inside the pass, or the test shows nothing.
+    EXPECT_GE(kills - finishedFirst, kills / 4) << finishedFirst << " of " << kills << " passes ended before their kill";
+    RecordProperty("kills", kills);
+    RecordProperty("resets", resets);
+    RecordProperty("ended_before_kill", finishedFirst);
+    RecordProperty("pass_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(full).count()));
+
+    // A pass left to run finishes every file that is left.
+    const pid_t last = StartPass();
+    ASSERT_GT(last, 0);
+    ASSERT_EQ(Wait(last), 0) << ReadFile(m_work / "pass.log");
+    EXPECT_EQ(CheckFilesAndWells("the pass after the kills"), kWells);
+    for (int i = 1; i <= kWells; ++i) EXPECT_EQ(WellState(i), StateOf(i, kNew));
+    EXPECT_TRUE(ListExportFiles(ExportDir() + "/").empty());
+}
+
+}  // namespace
+
+#endif
