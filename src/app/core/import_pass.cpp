@@ -5,13 +5,36 @@
 ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName) {
     switch (status) {
     case 1: return {"ok", message, logName + " [" + wellName + "]", "oldfiles"};
-    case kFileBusy: return {"WAIT", message, "", ""};
+    case kFileBusy: return {kWaitStatus, message, "", ""};
     case 0:
     case -1:
     case -2: return {"FAILED", message, "", "badfiles"};
     default: return {"UNKNOWN", message, "", "badfiles"};
     }
 }
+
+ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message) {
+    // A log line is one line, whatever the driver's text holds.
+    return {kWaitStatus, FaultText(fault), message.substr(0, message.find('\n')), ""};
+}
+
+namespace {
+
+// A connection closed after it was lost is opened again; false, with one line, when it cannot be.
+bool ConnectionReady(const CStation& station, const ImportPassHooks& hooks) {
+    CDatabase* db = station.m_pDatabase.get();
+    if (db == nullptr || db->IsOpen()) return true;
+    CString error;
+    try {
+        if (db->Reopen()) return true;
+    } catch (const CException& e) {
+        error = e.what();
+    }
+    hooks.log(kWaitStatus, "", error.substr(0, error.find('\n')), kNoConnectionText);
+    return false;
+}
+
+}  // namespace
 
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
 
@@ -28,6 +51,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
 
     try {
         for (const ExportEntry& file : files) {
+            if (!ConnectionReady(station, hooks)) break;
             size_t tryIndex = 0;
             CString message;
             CString path;
@@ -52,9 +76,14 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                 ++tryIndex;
             } while (status == -1 && tryIndex < passwords.size());
 
-            ImportOutcome o = DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
-                                            status == 1 ? importer.WellName() : CString());
+            const EnvironmentFault fault = status == 1 || status == kFileBusy ? EnvironmentFault::None : importer.Fault();
+            ImportOutcome o = fault != EnvironmentFault::None
+                                  ? FaultOutcome(fault, message)
+                                  : DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
+                                                  status == 1 ? importer.WellName() : CString());
             hooks.log(o.status, file.lowerName, o.detail, o.message);
+            // Closed, so that the next file (or pass) opens it again first.
+            if (fault == EnvironmentFault::ConnectionLost && station.m_pDatabase) station.m_pDatabase->Close();
             if (o.subfolder.empty()) continue;
 
             const CString destination = station.m_strExportDir + o.subfolder + "/" + file.lowerName;
