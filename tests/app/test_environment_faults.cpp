@@ -61,13 +61,14 @@ protected:
 
     // One well's file: a survey view and the well row.
     void PutWell(const std::string& file, const std::string& uwi, const std::string& name,
-                 const std::string& view = "plan") {
+                 const std::string& view = "plan", std::string deleteStatement = {}) {
+        if (deleteStatement.empty()) deleteStatement = "DELETE FROM TQ_WELL WHERE UWI = '" + uwi + "'";
         ExportWriter w;
         ExportHeader h = HeaderOf("2016.0.2.0", uwi);
         h.wellName = name;
         w.Header(h);
         w.View("Plan.svw", BytesOf(view));
-        w.BeginTable("TQ_WELL", "DELETE FROM TQ_WELL WHERE UWI = '" + uwi + "'", "INSERT", 1);
+        w.BeginTable("TQ_WELL", deleteStatement, "INSERT", 1);
         CWellSet prototype;
         WriteRecord(w, prototype, {{"UWI", uwi}, {"WELL_NAME", name}});
         w.End();
@@ -221,13 +222,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::Combine(FERRUND_BACKENDS, 
 
 // ---- the connection ----
 
-class ClosedConnection : public StationPass, public ::testing::TestWithParam<TestBackend> {
+class StationPassTest : public StationPass, public ::testing::TestWithParam<TestBackend> {
 protected:
     void SetUp() override { Start(GetParam()); }
     void TearDown() override { Stop(); }
 };
 
-TEST_P(ClosedConnection, IsOpenedAgainBeforeTheFirstFile) {
+TEST_P(StationPassTest, AStatementTheDatabaseRefusesIsStillTheFilesFault) {
+    PutWell("w1.exp", "W1", "One", "plan", "DELETE FROM TQ_WELL WHERE NO_SUCH_COLUMN = 'W1'");
+    EXPECT_TRUE(Pass({"w1.exp"}));
+    ASSERT_EQ(m_lines.size(), 1u) << ::testing::PrintToString(m_lines);
+    EXPECT_EQ(m_lines[0].status, "UNKNOWN");
+    EXPECT_THAT(ToUpper(m_lines[0].message), HasSubstr("NO_SUCH_COLUMN"));
+    EXPECT_THAT(BadFiles(), ElementsAre("w1.exp"));
+    EXPECT_EQ(WellName("W1"), "<none>");
+}
+
+TEST_P(StationPassTest, AClosedConnectionIsOpenedAgainBeforeTheFirstFile) {
     PutWell("w1.exp", "W1", "One");
     m_station.m_pDatabase->Close();
     EXPECT_TRUE(Pass({"w1.exp"}));
@@ -236,7 +247,7 @@ TEST_P(ClosedConnection, IsOpenedAgainBeforeTheFirstFile) {
     EXPECT_EQ(WellName("W1"), "One");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ClosedConnection, FERRUND_BACKENDS, PrintBackend);
+INSTANTIATE_TEST_SUITE_P(Backends, StationPassTest, FERRUND_BACKENDS, PrintBackend);
 
 // The server ends our session in the middle of a pass (as a server shutdown or an administrator
 // does). SQLite has no server to lose: its file stays open in the process.
