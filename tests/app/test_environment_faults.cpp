@@ -10,6 +10,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -132,6 +137,8 @@ protected:
     void SetUp() override { Start(std::get<0>(GetParam())); }
     void TearDown() override {
         m_other.reset();
+        // An immutable file could not be removed.
+        if (!m_readOnlyFile.empty()) SetImmutable(m_readOnlyFile, false);
         Stop();
     }
     bool Sqlite() const { return std::get<0>(GetParam()) == TestBackend::SQLite; }
@@ -150,9 +157,10 @@ protected:
                                          : "LOCK TABLE TQ_WELL IN ACCESS EXCLUSIVE MODE");
             break;
         case Cause::DatabaseReadOnly:
-            // Root writes any file whatever its mode, so the session is made read-only instead; the
-            // driver then answers as for a read-only database.
-            db.ExecuteSQL(Sqlite() ? "PRAGMA query_only = 1" : "SET default_transaction_read_only = on");
+            // As an administrator would make it read-only; the station's session is closed, so that
+            // the pass opens one that finds the database so.
+            SetReadOnly(true);
+            db.Close();
             break;
         case Cause::TempFolderFull: m_full = std::make_unique<ScopedFileSizeLimit>(kFolderRoom); break;
         case Cause::HomeFolderFullDuringView:
@@ -167,13 +175,44 @@ protected:
         m_full.reset();
         m_progress.onPump = nullptr;
         if (what == Cause::DatabaseLocked) m_other->Rollback();
-        if (what == Cause::DatabaseReadOnly)
-            m_station.m_pDatabase->ExecuteSQL(Sqlite() ? "PRAGMA query_only = 0"
-                                                       : "SET default_transaction_read_only = off");
+        if (what == Cause::DatabaseReadOnly) {
+            SetReadOnly(false);
+            m_station.m_pDatabase->Close();
+        }
+    }
+
+    // SQLite: the database file made immutable (root writes a file whatever its mode; where the
+    // flag cannot be set, the test does not run as root and the mode is enough). PostgreSQL: the
+    // database's sessions default to read-only transactions.
+    void SetReadOnly(bool on) {
+        if (!Sqlite()) {
+            const std::string name = m_tdb->Db().QueryColumn("SELECT current_database()").at(0).value_or("");
+            m_tdb->Db().ExecuteSQL("ALTER DATABASE " + name +
+                                   (on ? " SET default_transaction_read_only = on" : " RESET default_transaction_read_only"));
+            return;
+        }
+        const std::string& connect = m_tdb->ConnectionString();
+        const size_t start = connect.find("Database=") + 9;
+        const std::string file = connect.substr(start, connect.find(';', start) - start);
+        if (!SetImmutable(file, on)) {
+            ASSERT_EQ(::chmod(file.c_str(), on ? 0444 : 0644), 0) << file;
+        }
+        m_readOnlyFile = on ? file : std::string();
+    }
+    static bool SetImmutable(const std::string& file, bool on) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
     }
 
     std::unique_ptr<CDatabase> m_other;
     std::unique_ptr<ScopedFileSizeLimit> m_full;
+    std::string m_readOnlyFile;
 };
 
 TEST_P(FaultTable, TheFileWaitsUntouchedAndImportsOnceTheFaultIsGone) {
