@@ -78,13 +78,19 @@ bool LoadFileBytes(CByteArray& bytes, const CString& path) {
     return true;
 }
 
-FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes) {
+FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* error) {
+    int ignored = 0;
+    int& failure = error ? *error : ignored;
+    failure = 0;
     CString target = path;
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         // A link is followed as an ordinary write would: the file it names is replaced.
         char* real = ::realpath(path.c_str(), nullptr);
-        if (real == nullptr) return FileWrite::NotOpened;
+        if (real == nullptr) {
+            failure = errno;
+            return FileWrite::NotOpened;
+        }
         target = real;
         std::free(real);
     }
@@ -96,10 +102,20 @@ FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes) {
     const CString name = slash == CString::npos ? target : target.substr(slash + 1);
     CString tmp;
     const int fd = CreateBeside(folder, name, tmp);
-    if (fd < 0) return FileWrite::NotOpened;
+    if (fd < 0) {
+        failure = errno;
+        return FileWrite::NotOpened;
+    }
     bool ok = WriteAll(fd, bytes) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(tmp.c_str(), target.c_str()) == 0;
+    if (!ok) failure = errno;
+    if (::close(fd) != 0 && ok) {
+        failure = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+        failure = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         return FileWrite::Failed;

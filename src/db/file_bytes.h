@@ -11,9 +11,10 @@ bool LoadFileBytes(CByteArray& bytes, const CString& path);
 // the old one, so a failure at any point leaves the old file (or no file) as it was and nothing
 // of the new one behind. NotOpened: nothing could be started (no folder, no right to create a
 // file in it, or the path names something other than a regular file or a link to one).
-// Failed: a write, sync or rename error.
+// Failed: a write, sync or rename error. *error (when given) receives the error number of the
+// call that failed, 0 when none did (a target that is not a regular file).
 enum class FileWrite { Done, NotOpened, Failed };
-FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes);
+FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* error = nullptr);
 
 // Writes the bytes as the file at path, creating its folders. An existing file with
 // other bytes is replaced only after the user agreed (a SYMBOLM path follows the answer

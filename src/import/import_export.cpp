@@ -46,6 +46,7 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
         ~TempGuard() { self.RemoveTempDirectory(); }
     } tempGuard{*this};
     RemoveTempDirectory();
+    m_environmentFault = EnvironmentFault::None;
 
     CString expanded;
     if (!ExpandFile(m_strExpFile, &expanded, m_strPassword, quiet, error)) return kInvalidArchive;
@@ -92,7 +93,10 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
 
     RemoveTempDirectory();
     m_strTempDir = GetTempDirectory();
-    if (m_strTempDir.empty()) throw CFileException("", "No temporary directory can be made for " + archive);
+    if (m_strTempDir.empty()) {
+        m_environmentFault = EnvironmentFault::TempFolder;
+        throw CFileException("", "No temporary directory can be made for " + archive);
+    }
     const CString member = m_strTempDir + "/" + kMemberName;
     if (expanded) *expanded = member;
 
@@ -104,9 +108,12 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
         Report(kTextTooLarge, kTextTooLarge, quiet, error);
         return false;
     }
-    if (status == zip::ExpandStatus::WriteFailed || status == zip::ExpandStatus::NoSpace)
+    if (status == zip::ExpandStatus::WriteFailed || status == zip::ExpandStatus::NoSpace) {
+        // The member goes into a folder of our own: a write that fails there is the folder's fault.
+        m_environmentFault = EnvironmentFault::TempFolder;
         throw CFileException(member, "Cannot write " + member +
                                          (status == zip::ExpandStatus::NoSpace ? ": too little free space" : ""));
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The reader of one export archive: expands it with a password, checks the maker signature,
 // the header and the storage units, writes the survey views and merges every table section
 // into the database through its table set, then runs the fix-ups that follow some tables.
+#include "db/environment_fault.h"
 #include "db/ext_recordset.h"
 #include "import/progress.h"
 #include "platform/archive.h"
@@ -124,6 +125,9 @@ public:
     bool m_bAskEntireWell = true;
     CString m_strWellRowUWI;
     CString m_strWellRowName;
+    // Why the last ImportFile failed when the surroundings are to blame (the temporary or home
+    // folder); None otherwise. Database faults are told by the driver's error.
+    EnvironmentFault m_environmentFault = EnvironmentFault::None;
     std::vector<CString> m_arrPercentFillRows;
 
 protected:

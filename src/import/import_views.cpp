@@ -39,12 +39,12 @@ bool CImportExport::WriteView(const CString& name, const CByteArray& content, bo
     std::filesystem::create_directories(folder, ec);
 
     // Written beside and renamed over the old view: a failure leaves the old one whole.
-    switch (ReplaceFileBytes(path, content)) {
-    case FileWrite::Done: return true;
-    case FileWrite::NotOpened: m_strViewError = "Failed to open " + path; return false;
-    case FileWrite::Failed: break;
-    }
+    int error = 0;
+    const FileWrite result = ReplaceFileBytes(path, content, &error);
+    if (result == FileWrite::Done) return true;
+    m_environmentFault = HomeFolderFault(error);
     m_strViewError = "Failed to open " + path;
+    if (result == FileWrite::NotOpened) return false;
     if (!quiet) AfxMessageBox(m_strViewError, MB_OK | MB_ICONERROR);
     return false;
 }

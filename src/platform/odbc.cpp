@@ -117,12 +117,24 @@ DiagRecords Diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     return d;
 }
 
+// The driver error raised last on this thread.
+thread_local std::optional<CDBException> t_lastError;
+
+[[noreturn]] void ThrowNoted(const CDBException& e) {
+    t_lastError = e;
+    throw e;
+}
+
 }  // namespace
 
 void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context) {
     DiagRecords d = Diagnostics(handleType, handle);
-    throw CDBException(d.text.empty() ? context : d.text, d.state, d.native, d.origin);
+    ThrowNoted(CDBException(d.text.empty() ? context : d.text, d.state, d.native, d.origin));
 }
+
+const CDBException* LastOdbcError() { return t_lastError ? &*t_lastError : nullptr; }
+
+void ClearLastOdbcError() { t_lastError.reset(); }
 
 std::string OdbcQuoteValue(const std::string& value) {
     if (value.find_first_of(";{}=") == std::string::npos && (value.empty() || (value.front() != ' ' && value.back() != ' ')))
@@ -157,7 +169,14 @@ std::string SqlIdentifier(const std::string& name, Backend backend) {
 
 CDatabase::CDatabase() = default;
 
-CDatabase::~CDatabase() { Close(); }
+CDatabase::~CDatabase() {
+    Close();
+    if (m_connectArgs) m_connectArgs->Wipe();
+}
+
+void CDatabase::ConnectArgs::Wipe() {
+    for (std::string* s : {&connectionString, &dsn, &uid, &pwd}) std::fill(s->begin(), s->end(), '\0');
+}
 
 namespace {
 // "KEY=value;KEY={va;lue}" into its pairs; false when the text does not parse.
@@ -233,6 +252,23 @@ bool CDatabase::OpenEx(const CString& connectionString) {
     return IsOpen();
 }
 
+bool CDatabase::IsConnectionDead() const {
+    if (!IsOpen()) return false;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return OdbcOk(SQLGetConnectAttr(m_hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
+bool CDatabase::Reopen() {
+    if (!m_connectArgs) return false;
+    // Connect keeps its own copy of the values before it wipes these.
+    const ConnectArgs& args = *m_connectArgs;
+    if (args.byName)
+        Connect({}, &args.dsn, &args.uid, &args.pwd);
+    else
+        Connect(args.connectionString);
+    return IsOpen();
+}
+
 void CDatabase::Connect(const std::string& connectionString, const std::string* dsn, const std::string* uid,
                         const std::string* pwd) {
     Close();
@@ -267,8 +303,20 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
         m_hdbc = SQL_NULL_HDBC;
         SQLFreeHandle(SQL_HANDLE_ENV, m_henv);
         m_henv = SQL_NULL_HENV;
-        throw CDBException(d.text.empty() ? "Connection failed." : d.text, d.state, d.native, d.origin);
+        ThrowNoted(CDBException(d.text.empty() ? "Connection failed." : d.text, d.state, d.native, d.origin));
     }
+    ConnectArgs args;
+    args.byName = dsn != nullptr;
+    if (dsn) {
+        args.dsn = *dsn;
+        args.uid = *uid;
+        args.pwd = *pwd;
+    } else {
+        args.connectionString = connectionString;
+    }
+    if (m_connectArgs) m_connectArgs->Wipe();
+    m_connectArgs = args;
+    args.Wipe();
     char name[128] = {0};
     SQLSMALLINT len = 0;
     SQLGetInfo(m_hdbc, SQL_DBMS_NAME, name, sizeof name, &len);
@@ -277,6 +325,17 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
     SQLUSMALLINT txn = SQL_TC_NONE;
     SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &txn, sizeof txn, nullptr);
     m_bTransactions = txn != SQL_TC_NONE;
+    if (m_backend == Backend::PostgreSQL) LimitLockWait();
+}
+
+void CDatabase::LimitLockWait() {
+    // A lock held by another session would otherwise block the unattended station for good; a
+    // wait configured for the server, role or data source is kept.
+    try {
+        QueryColumn("SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'");
+    } catch (const CDBException&) {
+        // A server without the setting waits as it always did.
+    }
 }
 
 void CDatabase::Close() {

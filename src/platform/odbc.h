@@ -73,8 +73,13 @@ public:
                       const CString& connect = "ODBC;", bool useCursorLib = true);
     // Opens with a complete ODBC connection string ("DSN=...;UID=..." or "DRIVER=...").
     bool OpenEx(const CString& connectionString);
+    // Opens again with what the last successful Open or OpenEx used (after a lost connection).
+    // False when it was never open; raises CDBException as Open does.
+    bool Reopen();
     virtual void Close();
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
+    // The driver knows the open connection is gone (not every error that loses it says so by its state).
+    bool IsConnectionDead() const;
 
     // Transactions; where the driver supports none they do nothing. They nest: the outermost
     // BeginTrans starts the transaction, an inner one a savepoint that its CommitTrans releases
@@ -124,6 +129,17 @@ protected:
     bool m_bTransLost = false;  // a savepoint could not be returned to: the commit must fail
     CString m_strDataSource;
     IPendingRows* m_pending = nullptr;
+
+private:
+    // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
+    struct ConnectArgs {
+        bool byName = false;
+        std::string connectionString, dsn, uid, pwd;
+        void Wipe();
+    };
+    std::optional<ConnectArgs> m_connectArgs;
+    // PostgreSQL: a lock held elsewhere fails a statement after 5 s, as SQLite's busy timeout does.
+    void LimitLockWait();
 };
 
 // A transaction (a savepoint inside another) that rolls back unless committed, whichever way
@@ -154,6 +170,10 @@ std::string SqlIdentifier(const std::string& name, Backend backend);
 
 // Raises CDBException with the diagnostics of a handle.
 [[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context);
+// The driver error raised last on this thread (as errno is), so that a caller can tell what stopped
+// work whose own handlers turned the error into text; null when none since the last clear.
+const CDBException* LastOdbcError();
+void ClearLastOdbcError();
 bool OdbcOk(SQLRETURN rc);
 
 // A prepared statement with bound parameters.

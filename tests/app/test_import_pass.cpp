@@ -45,6 +45,7 @@ public:
     std::map<CString, CString> messages;
     CString cancelOn;  // raising CUserException for this file
     CString throwOn;   // raising another failure for this file
+    std::map<CString, EnvironmentFault> faults;  // what Fault answers after a try of the file
     std::vector<Try> tries;
     std::function<void()> afterTry;
 
@@ -52,6 +53,7 @@ public:
         tries.push_back({path, password, userId});
         if (afterTry) afterTry();
         const CString name = path.substr(path.rfind('/') + 1);
+        m_fault = faults.count(name) ? faults[name] : EnvironmentFault::None;
         if (name == cancelOn) throw CUserException();
         if (name == throwOn) throw CArchiveException(CArchiveException::endOfFile, "unexpected end of file");
         if (rightPassword.count(name) && rightPassword[name] != password) {
@@ -63,6 +65,10 @@ public:
     }
     CString LogName() const override { return "Main Log"; }
     CString WellName() const override { return "Test Well"; }
+    EnvironmentFault Fault() const override { return m_fault; }
+
+private:
+    EnvironmentFault m_fault = EnvironmentFault::None;
 };
 
 class ImportPassTest : public ::testing::Test {
@@ -190,6 +196,30 @@ TEST_F(ImportPassTest, ReaderFailureWithoutACodeCountsAsFailed) {
     EXPECT_TRUE(Run({"truncated.exp"}));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"FAILED", "truncated.exp", "", "unexpected end of file"}));
     EXPECT_TRUE(Exists(m_dir / "badfiles/truncated.exp"));
+}
+
+TEST_F(ImportPassTest, AFaultOfTheEnvironmentKeepsTheFileWithAWaitLine) {
+    for (const char* n : {"locked.exp", "nospace.exp", "good.exp"}) Put(n);
+    m_importer.results["locked.exp"] = -4;
+    m_importer.messages["locked.exp"] = "[SQLite]database is locked (5)\nError while executing the query";
+    m_importer.faults["locked.exp"] = EnvironmentFault::DatabaseBusy;
+    m_importer.throwOn = "nospace.exp";
+    m_importer.faults["nospace.exp"] = EnvironmentFault::TempFolder;
+    // An imported file is imported, whatever a try noted on the way.
+    m_importer.faults["good.exp"] = EnvironmentFault::DatabaseBusy;
+    EXPECT_TRUE(Run({"locked.exp", "nospace.exp", "good.exp"}));
+    EXPECT_THAT(m_lines,
+                ElementsAre(LogLine{"WAIT", "locked.exp", "[SQLite]database is locked (5)", "Database busy. Try again later."},
+                            LogLine{"WAIT", "nospace.exp", "unexpected end of file",
+                                    "Cannot use the temporary folder. Try again later."},
+                            LogLine{"ok", "good.exp", "Main Log [Test Well]", ""}));
+    EXPECT_TRUE(Exists(m_dir / "locked.exp"));
+    EXPECT_TRUE(Exists(m_dir / "nospace.exp"));
+    EXPECT_FALSE(Exists(m_dir / "badfiles/locked.exp"));
+    EXPECT_FALSE(Exists(m_dir / "badfiles/nospace.exp"));
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/good.exp"));
+    // Only one try: a password does not mend the surroundings.
+    EXPECT_EQ(m_importer.tries.size(), 3u);
 }
 
 TEST_F(ImportPassTest, CopyFailuresAreLoggedAndKeepTheFile) {

@@ -471,6 +471,24 @@ TEST_F(ConnectPgTest, ConnectsThroughItsDataSourceWithTheTypedLogin) {
     EXPECT_EQ(Setting("Quick Dictionary Load"), "n");
 }
 
+TEST_F(ConnectPgTest, ALostConnectionReopensWithTheTypedLogin) {
+    CConnectDatabaseLogic dlg;
+    dlg.m_strSelection = "pgsql (Tarnwick PostgreSQL)";
+    dlg.m_strUserId = m_login.user;
+    dlg.m_strPassword = m_login.password;
+    ASSERT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Connected) << ::testing::PrintToString(m_boxes.Texts());
+    CDynaDatabase& db = *dlg.m_pDatabase;
+    const std::string first = QueryOne(db, "SELECT pg_backend_pid()");
+    // The station closes a connection it found lost; the dialog's password is gone by then.
+    dlg.m_strPassword.clear();
+    db.Close();
+    ASSERT_TRUE(db.Reopen());
+    EXPECT_NE(QueryOne(db, "SELECT pg_backend_pid()"), first);
+    EXPECT_EQ(QueryOne(db, "SELECT current_user"), m_login.user);
+    EXPECT_EQ(QueryOne(db, "SELECT current_database()"), "postgres");
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
 TEST_F(ConnectPgTest, WrongPasswordShowsInvalidLoginAndKeepsNoConnection) {
     CConnectDatabaseLogic dlg;
     dlg.m_strSelection = "pgsql (Tarnwick PostgreSQL)";

@@ -5,7 +5,7 @@
 ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName) {
     switch (status) {
     case 1: return {"ok", message, logName + " [" + wellName + "]", "oldfiles"};
-    case kFileBusy: return {"WAIT", message, "", ""};
+    case kFileBusy: return {kWaitStatus, message, "", ""};
     case 0:
     case -1:
     case -2: return {"FAILED", message, "", "badfiles"};
@@ -44,6 +44,11 @@ CUnmovedFiles& StationUnmovedFiles() {
     return files;
 }
 
+ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message) {
+    // A log line is one line, whatever the driver's text holds.
+    return {kWaitStatus, FaultText(fault), message.substr(0, message.find('\n')), ""};
+}
+
 namespace {
 
 using CopyFn = std::function<bool(const CString&, const CString&)>;
@@ -61,6 +66,20 @@ bool MoveFile(const CString& path, const CString& exportDir, const CString& subf
     CString error;
     if (remove(path, &error)) return true;
     hooks.log("FAILED", file.lowerName, error, kRemoveFailedText);
+    return false;
+}
+
+// A connection closed after it was lost is opened again; false, with one line, when it cannot be.
+bool ConnectionReady(const CStation& station, const ImportPassHooks& hooks) {
+    CDatabase* db = station.m_pDatabase.get();
+    if (db == nullptr || db->IsOpen()) return true;
+    CString error;
+    try {
+        if (db->Reopen()) return true;
+    } catch (const CException& e) {
+        error = e.what();
+    }
+    hooks.log(kWaitStatus, "", error.substr(0, error.find('\n')), kNoConnectionText);
     return false;
 }
 
@@ -98,6 +117,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                 }
                 continue;
             }
+            if (!ConnectionReady(station, hooks)) break;
             // What the file is before its import: the key it is remembered by when it cannot move.
             struct stat before {};
             const bool seen = ::lstat(first.c_str(), &before) == 0;
@@ -126,9 +146,14 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                 ++tryIndex;
             } while (status == -1 && tryIndex < passwords.size());
 
-            ImportOutcome o = DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
-                                            status == 1 ? importer.WellName() : CString());
+            const EnvironmentFault fault = status == 1 || status == kFileBusy ? EnvironmentFault::None : importer.Fault();
+            ImportOutcome o = fault != EnvironmentFault::None
+                                  ? FaultOutcome(fault, message)
+                                  : DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
+                                                  status == 1 ? importer.WellName() : CString());
             hooks.log(o.status, file.lowerName, o.detail, o.message);
+            // Closed, so that the next file (or pass) opens it again first.
+            if (fault == EnvironmentFault::ConnectionLost && station.m_pDatabase) station.m_pDatabase->Close();
             if (o.subfolder.empty()) continue;
 
             if (MoveFile(path, station.m_strExportDir, o.subfolder, file, copy, remove, hooks)) continue;

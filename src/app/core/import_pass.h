@@ -3,6 +3,7 @@
 // outcome of each file, its log line and its move to "oldfiles/" or "badfiles/".
 #include "app/core/export_files.h"
 #include "app/core/station.h"
+#include "db/environment_fault.h"
 
 #include <sys/stat.h>
 
@@ -48,6 +49,11 @@ private:
 // The files of the running station; kept for its run.
 CUnmovedFiles& StationUnmovedFiles();
 
+// The one line of a pass whose lost connection cannot be opened again; its files wait.
+inline constexpr char kNoConnectionText[] = "No database connection. Try again later.";
+// Status word of a file that stays for a later pass (busy, or a fault of the environment).
+inline constexpr char kWaitStatus[] = "WAIT";
+
 // One try at one file; the archive reader behind it.
 class IPassImporter {
 public:
@@ -57,6 +63,8 @@ public:
     // Header values of the file imported last.
     virtual CString LogName() const = 0;
     virtual CString WellName() const = 0;
+    // After a failed try: the fault of the environment that caused it, None when the file is to blame.
+    virtual EnvironmentFault Fault() const { return EnvironmentFault::None; }
 };
 
 // What becomes of a file with a given status.
@@ -67,6 +75,9 @@ struct ImportOutcome {
     CString subfolder;  // "oldfiles", "badfiles", or empty: the file stays
 };
 ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName);
+// A file that failed through a fault of the environment: a "WAIT" line that says why (the
+// failure's own text, first line, as detail) and the file stays.
+ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message);
 
 struct ImportPassHooks {
     // status, file, detail, message
@@ -90,6 +101,9 @@ std::vector<CString> PassPasswords(const CStation& station);
 
 // Runs the files through the importer. The export directory and user ID are read from the
 // station before every try, so a Setup during the pass applies to its remaining files.
+// A file that fails through a fault of the environment stays; a lost connection is closed and
+// opened again before the next file (or pass): when that fails, one line says so and the
+// pass's remaining files stay untried.
 // A cancel (CUserException) ends the pass: *cancelFlag becomes 2 and the answer is false.
 bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag);

@@ -1,5 +1,6 @@
 #include "app/core/reader_importer.h"
 
+#include "platform/exceptions.h"
 #include "platform/settings.h"
 
 void PrepareImporter(CImportExport& reader, const CStation& station, int* cancelFlag, IImportProgress* progress) {
@@ -17,5 +18,27 @@ int CReaderImporter::ImportFile(const CString& path, const CString& password, co
     m_reader.m_strExpFile = path;
     m_reader.m_strPassword = password;
     m_reader.m_strUserId = userId;
-    return m_reader.ImportFile(false, true, message);
+    m_fault = EnvironmentFault::None;
+    ClearLastOdbcError();
+    int status = CImportExport::kFailed;
+    try {
+        status = m_reader.ImportFile(false, true, message);
+    } catch (const CUserException&) {
+        throw;
+    } catch (...) {
+        m_fault = FaultOfFailure();
+        throw;
+    }
+    if (status != CImportExport::kImported) m_fault = FaultOfFailure();
+    return status;
+}
+
+EnvironmentFault CReaderImporter::FaultOfFailure() const {
+    if (m_reader.m_environmentFault != EnvironmentFault::None) return m_reader.m_environmentFault;
+    const CDatabase* db = m_reader.m_pDatabase;
+    const CDBException* error = LastOdbcError();
+    if (db == nullptr || error == nullptr) return EnvironmentFault::None;
+    // psqlODBC reports some losses under a general state; the connection itself then says so.
+    if (db->IsConnectionDead()) return EnvironmentFault::ConnectionLost;
+    return DatabaseFault(*error, db->GetBackend());
 }

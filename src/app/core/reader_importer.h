@@ -13,7 +13,12 @@ public:
     int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override;
     CString LogName() const override { return m_reader.m_strLogName; }
     CString WellName() const override { return m_reader.m_strWellName; }
+    EnvironmentFault Fault() const override { return m_fault; }
 
 private:
+    // What the reader or the driver's last error tells of a failed try.
+    EnvironmentFault FaultOfFailure() const;
+
     CImportExport& m_reader;
+    EnvironmentFault m_fault = EnvironmentFault::None;
 };
