@@ -422,6 +422,11 @@ bool CDatabase::CommitTrans() {
 
 bool CDatabase::Rollback() noexcept {
     if (!IsOpen() || !m_bTransactions || m_nTransDepth == 0) return false;
+    // A rollback clears up after a failure: its own errors must not hide what failed.
+    struct KeepCause {
+        std::optional<CDBException> cause = t_lastError;
+        ~KeepCause() { t_lastError = std::move(cause); }
+    } keepCause;
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
     if (m_nTransDepth > 1) {
         const std::string name = SavepointName(--m_nTransDepth);

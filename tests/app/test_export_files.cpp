@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 
 #include <thread>
 
@@ -295,6 +296,23 @@ TEST_F(ExportFilesTest, ACopyThatDoesNotFitLeavesNothingBehind) {
     EXPECT_EQ(ReadFile(destination), content);
     EXPECT_THAT(FolderEntries(history), ElementsAre("in.exp"));
     EXPECT_EQ(ReadFile(source), content);
+}
+
+// A station killed while copying leaves its part-written copy; the next copy into that folder
+// removes it, but never one a living process is still writing.
+TEST_F(ExportFilesTest, ACopyLeftByAKilledStationIsRemovedByTheNextCopy) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string history = m_dir / "oldfiles";
+    ::mkdir(history.c_str(), 0755);
+    const std::string left = ".ferrund-copy-" + std::to_string(gone) + "-1";
+    const std::string living = ".ferrund-copy-" + std::to_string(::getppid()) + "-1";
+    for (const std::string& name : {left, living, std::string(".ferrund-copy-notes")}) WriteFile(history + "/" + name, "part");
+    WriteFile(m_dir / "in.exp", "whole");
+    ASSERT_TRUE(CopyExportFile(m_dir / "in.exp", history + "/in.exp"));
+    EXPECT_THAT(FolderEntries(history), UnorderedElementsAre(".ferrund-copy-notes", living, "in.exp"));
 }
 
 TEST_F(ExportFilesTest, RemovalFailureSaysWhy) {

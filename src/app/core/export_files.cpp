@@ -34,14 +34,33 @@ std::string DirectoryOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr char kCopyPrefix[] = ".ferrund-copy-";
+
+// A copy left by a station that was killed while writing it: its process is gone.
+void RemoveLeftCopies(const std::string& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const size_t prefix = std::strlen(kCopyPrefix);
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, kCopyPrefix, prefix) != 0) continue;
+        const char* pid = e->d_name + prefix;
+        const char* dash = std::strchr(pid, '-');
+        if (!dash || dash == pid || !AllDigits(std::string(pid, dash).c_str())) continue;
+        const long n = std::strtol(pid, nullptr, 10);
+        if (n <= 0 || (::kill(static_cast<pid_t>(n), 0) != 0 && errno == ESRCH)) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 // A copy written under a name that no export file can have (it does not end in ".exp"),
 // in the folder of its destination; removed unless it was renamed over the destination.
 class CopyBeside {
 public:
     CopyBeside(const std::string& folder, mode_t mode) {
         static unsigned counter = 0;
+        RemoveLeftCopies(folder);
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            m_path = folder + "/.ferrund-copy-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+            m_path = folder + "/" + kCopyPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
             fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
             if (fd < 0 && errno != EEXIST) break;
         }
