@@ -434,9 +434,9 @@ void CStatement::Bind(size_t i, const SqlValue& p) {
     m_bound[i] = b;
 }
 
-void CStatement::Execute(const SqlValue* params, size_t count) {
+void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected) {
     // Whatever the connection holds back goes first, so this statement sees it.
-    m_db.SendPending();
+    if (unaffected == nullptr || m_db.Pending() != unaffected) m_db.SendPending();
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     if (m_bound.size() != count) {
         // The length array moves: every parameter is bound afresh.
@@ -463,19 +463,28 @@ SQLSMALLINT CStatement::ColumnCount() {
 }
 
 SqlValue CStatement::GetText(SQLUSMALLINT col) {
-    std::string out;
+    SqlValue v;
+    GetText(col, v);
+    return v;
+}
+
+void CStatement::GetText(SQLUSMALLINT col, SqlValue& out) {
+    out.kind = SqlValue::Text;
+    out.text.clear();
     char buf[4096];
     for (;;) {
         SQLLEN ind = 0;
         SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_CHAR, buf, sizeof buf, &ind);
         if (rc == SQL_NO_DATA) break;
         if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
-        if (ind == SQL_NULL_DATA) return SqlValue::MakeNull();
+        if (ind == SQL_NULL_DATA) {
+            out.kind = SqlValue::Null;
+            return;
+        }
         size_t got = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf)) ? sizeof buf - 1 : static_cast<size_t>(ind);
-        out.append(buf, got);
+        out.text.append(buf, got);
         if (rc == SQL_SUCCESS) break;
     }
-    return SqlValue::MakeText(std::move(out));
 }
 
 SqlValue CStatement::GetTimestamp(SQLUSMALLINT col) {
@@ -580,6 +589,16 @@ std::string CFilter::ToSql(Backend backend) const {
             out += "(" + id + " IS NULL OR " + id + " = '')";
         else
             out += id + " IS NULL";
+    }
+    return out;
+}
+
+std::string CFilter::Shape() const {
+    if (m_none) return "-";
+    std::string out;
+    for (const Term& t : m_terms) {
+        out += t.column;
+        out += !EmptyTerm(t) ? '=' : t.kind == Text ? 'e' : 'n';
     }
     return out;
 }
@@ -693,38 +712,40 @@ SqlValue::Kind ValueKind(CFieldExchange::ColumnKind kind) {
     return SqlValue::Text;
 }
 
-CInsertBatch::CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows)
-    : m_db(db), m_head(std::move(head)), m_kinds(std::move(kinds)) {
+CRowBatch::CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows, std::string tail,
+                     ResultRow onResult)
+    : m_db(db), m_head(std::move(head)), m_tail(std::move(tail)), m_kinds(std::move(kinds)), m_onResult(std::move(onResult)) {
     size_t columns = std::max<size_t>(1, m_kinds.size());
     m_capacity = std::clamp<size_t>(kMaxParameters / columns, 1, std::max<size_t>(rows, 1));
     m_values.resize(m_capacity * columns);
 }
 
-CInsertBatch::~CInsertBatch() { m_db.ClearPending(this); }
+CRowBatch::~CRowBatch() { m_db.ClearPending(this); }
 
-SqlValue* CInsertBatch::NextRow() {
+SqlValue* CRowBatch::NextRow() {
     m_db.SetPending(this);
     return &m_values[m_rows * m_kinds.size()];
 }
 
-void CInsertBatch::RowStored() {
+void CRowBatch::RowStored() {
     if (++m_rows == m_capacity) Send();
 }
 
-void CInsertBatch::Discard() {
+void CRowBatch::Discard() {
     m_db.ClearPending(this);
     m_rows = 0;
 }
 
-CStatement& CInsertBatch::StatementFor(size_t rows) {
+CStatement& CRowBatch::StatementFor(size_t rows) {
     std::unique_ptr<CStatement>& st = m_statements[rows];
     if (!st) {
         std::string row = "(";
         for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
         row += ")";
         std::string sql = m_head;
-        sql.reserve(m_head.size() + rows * (row.size() + 2));
+        sql.reserve(m_head.size() + rows * (row.size() + 2) + m_tail.size());
         for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + row;
+        sql += m_tail;
         st = std::make_unique<CStatement>(m_db);
         st->Prepare(sql);
         st->SetNullKinds(m_kinds);
@@ -732,7 +753,15 @@ CStatement& CInsertBatch::StatementFor(size_t rows) {
     return *st;
 }
 
-void CInsertBatch::Send() {
+void CRowBatch::Run(size_t rows, const SqlValue* first) {
+    CStatement& st = StatementFor(rows);
+    st.Execute(first, rows * m_kinds.size());
+    if (!m_onResult) return;
+    while (st.Fetch()) m_onResult(st);
+    st.CloseCursor();
+}
+
+void CRowBatch::Send() {
     m_db.ClearPending(this);
     size_t rows = std::exchange(m_rows, 0);
     size_t columns = m_kinds.size();
@@ -740,13 +769,13 @@ void CInsertBatch::Send() {
         size_t n = std::min(m_capacity, rows - done);
         const SqlValue* first = &m_values[done * columns];
         try {
-            StatementFor(n).Execute(first, n * columns);
+            Run(n, first);
         } catch (const CDBException& batch) {
             if (n == 1) throw;
             // The rows one by one, so the error is the failing row's own, as the driver words it.
             for (size_t r = 0; r < n; ++r) {
                 try {
-                    StatementFor(1).Execute(first + r * columns, columns);
+                    Run(1, first + r * columns);
                 } catch (const CDBException& row) {
                     // After an error some servers refuse every statement until the rollback.
                     if (row.m_strSqlState == "25P02") throw batch;
@@ -816,12 +845,14 @@ static bool IsSelect(const std::string& sql) {
 }
 
 // Byte order for texts and NULLs first, as SQLite orders by default.
-static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, Backend backend) {
+static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, const std::vector<std::string>& ids,
+                               Backend backend) {
     std::string order;
-    for (const auto& c : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
         if (c.kind == CFieldExchange::kLongBinary) continue;
         order += order.empty() ? " ORDER BY " : ", ";
-        order += SqlIdentifier(c.name, backend);
+        order += ids[i];
         if (backend == Backend::PostgreSQL)
             order += c.kind == CFieldExchange::kText ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST";
     }
@@ -854,42 +885,41 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator) {
     Backend backend = m_pDatabase->GetBackend();
     std::string text;
     locator = false;
+    m_ids.clear();
+    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, backend));
     if (IsSelect(source)) {
         text = source;
         m_table.clear();
     } else {
         m_table = source;
-        std::string cols;
-        for (const auto& c : m_columns) {
-            if (!cols.empty()) cols += ", ";
-            cols += SqlIdentifier(c.name, backend);
-        }
         // A set over an aggregate ("MAX(ID)") has no rows of its own to locate.
         bool aggregate = std::any_of(m_columns.begin(), m_columns.end(),
                                      [](const CFieldExchange::Column& c) { return Contains(c.name, "("); });
+        std::string cols;
         if (!aggregate && backend == Backend::SQLite) {
-            cols += ", rowid";
+            cols = "rowid";
             locator = true;
         } else if (!aggregate && backend == Backend::PostgreSQL) {
-            cols += ", CAST(ctid AS VARCHAR)";
+            cols = "CAST(ctid AS VARCHAR)";
             locator = true;
         }
+        for (const std::string& id : m_ids) cols += (cols.empty() ? "" : ", ") + id;
         text = "SELECT " + cols + " FROM " + m_table;
     }
     if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
-    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, backend);
+    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
     return text;
 }
 
 bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
-    std::string text;
-    bool locator = false;
+    std::string shape = m_strFilter.Shape();
+    bool locator = m_hasLocator;
     // Opened again for rows of the same shape (another key over the same columns): the prepared
     // query runs with the new values, without describing the columns or preparing it anew.
-    bool again = m_bOpen && m_select && m_pDatabase && m_pDatabase->IsOpen() &&
-                 (text = SelectText(source, locator)) == m_selectSql;
+    bool again = m_bOpen && m_select && m_pDatabase && m_pDatabase->IsOpen() && source == m_selectSource &&
+                 shape == m_selectShape && m_bStableOrder == m_selectOrdered;
     if (again) {
         // Until the query has run again the set has no rows, as after closing it.
         m_bOpen = false;
@@ -898,16 +928,26 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         // Held-back rows go first, as closing the set sends them.
         if (m_insert) m_insert->Send();
     } else {
+        if (source != m_selectSource) {
+            // The statements that write rows name the table: another source needs its own.
+            m_update.reset();
+            m_locatedInsert.reset();
+            if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
+        }
         CloseQuery();
         if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
         DescribeColumns();
-        text = SelectText(source, locator);
+        std::string text = SelectText(source, locator);
         m_select = std::make_unique<CStatement>(*m_pDatabase);
         m_select->Prepare(text);
-        m_selectSql = text;
+        m_selectSource = source;
+        m_selectShape = shape;
+        m_selectOrdered = m_bStableOrder;
     }
     m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
-    m_select->Execute(m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params());
+    std::vector<SqlValue> params = m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params();
+    // Held-back edits only touch rows the lookups pass over, so they may wait (SkipRows).
+    m_select->Execute(params.data(), params.size(), m_skip ? m_edits.get() : nullptr);
     m_bOpen = true;
     m_locator = SqlValue{};
     m_hasLocator = locator;
@@ -918,41 +958,101 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
 }
 
 void CRecordset::FetchCurrent() {
-    std::vector<SqlValue> values;
-    values.reserve(m_columns.size());
+    // The locator, when there is one, is the first column and has been read already.
+    const SQLUSMALLINT first = m_hasLocator ? 2 : 1;
+    m_fetched.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        auto col = static_cast<SQLUSMALLINT>(i + 1);
+        auto col = static_cast<SQLUSMALLINT>(first + i);
         switch (m_columns[i].kind) {
-        case CFieldExchange::kTimestamp: values.push_back(m_select->GetTimestamp(col)); break;
-        case CFieldExchange::kLongBinary: values.push_back(m_select->GetBinary(col)); break;
-        default: values.push_back(m_select->GetText(col)); break;
+        case CFieldExchange::kTimestamp: m_fetched[i] = m_select->GetTimestamp(col); break;
+        case CFieldExchange::kLongBinary: m_fetched[i] = m_select->GetBinary(col); break;
+        default: m_select->GetText(col, m_fetched[i]); break;
         }
     }
-    if (m_hasLocator) m_locator = m_select->GetText(static_cast<SQLUSMALLINT>(m_columns.size() + 1));
-    m_original = values;
-    RunFieldExchange(CFieldExchange::Fetch, &values);
+    // Without a locator an edit finds its row by the values it had.
+    if (!m_hasLocator) m_original = m_fetched;
+    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
 }
 
 void CRecordset::MoveNext() {
     if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
     if (m_bEOF) throw CDBException("Attempt to move past the end of the recordset.", "HY109");
-    if (m_select->Fetch()) {
+    while (m_select->Fetch()) {
+        if (m_hasLocator) {
+            m_select->GetText(1, m_locator);
+            if (m_skip && m_skip(m_locator)) continue;
+        }
         FetchCurrent();
-    } else {
-        m_bEOF = true;
+        return;
     }
+    m_bEOF = true;
+}
+
+void CRecordset::RestLocators(const std::function<void(const SqlValue&)>& each) {
+    if (!m_bOpen || m_bEOF || !m_hasLocator) return;
+    SqlValue locator;
+    while (m_select->Fetch()) {
+        m_select->GetText(1, locator);
+        if (!(m_skip && m_skip(locator))) each(locator);
+    }
+}
+
+void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved) {
+    if (m_edits) {
+        std::unique_ptr<CRowBatch> edits = std::move(m_edits);
+        edits->Send();
+    }
+    m_bBatchEdits = on;
+    m_moved = std::move(moved);
+}
+
+std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
+    Backend backend = m_pDatabase->GetBackend();
+    const bool pg = backend == Backend::PostgreSQL;
+    std::string sets;
+    std::vector<SqlValue::Kind> kinds;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        SqlValue::Kind kind = ValueKind(m_columns[i].kind);
+        kinds.push_back(kind);
+        std::string value = "v.column" + std::to_string(i + 1);
+        // The server types a VALUES list from its own values: each is cast to its column's kind.
+        if (pg) {
+            const char* type = kind == SqlValue::Number      ? "NUMERIC"
+                               : kind == SqlValue::Timestamp ? "TIMESTAMP"
+                               : kind == SqlValue::Binary    ? "BYTEA"
+                                                             : "VARCHAR";
+            value = "CAST(" + value + " AS " + type + ")";
+        }
+        sets += (i ? ", " : "") + m_ids[i] + " = " + value;
+    }
+    kinds.push_back(SqlValue::Text);
+    std::string locator = "v.column" + std::to_string(m_columns.size() + 1);
+    std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = CAST(" + locator + " AS tid)" : ".rowid = " + locator);
+    CRowBatch::ResultRow onResult;
+    if (pg) {
+        tail += " RETURNING CAST(" + m_table + ".ctid AS VARCHAR)";
+        onResult = [this](CStatement& st) {
+            SqlValue moved = st.GetText(1);
+            if (m_moved) m_moved(moved);
+        };
+    }
+    return std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
+                                       std::move(kinds), CRowBatch::kRows, std::move(tail), std::move(onResult));
 }
 
 void CRecordset::Close() {
     m_update.reset();
     m_locatedInsert.reset();
     CloseQuery();
+    // Held-back edits go last: nothing read after them depends on them but what comes next.
+    if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
 }
 
 void CRecordset::CloseQuery() {
-    std::unique_ptr<CInsertBatch> insert = std::move(m_insert);
+    std::unique_ptr<CRowBatch> insert = std::move(m_insert);
     m_select.reset();
-    m_selectSql.clear();
+    m_selectSource.clear();
+    m_selectShape.clear();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_nEditMode = noMode;
@@ -989,62 +1089,74 @@ bool CRecordset::Update() {
     Backend backend = m_pDatabase->GetBackend();
     m_written = SqlValue{};
     if (m_nEditMode == addnew) {
-        std::string cols;
-        std::vector<SqlValue::Kind> kinds;
-        for (const auto& c : m_columns) {
-            if (!cols.empty()) cols += ", ";
-            cols += SqlIdentifier(c.name, backend);
-            kinds.push_back(ValueKind(c.kind));
-        }
+        auto head = [this] {
+            std::string text = "INSERT INTO " + m_table + " (";
+            for (size_t i = 0; i < m_ids.size(); ++i) text += (i ? ", " : "") + m_ids[i];
+            return text + ") VALUES ";
+        };
         if (m_bLocateAdded && m_hasLocator) {
             // The caller needs the new row's locator: the row goes at once, on its own.
-            std::string marks;
-            for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
-            CStatement& st = Prepared(m_locatedInsert, "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" +
-                                                           (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
-            std::vector<SqlValue> values(m_columns.size());
-            StoreFields(values.data());
-            st.Execute(values);
+            if (!m_locatedInsert.statement) {
+                std::string marks;
+                for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
+                Prepared(m_locatedInsert, head() + "(" + marks + ")" +
+                                              (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+            }
+            CStatement& st = *m_locatedInsert.statement;
+            m_stored.resize(m_columns.size());
+            StoreFields(m_stored.data());
+            st.Execute(m_stored);
             m_written = WrittenLocator(*m_pDatabase, st);
             m_nEditMode = noMode;
             return true;
         }
-        if (!m_insert)
-            m_insert = std::make_unique<CInsertBatch>(*m_pDatabase, "INSERT INTO " + m_table + " (" + cols + ") VALUES ",
-                                                      std::move(kinds), m_bBatchInserts ? CInsertBatch::kRows : 1);
+        if (!m_insert) {
+            std::vector<SqlValue::Kind> kinds;
+            for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
+            m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds),
+                                                   m_bBatchInserts ? CRowBatch::kRows : 1);
+        }
         StoreFields(m_insert->NextRow());
         m_insert->RowStored();
         m_nEditMode = noMode;
         return true;
     }
-    std::vector<SqlValue> values(m_columns.size());
+    if (m_hasLocator && m_bBatchEdits) {
+        if (!m_edits) m_edits = MakeEditBatch();
+        SqlValue* row = m_edits->NextRow();
+        StoreFields(row);
+        row[m_columns.size()] = m_locator;
+        m_edits->RowStored();
+        m_written = m_locator;
+        m_nEditMode = noMode;
+        return true;
+    }
+    std::vector<SqlValue>& values = m_stored;
+    values.resize(m_columns.size());
     StoreFields(values.data());
-    std::string sets;
-    for (const auto& c : m_columns) {
-        if (!sets.empty()) sets += ", ";
-        sets += SqlIdentifier(c.name, backend) + " = ?";
-    }
-    std::string where;
-    if (m_hasLocator) {
-        where = LocatorCondition(backend);
-        values.push_back(m_locator);
-    } else {
-        // No row locator: the row is the one whose every value is still what was fetched.
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (!where.empty()) where += " AND ";
-            std::string id = SqlIdentifier(m_columns[i].name, backend);
-            if (m_original[i].kind == SqlValue::Null) {
-                where += id + " IS NULL";
-            } else {
-                where += id + " = ?";
-                values.push_back(m_original[i]);
-            }
-        }
-    }
     // An updated row moves on PostgreSQL: its new locator comes back from the statement.
     const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
-    CStatement& st =
+    // By locator the statement is the same every time; by values it depends on which were NULL.
+    if (!m_hasLocator || !m_update.statement) {
+        std::string sets;
+        for (size_t i = 0; i < m_columns.size(); ++i) sets += (i ? ", " : "") + m_ids[i] + " = ?";
+        std::string where;
+        if (m_hasLocator) {
+            where = LocatorCondition(backend);
+        } else {
+            // No row locator: the row is the one whose every value is still what was fetched.
+            for (size_t i = 0; i < m_columns.size(); ++i)
+                where += (i ? " AND " : "") + m_ids[i] + (m_original[i].kind == SqlValue::Null ? " IS NULL" : " = ?");
+        }
         Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+    }
+    if (m_hasLocator) {
+        values.push_back(m_locator);
+    } else {
+        for (const SqlValue& original : m_original)
+            if (original.kind != SqlValue::Null) values.push_back(original);
+    }
+    CStatement& st = *m_update.statement;
     st.Execute(values);
     if (moves) {
         m_locator = WrittenLocator(*m_pDatabase, st);
