@@ -881,7 +881,7 @@ void CRecordset::DeleteRow(const SqlValue& locator) {
                             {locator});
 }
 
-std::string CRecordset::SelectText(const std::string& source, bool& locator) {
+std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
     Backend backend = m_pDatabase->GetBackend();
     std::string text;
     locator = false;
@@ -908,7 +908,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator) {
     }
     if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
-    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
+    if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
     return text;
 }
 
@@ -937,24 +937,58 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         CloseQuery();
         if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
         DescribeColumns();
-        std::string text = SelectText(source, locator);
+        std::string text = SelectText(source, locator, m_bStableOrder && !locator);
         m_select = std::make_unique<CStatement>(*m_pDatabase);
         m_select->Prepare(text);
+        if (m_bStableOrder && locator) {
+            m_ordered = std::make_unique<CStatement>(*m_pDatabase);
+            m_ordered->Prepare(SelectText(source, locator, true));
+        }
+        m_orderNeeded = false;
         m_selectSource = source;
         m_selectShape = shape;
         m_selectOrdered = m_bStableOrder;
     }
     m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
     std::vector<SqlValue> params = m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params();
-    // Held-back edits only touch rows the lookups pass over, so they may wait (SkipRows).
-    m_select->Execute(params.data(), params.size(), m_skip ? m_edits.get() : nullptr);
+    auto run = [&](CStatement& query) {
+        // Held-back edits only touch rows the lookups pass over, so they may wait (SkipRows).
+        query.Execute(params.data(), params.size(), m_skip ? m_edits.get() : nullptr);
+        m_cursor = &query;
+        m_exhausted = false;
+        m_bBOF = m_bEOF = false;
+        MoveNext();
+    };
     m_bOpen = true;
     m_locator = SqlValue{};
     m_hasLocator = locator;
-    m_bBOF = m_bEOF = false;
-    MoveNext();
+    // The order shows only when two rows are read: a key that finds one row (the common case) is
+    // read without sorting, and once a key of this shape finds more, the ordered query runs.
+    if (m_ordered && !m_orderNeeded) {
+        run(*m_select);
+        if (!m_bEOF) {
+            SqlValue next;
+            if (NextLocator(next)) {
+                m_orderNeeded = true;
+                run(*m_ordered);
+            } else {
+                m_exhausted = true;
+            }
+        }
+    } else {
+        run(m_ordered ? *m_ordered : *m_select);
+    }
     m_bBOF = m_bEOF;
     return true;
+}
+
+bool CRecordset::NextLocator(SqlValue& locator) {
+    while (!m_exhausted && m_cursor->Fetch()) {
+        m_cursor->GetText(1, locator);
+        if (!(m_skip && m_skip(locator))) return true;
+    }
+    m_exhausted = true;
+    return false;
 }
 
 void CRecordset::FetchCurrent() {
@@ -964,9 +998,9 @@ void CRecordset::FetchCurrent() {
     for (size_t i = 0; i < m_columns.size(); ++i) {
         auto col = static_cast<SQLUSMALLINT>(first + i);
         switch (m_columns[i].kind) {
-        case CFieldExchange::kTimestamp: m_fetched[i] = m_select->GetTimestamp(col); break;
-        case CFieldExchange::kLongBinary: m_fetched[i] = m_select->GetBinary(col); break;
-        default: m_select->GetText(col, m_fetched[i]); break;
+        case CFieldExchange::kTimestamp: m_fetched[i] = m_cursor->GetTimestamp(col); break;
+        case CFieldExchange::kLongBinary: m_fetched[i] = m_cursor->GetBinary(col); break;
+        default: m_cursor->GetText(col, m_fetched[i]); break;
         }
     }
     // Without a locator an edit finds its row by the values it had.
@@ -977,24 +1011,23 @@ void CRecordset::FetchCurrent() {
 void CRecordset::MoveNext() {
     if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
     if (m_bEOF) throw CDBException("Attempt to move past the end of the recordset.", "HY109");
-    while (m_select->Fetch()) {
-        if (m_hasLocator) {
-            m_select->GetText(1, m_locator);
-            if (m_skip && m_skip(m_locator)) continue;
+    if (m_hasLocator) {
+        if (NextLocator(m_locator)) {
+            FetchCurrent();
+            return;
         }
+    } else if (!m_exhausted && m_cursor->Fetch()) {
         FetchCurrent();
         return;
     }
+    m_exhausted = true;
     m_bEOF = true;
 }
 
 void CRecordset::RestLocators(const std::function<void(const SqlValue&)>& each) {
     if (!m_bOpen || m_bEOF || !m_hasLocator) return;
     SqlValue locator;
-    while (m_select->Fetch()) {
-        m_select->GetText(1, locator);
-        if (!(m_skip && m_skip(locator))) each(locator);
-    }
+    while (NextLocator(locator)) each(locator);
 }
 
 void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved) {
@@ -1050,7 +1083,9 @@ void CRecordset::Close() {
 
 void CRecordset::CloseQuery() {
     std::unique_ptr<CRowBatch> insert = std::move(m_insert);
+    m_cursor = nullptr;
     m_select.reset();
+    m_ordered.reset();
     m_selectSource.clear();
     m_selectShape.clear();
     m_bOpen = false;

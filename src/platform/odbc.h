@@ -398,13 +398,21 @@ protected:
     };
     CStatement& Prepared(PreparedStatement& kept, const std::string& sql);
     // The SELECT for the set's columns and filter; sets m_table. A row locator comes first.
-    std::string SelectText(const std::string& source, bool& locator);
+    std::string SelectText(const std::string& source, bool& locator, bool ordered);
+    // Reads on to the next row not passed over and answers its locator; false at the end.
+    bool NextLocator(SqlValue& locator);
     // The statement that sends held-back edits.
     std::unique_ptr<CRowBatch> MakeEditBatch();
     // Ends the query, keeping the statements that write rows.
     void CloseQuery();
 
     std::unique_ptr<CStatement> m_select;
+    // With a stable order asked for: the ordered query, and whether keys of this shape have
+    // found more than one row (then it runs at once).
+    std::unique_ptr<CStatement> m_ordered;
+    bool m_orderNeeded = false;
+    CStatement* m_cursor = nullptr;  // the query being read
+    bool m_exhausted = false;        // it has no more rows
     // What the prepared query was made from: source, filter shape, order.
     std::string m_selectSource, m_selectShape;
     bool m_selectOrdered = false;
