@@ -105,6 +105,44 @@ protected:
         return ok;
     }
 
+    // The driver's words for a statement that fails on its own, in a transaction rolled back after it.
+    std::string ErrorOf(const std::function<void()>& statements) {
+        std::string text;
+        Db().BeginTrans();
+        try {
+            statements();
+        } catch (const CDBException& e) {
+            text = e.m_strError;
+        }
+        Db().Rollback();
+        return text;
+    }
+
+    struct FailingCase {
+        const char* name;
+        int failing;   // the record that fails
+        bool lookups;  // each record looks at the table first, in a handler that swallows DB errors
+    };
+    // Each case's section fails with the failing record's own error, wherever its statement is
+    // sent, and leaves the table as it was.
+    template <class LookingSet>
+    void ExpectEachSectionFails(const std::vector<FailingCase>& cases, const std::string& expected,
+                                const std::function<std::vector<unsigned char>(int failing)>& section) {
+        ASSERT_FALSE(expected.empty());
+        const auto before = Rows();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            LookingSet set(&Db());
+            set.m_bLookups = c.lookups;
+            set.m_bHookQueries = false;
+            EXPECT_FALSE(Run(set, section(c.failing)));
+            EXPECT_EQ(m_error, expected);
+            EXPECT_EQ(set.m_swallowed, 0);
+            EXPECT_EQ(Rows(), before);
+            EXPECT_FALSE(Db().InTransaction());
+        }
+    }
+
     StatusLog m_status;
     CString m_error;
     uint64_t m_rest = 0;
@@ -422,41 +460,19 @@ TEST_P(ImportTableTest, LookupsWithinASectionSeeEveryRecordInsertedBeforeThem) {
 
 TEST_P(ImportTableTest, FailingRowInABatchRollsBackTheWholeSectionWithItsOwnError) {
     Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_KEY ON TQ_TEST_ROWS (UWI, ID)");
-    // The driver's words for the failing row when it is inserted on its own.
-    std::string expected;
-    Db().BeginTrans();
-    Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
-    try {
+    // The failing record repeats record 7's key.
+    std::string expected = ErrorOf([&] {
+        Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
         Seed("TQ_TEST_ROWS", {{"W1", "7", "again"}});
-    } catch (const CDBException& e) {
-        expected = e.m_strError;
-    }
-    Db().Rollback();
-    ASSERT_FALSE(expected.empty());
+    });
     Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}, {"W2", "1", "other well"}});
-
-    struct Case {
-        const char* name;
-        int failing;   // the record that repeats record 7's key
-        bool lookups;  // each record looks at the table first, in a handler that swallows DB errors
-    } cases[] = {
-        {"in a full statement", 100, false},
-        {"in the last rows, sent at the end", 140, false},
-        {"sent ahead of a lookup", 100, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto recs = Numbered(150);
-        recs[c.failing - 1].id = "7";
-        CLookingSet set(&Db());
-        set.m_bLookups = c.lookups;
-        set.m_bHookQueries = false;
-        EXPECT_FALSE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs)));
-        EXPECT_EQ(m_error, expected);
-        EXPECT_EQ(set.m_swallowed, 0);
-        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1000/old", "W2/1/other well"}));
-        EXPECT_FALSE(Db().InTransaction());
-    }
+    ExpectEachSectionFails<CLookingSet>(
+        {{"in a full statement", 100, false}, {"in the last rows, sent at the end", 140, false}, {"sent ahead of a lookup", 100, true}},
+        expected, [](int failing) {
+            auto recs = Numbered(150);
+            recs[failing - 1].id = "7";
+            return Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs);
+        });
 }
 
 // Records of an update section for well W1: every numbered row gets a new remark.
@@ -514,42 +530,19 @@ TEST_P(ImportTableTest, UpdateEditsHeldBackStillLeaveExactlyTheFileRows) {
 TEST_P(ImportTableTest, FailingEditInABatchRollsBackTheWholeSectionWithItsOwnError) {
     Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_REMARK ON TQ_TEST_ROWS (REMARK)");
     Seed("TQ_TEST_ROWS", Numbered(150));
-    // The driver's words for the failing edit when it is made on its own: record n takes the
-    // remark row 150 still holds.
-    std::string expected;
-    Db().BeginTrans();
-    try {
+    // The failing record takes the remark row 150 still holds.
+    std::string expected = ErrorOf([&] {
         Db().ExecuteSQL("UPDATE TQ_TEST_ROWS SET REMARK = ? WHERE ID = ?",
                         {SqlValue::MakeText("r150"), SqlValue::MakeNumber("100")});
-    } catch (const CDBException& e) {
-        expected = e.m_strError;
-    }
-    Db().Rollback();
-    ASSERT_FALSE(expected.empty());
-    const auto before = Rows();
-
-    struct Case {
-        const char* name;
-        int failing;
-        bool lookups;  // each record looks at the table through a set of its own, swallowing DB errors
-    } cases[] = {
-        {"in a full statement", 30, false},
-        {"in the last rows, sent at the end", 140, false},
-        {"sent ahead of another set's query", 100, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto recs = Renumbered(149);
-        recs[c.failing - 1].remark = "r150";
-        CLookingSet set(&Db());
-        set.m_bLookups = c.lookups;
-        set.m_bHookQueries = false;
-        EXPECT_FALSE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", recs)));
-        EXPECT_EQ(m_error, expected);
-        EXPECT_EQ(set.m_swallowed, 0);
-        EXPECT_EQ(Rows(), before);
-        EXPECT_FALSE(Db().InTransaction());
-    }
+    });
+    ExpectEachSectionFails<CLookingSet>({{"in a full statement", 30, false},
+                                         {"in the last rows, sent at the end", 140, false},
+                                         {"sent ahead of another set's query", 100, true}},
+                                        expected, [](int failing) {
+                                            auto recs = Renumbered(149);
+                                            recs[failing - 1].remark = "r150";
+                                            return Section("TQ_TEST_ROWS", "DELETE", "UPDATE", recs);
+                                        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTableTest, FERRUND_BACKENDS, PrintBackend);
