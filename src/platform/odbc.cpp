@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -743,8 +744,8 @@ CStatement& CRowBatch::StatementFor(size_t rows) {
         for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
         row += ")";
         std::string sql = m_head;
-        sql.reserve(m_head.size() + rows * (row.size() + 2) + m_tail.size());
-        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + row;
+        sql.reserve(m_head.size() + m_firstRow.size() + rows * (row.size() + 2) + m_tail.size());
+        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + (r == 0 && !m_firstRow.empty() ? m_firstRow : row);
         sql += m_tail;
         st = std::make_unique<CStatement>(m_db);
         st->Prepare(sql);
@@ -1039,28 +1040,71 @@ void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> m
     m_moved = std::move(moved);
 }
 
+namespace {
+// A text or number value as a JSON string (NULL as null), for SQLite's json_extract to give back.
+void AppendJson(std::string& out, const SqlValue& v) {
+    if (v.kind == SqlValue::Null) {
+        out += "null";
+        return;
+    }
+    out += '"';
+    for (char ch : v.text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+}  // namespace
+
+// A row of held-back edits is the locator, then the values. The SQLite driver prepares every
+// statement again each time it runs, at a cost that grows with its parameters: there the texts
+// and numbers of a row travel as one JSON array, and only dates and binaries as parameters.
 std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     Backend backend = m_pDatabase->GetBackend();
     const bool pg = backend == Backend::PostgreSQL;
+    bool json = false;
+    if (backend == Backend::SQLite) {
+        try {
+            json = !m_pDatabase->QueryColumn("SELECT json_extract('[1]', '$[0]')").empty();
+        } catch (const CDBException&) {
+            // A library without the JSON functions: every value is a parameter.
+        }
+    }
+    std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
+    if (json) kinds.push_back(SqlValue::Text);
+    // The server types a VALUES list by its first row: there each value is cast to its column's
+    // kind, so that every parameter reaches the server as it would for the column itself.
+    std::string firstRow = "(CAST(? AS tid)";
+    m_editSlot.assign(m_columns.size(), -1);
     std::string sets;
-    std::vector<SqlValue::Kind> kinds;
+    size_t inJson = 0;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         SqlValue::Kind kind = ValueKind(m_columns[i].kind);
-        kinds.push_back(kind);
-        std::string value = "v.column" + std::to_string(i + 1);
-        // The server types a VALUES list from its own values: each is cast to its column's kind.
-        if (pg) {
-            const char* type = kind == SqlValue::Number      ? "NUMERIC"
-                               : kind == SqlValue::Timestamp ? "TIMESTAMP"
-                               : kind == SqlValue::Binary    ? "BYTEA"
-                                                             : "VARCHAR";
-            value = "CAST(" + value + " AS " + type + ")";
+        std::string value;
+        if (json && (kind == SqlValue::Text || kind == SqlValue::Number)) {
+            value = "json_extract(v.column2, '$[" + std::to_string(inJson++) + "]')";
+        } else {
+            m_editSlot[i] = static_cast<int>(kinds.size());
+            kinds.push_back(kind);
+            value = "v.column" + std::to_string(kinds.size());
         }
+        firstRow += kind == SqlValue::Number      ? ", CAST(? AS NUMERIC)"
+                    : kind == SqlValue::Timestamp ? ", CAST(? AS TIMESTAMP)"
+                    : kind == SqlValue::Binary    ? ", CAST(? AS BYTEA)"
+                                                  : ", CAST(? AS VARCHAR)";
         sets += (i ? ", " : "") + m_ids[i] + " = " + value;
     }
-    kinds.push_back(SqlValue::Text);
-    std::string locator = "v.column" + std::to_string(m_columns.size() + 1);
-    std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = CAST(" + locator + " AS tid)" : ".rowid = " + locator);
+    m_editJson = json;
+    std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = v.column1" : ".rowid = v.column1");
     CRowBatch::ResultRow onResult;
     if (pg) {
         tail += " RETURNING CAST(" + m_table + ".ctid AS VARCHAR)";
@@ -1069,8 +1113,31 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
             if (m_moved) m_moved(moved);
         };
     }
-    return std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
-                                       std::move(kinds), CRowBatch::kRows, std::move(tail), std::move(onResult));
+    // A JSON row costs the statement a few parameters: more rows share one preparation.
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
+                                             std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
+                                             std::move(tail), std::move(onResult));
+    if (pg) batch->SetFirstRow(firstRow + ")");
+    return batch;
+}
+
+void CRecordset::StoreEdit(SqlValue* row) {
+    m_stored.resize(m_columns.size());
+    StoreFields(m_stored.data());
+    row[0] = m_locator;
+    if (m_editJson) {
+        std::string& text = row[1].text;
+        row[1].kind = SqlValue::Text;
+        text.assign("[");
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_editSlot[i] >= 0) continue;
+            if (text.size() > 1) text += ',';
+            AppendJson(text, m_stored[i]);
+        }
+        text += ']';
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_editSlot[i] >= 0) row[m_editSlot[i]] = m_stored[i];
 }
 
 void CRecordset::Close() {
@@ -1158,9 +1225,7 @@ bool CRecordset::Update() {
     }
     if (m_hasLocator && m_bBatchEdits) {
         if (!m_edits) m_edits = MakeEditBatch();
-        SqlValue* row = m_edits->NextRow();
-        StoreFields(row);
-        row[m_columns.size()] = m_locator;
+        StoreEdit(m_edits->NextRow());
         m_edits->RowStored();
         m_written = m_locator;
         m_nEditMode = noMode;

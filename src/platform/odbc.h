@@ -286,15 +286,15 @@ public:
     void RowStored();
     void Send() override;
     void Discard() override;
-    // Result rows from now on go to this callback (none: they are read and dropped).
-    void SetResultRow(ResultRow onResult) { m_onResult = std::move(onResult); }
+    // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
+    void SetFirstRow(std::string text) { m_firstRow = std::move(text); }
 
 private:
     CStatement& StatementFor(size_t rows);
     void Run(size_t rows, const SqlValue* first);
 
     CDatabase& m_db;
-    std::string m_head, m_tail;
+    std::string m_head, m_tail, m_firstRow;
     std::vector<SqlValue::Kind> m_kinds;
     ResultRow m_onResult;
     size_t m_capacity = 1;
@@ -401,8 +401,9 @@ protected:
     std::string SelectText(const std::string& source, bool& locator, bool ordered);
     // Reads on to the next row not passed over and answers its locator; false at the end.
     bool NextLocator(SqlValue& locator);
-    // The statement that sends held-back edits.
+    // The statement that sends held-back edits, and a row of it from the fields.
     std::unique_ptr<CRowBatch> MakeEditBatch();
+    void StoreEdit(SqlValue* row);
     // Ends the query, keeping the statements that write rows.
     void CloseQuery();
 
@@ -422,6 +423,8 @@ protected:
     std::unique_ptr<CRowBatch> m_insert;
     std::unique_ptr<CRowBatch> m_edits;
     bool m_bBatchEdits = false;
+    bool m_editJson = false;      // texts and numbers of an edit travel as one JSON array
+    std::vector<int> m_editSlot;  // each column's place in an edit's row, or -1 in the JSON array
     std::function<void(const SqlValue&)> m_moved;
     std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted
