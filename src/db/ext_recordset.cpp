@@ -292,9 +292,28 @@ struct BindTarget {
     BindTarget(CArchive& a, CRecordset* rs) : ar(a), previous(a.m_pRecordset) { ar.m_pRecordset = rs; }
     ~BindTarget() { ar.m_pRecordset = previous; }
 };
+
+// An update section's lookups skip the rows it wrote, and its edits are held back meanwhile;
+// both end with the section.
+struct SectionLookups {
+    CRecordset& set;
+    SectionLookups(CRecordset& rs, SectionRows& written, bool on) : set(rs) {
+        if (!on) return;
+        set.SkipRows([&written](const SqlValue& locator) { return written.Has(locator); });
+        set.SetBatchedEdits(true, [&written](const SqlValue& locator) { written.Add(locator); });
+    }
+    ~SectionLookups() {
+        set.SkipRows({});
+        try {
+            set.SetBatchedEdits(false);
+        } catch (...) {
+            // Only after a failure, which has been reported.
+        }
+    }
+};
 }  // namespace
 
-void SectionRows::LookedUp(const CFilter& key) {
+bool SectionRows::LookedUp(const CFilter& key) {
     std::string id = key.MatchesNothing() ? "-" : "";
     for (const CFilter::Term& t : key.Terms()) {
         id += t.column + '\x1f' + std::to_string(t.kind) + '\x1f' + t.value + '\x1f';
@@ -304,21 +323,22 @@ void SectionRows::LookedUp(const CFilter& key) {
                 id += std::to_string(part) + ".";
         id += '\x1e';
     }
-    if (m_seen.insert(id).second) m_keys.push_back(key);
+    return m_seen.insert(id).second;
+}
+
+std::vector<SqlValue> SectionRows::NotWritten() const {
+    std::vector<SqlValue> out;
+    std::unordered_set<std::string> listed;
+    for (const SqlValue& locator : m_found)
+        if (!Has(locator) && listed.insert(locator.text).second) out.push_back(locator);
+    return out;
 }
 
 // Rows the key lookups of an update section found but no record wrote are no longer in the file.
+// Only the section's own writes change the table's rows while it runs, and it writes only rows it
+// then counts as written: a row a key found and no record wrote is as it was when it was found.
 void CExtRecordset::RemoveRowsNotWritten(const SectionRows& written) {
-    std::vector<SqlValue> stale;
-    for (const CFilter& key : written.Keys()) {
-        m_strFilter = key;
-        // Keys of one shape share the prepared query: the set stays open from one to the next.
-        Open(snapshot);
-        for (; !IsEOF(); MoveNext())
-            if (!written.Has(Locator())) stale.push_back(Locator());
-    }
-    Close();
-    for (const SqlValue& locator : stale) DeleteRow(locator);
+    for (const SqlValue& locator : written.NotWritten()) DeleteRow(locator);
 }
 
 bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error) {
@@ -396,6 +416,9 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         const CString label = update ? "Updating" : "Inserting";
         SectionRows written;
         m_bLocateAdded = update;
+        // Lookups pass over the rows the section wrote; edits wait to go several at a time, since
+        // they change only rows the lookups pass over.
+        SectionLookups lookups(*this, written, update);
         for (unsigned n = 1; n <= count; ++n) {
             show(label + " Record [" + std::to_string(n) + "]...");
             const uint64_t recordStart = ar.GetPosition();
@@ -414,9 +437,10 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                     m_bStableOrder = false;
                     // A key may name several of a well's rows: each record edits one that no earlier
                     // record of the section wrote, so none is written twice and none is lost.
-                    written.LookedUp(m_strKeyFilter);
-                    while (HasLocator() && !IsEOF() && written.Has(Locator())) MoveNext();
+                    bool firstLookup = written.LookedUp(m_strKeyFilter);
                     if (!IsEOF()) {
+                        // What the key finds besides this row, for the rows left over at the end.
+                        if (firstLookup) RestLocators([&written](const SqlValue& locator) { written.Found(locator); });
                         Edit();
                         Serialize(ar);
                         Update();

@@ -7,6 +7,7 @@
 #include "platform/odbc.h"
 
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -37,21 +38,24 @@ public:
     virtual void SetStatus(const CString& text) = 0;
 };
 
-// What an update section has done so far: the rows it wrote (by locator) and the keys it
-// looked rows up by, each once.
+// What an update section has done so far: the rows it wrote (by locator), the keys it looked
+// rows up by, and the rows those keys found.
 class SectionRows {
 public:
     void Add(const SqlValue& locator) {
         if (locator.kind != SqlValue::Null) m_written.insert(locator.text);
     }
     bool Has(const SqlValue& locator) const { return m_written.count(locator.text) > 0; }
-    void LookedUp(const CFilter& key);
-    const std::vector<CFilter>& Keys() const { return m_keys; }
+    // True the first time a key is looked up.
+    bool LookedUp(const CFilter& key);
+    void Found(const SqlValue& locator) { m_found.push_back(locator); }
+    // Rows a key found that no record wrote.
+    std::vector<SqlValue> NotWritten() const;
 
 private:
-    std::set<std::string> m_written;
-    std::set<std::string> m_seen;
-    std::vector<CFilter> m_keys;
+    std::unordered_set<std::string> m_written;
+    std::unordered_set<std::string> m_seen;
+    std::vector<SqlValue> m_found;
 };
 
 class CExtRecordset : public CDynaRecordset {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -550,9 +551,9 @@ void CStatement::Bind(size_t i, const SqlValue& p) {
     m_bound[i] = b;
 }
 
-void CStatement::Execute(const SqlValue* params, size_t count) {
+void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected) {
     // Whatever the connection holds back goes first, so this statement sees it.
-    m_db.SendPending();
+    if (unaffected == nullptr || m_db.Pending() != unaffected) m_db.SendPending();
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     if (m_bound.size() != count) {
         // The length array moves: every parameter is bound afresh.
@@ -579,19 +580,28 @@ SQLSMALLINT CStatement::ColumnCount() {
 }
 
 SqlValue CStatement::GetText(SQLUSMALLINT col) {
-    std::string out;
+    SqlValue v;
+    GetText(col, v);
+    return v;
+}
+
+void CStatement::GetText(SQLUSMALLINT col, SqlValue& out) {
+    out.kind = SqlValue::Text;
+    out.text.clear();
     char buf[4096];
     for (;;) {
         SQLLEN ind = 0;
         SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_CHAR, buf, sizeof buf, &ind);
         if (rc == SQL_NO_DATA) break;
         if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
-        if (ind == SQL_NULL_DATA) return SqlValue::MakeNull();
+        if (ind == SQL_NULL_DATA) {
+            out.kind = SqlValue::Null;
+            return;
+        }
         size_t got = (ind == SQL_NO_TOTAL || ind >= static_cast<SQLLEN>(sizeof buf)) ? sizeof buf - 1 : static_cast<size_t>(ind);
-        out.append(buf, got);
+        out.text.append(buf, got);
         if (rc == SQL_SUCCESS) break;
     }
-    return SqlValue::MakeText(std::move(out));
 }
 
 SqlValue CStatement::GetTimestamp(SQLUSMALLINT col) {
@@ -696,6 +706,16 @@ std::string CFilter::ToSql(Backend backend) const {
             out += "(" + id + " IS NULL OR " + id + " = '')";
         else
             out += id + " IS NULL";
+    }
+    return out;
+}
+
+std::string CFilter::Shape() const {
+    if (m_none) return "-";
+    std::string out;
+    for (const Term& t : m_terms) {
+        out += t.column;
+        out += !EmptyTerm(t) ? '=' : t.kind == Text ? 'e' : 'n';
     }
     return out;
 }
@@ -809,38 +829,40 @@ SqlValue::Kind ValueKind(CFieldExchange::ColumnKind kind) {
     return SqlValue::Text;
 }
 
-CInsertBatch::CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows)
-    : m_db(db), m_head(std::move(head)), m_kinds(std::move(kinds)) {
+CRowBatch::CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows, std::string tail,
+                     ResultRow onResult)
+    : m_db(db), m_head(std::move(head)), m_tail(std::move(tail)), m_kinds(std::move(kinds)), m_onResult(std::move(onResult)) {
     size_t columns = std::max<size_t>(1, m_kinds.size());
     m_capacity = std::clamp<size_t>(kMaxParameters / columns, 1, std::max<size_t>(rows, 1));
     m_values.resize(m_capacity * columns);
 }
 
-CInsertBatch::~CInsertBatch() { m_db.ClearPending(this); }
+CRowBatch::~CRowBatch() { m_db.ClearPending(this); }
 
-SqlValue* CInsertBatch::NextRow() {
+SqlValue* CRowBatch::NextRow() {
     m_db.SetPending(this);
     return &m_values[m_rows * m_kinds.size()];
 }
 
-void CInsertBatch::RowStored() {
+void CRowBatch::RowStored() {
     if (++m_rows == m_capacity) Send();
 }
 
-void CInsertBatch::Discard() {
+void CRowBatch::Discard() {
     m_db.ClearPending(this);
     m_rows = 0;
 }
 
-CStatement& CInsertBatch::StatementFor(size_t rows) {
+CStatement& CRowBatch::StatementFor(size_t rows) {
     std::unique_ptr<CStatement>& st = m_statements[rows];
     if (!st) {
         std::string row = "(";
         for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
         row += ")";
         std::string sql = m_head;
-        sql.reserve(m_head.size() + rows * (row.size() + 2));
-        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + row;
+        sql.reserve(m_head.size() + m_firstRow.size() + rows * (row.size() + 2) + m_tail.size());
+        for (size_t r = 0; r < rows; ++r) sql += (r ? ", " : "") + (r == 0 && !m_firstRow.empty() ? m_firstRow : row);
+        sql += m_tail;
         st = std::make_unique<CStatement>(m_db);
         st->Prepare(sql);
         st->SetNullKinds(m_kinds);
@@ -848,7 +870,15 @@ CStatement& CInsertBatch::StatementFor(size_t rows) {
     return *st;
 }
 
-void CInsertBatch::Send() {
+void CRowBatch::Run(size_t rows, const SqlValue* first) {
+    CStatement& st = StatementFor(rows);
+    st.Execute(first, rows * m_kinds.size());
+    if (!m_onResult) return;
+    while (st.Fetch()) m_onResult(st);
+    st.CloseCursor();
+}
+
+void CRowBatch::Send() {
     m_db.ClearPending(this);
     size_t rows = std::exchange(m_rows, 0);
     size_t columns = m_kinds.size();
@@ -856,13 +886,13 @@ void CInsertBatch::Send() {
         size_t n = std::min(m_capacity, rows - done);
         const SqlValue* first = &m_values[done * columns];
         try {
-            StatementFor(n).Execute(first, n * columns);
+            Run(n, first);
         } catch (const CDBException& batch) {
             if (n == 1) throw;
             // The rows one by one, so the error is the failing row's own, as the driver words it.
             for (size_t r = 0; r < n; ++r) {
                 try {
-                    StatementFor(1).Execute(first + r * columns, columns);
+                    Run(1, first + r * columns);
                 } catch (const CDBException& row) {
                     // After an error some servers refuse every statement until the rollback.
                     if (row.m_strSqlState == "25P02") throw batch;
@@ -932,12 +962,14 @@ static bool IsSelect(const std::string& sql) {
 }
 
 // Byte order for texts and NULLs first, as SQLite orders by default.
-static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, Backend backend) {
+static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, const std::vector<std::string>& ids,
+                               Backend backend) {
     std::string order;
-    for (const auto& c : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
         if (c.kind == CFieldExchange::kLongBinary) continue;
         order += order.empty() ? " ORDER BY " : ", ";
-        order += SqlIdentifier(c.name, backend);
+        order += ids[i];
         if (backend == Backend::PostgreSQL)
             order += c.kind == CFieldExchange::kText ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST";
     }
@@ -966,46 +998,45 @@ void CRecordset::DeleteRow(const SqlValue& locator) {
                             {locator});
 }
 
-std::string CRecordset::SelectText(const std::string& source, bool& locator) {
+std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
     Backend backend = m_pDatabase->GetBackend();
     std::string text;
     locator = false;
+    m_ids.clear();
+    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, backend));
     if (IsSelect(source)) {
         text = source;
         m_table.clear();
     } else {
         m_table = source;
-        std::string cols;
-        for (const auto& c : m_columns) {
-            if (!cols.empty()) cols += ", ";
-            cols += SqlIdentifier(c.name, backend);
-        }
         // A set over an aggregate ("MAX(ID)") has no rows of its own to locate.
         bool aggregate = std::any_of(m_columns.begin(), m_columns.end(),
                                      [](const CFieldExchange::Column& c) { return Contains(c.name, "("); });
+        std::string cols;
         if (!aggregate && backend == Backend::SQLite) {
-            cols += ", rowid";
+            cols = "rowid";
             locator = true;
         } else if (!aggregate && backend == Backend::PostgreSQL) {
-            cols += ", CAST(ctid AS VARCHAR)";
+            cols = "CAST(ctid AS VARCHAR)";
             locator = true;
         }
+        for (const std::string& id : m_ids) cols += (cols.empty() ? "" : ", ") + id;
         text = "SELECT " + cols + " FROM " + m_table;
     }
     if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
-    if (m_bStableOrder && !m_table.empty()) text += StableOrder(m_columns, backend);
+    if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
     return text;
 }
 
 bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
-    std::string text;
-    bool locator = false;
+    std::string shape = m_strFilter.Shape();
+    bool locator = m_hasLocator;
     // Opened again for rows of the same shape (another key over the same columns): the prepared
     // query runs with the new values, without describing the columns or preparing it anew.
-    bool again = m_bOpen && m_select && m_pDatabase && m_pDatabase->IsOpen() &&
-                 (text = SelectText(source, locator)) == m_selectSql;
+    bool again = m_bOpen && m_select && m_pDatabase && m_pDatabase->IsOpen() && source == m_selectSource &&
+                 shape == m_selectShape && m_bStableOrder == m_selectOrdered;
     if (again) {
         // Until the query has run again the set has no rows, as after closing it.
         m_bOpen = false;
@@ -1014,61 +1045,232 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         // Held-back rows go first, as closing the set sends them.
         if (m_insert) m_insert->Send();
     } else {
+        if (source != m_selectSource) {
+            // The statements that write rows name the table: another source needs its own.
+            m_update.reset();
+            m_locatedInsert.reset();
+            if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
+        }
         CloseQuery();
         if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
         DescribeColumns();
-        text = SelectText(source, locator);
+        std::string text = SelectText(source, locator, m_bStableOrder && !locator);
         m_select = std::make_unique<CStatement>(*m_pDatabase);
         m_select->Prepare(text);
-        m_selectSql = text;
+        if (m_bStableOrder && locator) {
+            m_ordered = std::make_unique<CStatement>(*m_pDatabase);
+            m_ordered->Prepare(SelectText(source, locator, true));
+        }
+        m_orderNeeded = false;
+        m_selectSource = source;
+        m_selectShape = shape;
+        m_selectOrdered = m_bStableOrder;
     }
     m_nOpenType = openType == useDefault ? static_cast<unsigned>(snapshot) : openType;
-    m_select->Execute(m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params());
+    std::vector<SqlValue> params = m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params();
+    auto run = [&](CStatement& query) {
+        // Held-back edits only touch rows the lookups pass over, so they may wait (SkipRows).
+        query.Execute(params.data(), params.size(), m_skip ? m_edits.get() : nullptr);
+        m_cursor = &query;
+        m_exhausted = false;
+        m_bBOF = m_bEOF = false;
+        MoveNext();
+    };
     m_bOpen = true;
     m_locator = SqlValue{};
     m_hasLocator = locator;
-    m_bBOF = m_bEOF = false;
-    MoveNext();
+    // The order shows only when two rows are read: a key that finds one row (the common case) is
+    // read without sorting, and once a key of this shape finds more, the ordered query runs.
+    if (m_ordered && !m_orderNeeded) {
+        run(*m_select);
+        if (!m_bEOF) {
+            SqlValue next;
+            if (NextLocator(next)) {
+                m_orderNeeded = true;
+                run(*m_ordered);
+            } else {
+                m_exhausted = true;
+            }
+        }
+    } else {
+        run(m_ordered ? *m_ordered : *m_select);
+    }
     m_bBOF = m_bEOF;
     return true;
 }
 
+bool CRecordset::NextLocator(SqlValue& locator) {
+    while (!m_exhausted && m_cursor->Fetch()) {
+        m_cursor->GetText(1, locator);
+        if (!(m_skip && m_skip(locator))) return true;
+    }
+    m_exhausted = true;
+    return false;
+}
+
 void CRecordset::FetchCurrent() {
-    std::vector<SqlValue> values;
-    values.reserve(m_columns.size());
+    // The locator, when there is one, is the first column and has been read already.
+    const SQLUSMALLINT first = m_hasLocator ? 2 : 1;
+    m_fetched.resize(m_columns.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        auto col = static_cast<SQLUSMALLINT>(i + 1);
+        auto col = static_cast<SQLUSMALLINT>(first + i);
         switch (m_columns[i].kind) {
-        case CFieldExchange::kTimestamp: values.push_back(m_select->GetTimestamp(col)); break;
-        case CFieldExchange::kLongBinary: values.push_back(m_select->GetBinary(col)); break;
-        default: values.push_back(m_select->GetText(col)); break;
+        case CFieldExchange::kTimestamp: m_fetched[i] = m_cursor->GetTimestamp(col); break;
+        case CFieldExchange::kLongBinary: m_fetched[i] = m_cursor->GetBinary(col); break;
+        default: m_cursor->GetText(col, m_fetched[i]); break;
         }
     }
-    if (m_hasLocator) m_locator = m_select->GetText(static_cast<SQLUSMALLINT>(m_columns.size() + 1));
-    m_original = values;
-    RunFieldExchange(CFieldExchange::Fetch, &values);
+    // Without a locator an edit finds its row by the values it had.
+    if (!m_hasLocator) m_original = m_fetched;
+    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
 }
 
 void CRecordset::MoveNext() {
     if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
     if (m_bEOF) throw CDBException("Attempt to move past the end of the recordset.", "HY109");
-    if (m_select->Fetch()) {
+    if (m_hasLocator) {
+        if (NextLocator(m_locator)) {
+            FetchCurrent();
+            return;
+        }
+    } else if (!m_exhausted && m_cursor->Fetch()) {
         FetchCurrent();
-    } else {
-        m_bEOF = true;
+        return;
     }
+    m_exhausted = true;
+    m_bEOF = true;
+}
+
+void CRecordset::RestLocators(const std::function<void(const SqlValue&)>& each) {
+    if (!m_bOpen || m_bEOF || !m_hasLocator) return;
+    SqlValue locator;
+    while (NextLocator(locator)) each(locator);
+}
+
+void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved) {
+    if (m_edits) {
+        std::unique_ptr<CRowBatch> edits = std::move(m_edits);
+        edits->Send();
+    }
+    m_bBatchEdits = on;
+    m_moved = std::move(moved);
+}
+
+namespace {
+// A text or number value as a JSON string (NULL as null), for SQLite's json_extract to give back.
+void AppendJson(std::string& out, const SqlValue& v) {
+    if (v.kind == SqlValue::Null) {
+        out += "null";
+        return;
+    }
+    out += '"';
+    for (char ch : v.text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+}  // namespace
+
+// A row of held-back edits is the locator, then the values. The SQLite driver prepares every
+// statement again each time it runs, at a cost that grows with its parameters: there the texts
+// and numbers of a row travel as one JSON array, and only dates and binaries as parameters.
+std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
+    Backend backend = m_pDatabase->GetBackend();
+    const bool pg = backend == Backend::PostgreSQL;
+    bool json = false;
+    if (backend == Backend::SQLite) {
+        try {
+            json = !m_pDatabase->QueryColumn("SELECT json_extract('[1]', '$[0]')").empty();
+        } catch (const CDBException&) {
+            // A library without the JSON functions: every value is a parameter.
+        }
+    }
+    std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
+    if (json) kinds.push_back(SqlValue::Text);
+    // The server types a VALUES list by its first row: there each value is cast to its column's
+    // kind, so that every parameter reaches the server as it would for the column itself.
+    std::string firstRow = "(CAST(? AS tid)";
+    m_editSlot.assign(m_columns.size(), -1);
+    std::string sets;
+    size_t inJson = 0;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        SqlValue::Kind kind = ValueKind(m_columns[i].kind);
+        std::string value;
+        if (json && (kind == SqlValue::Text || kind == SqlValue::Number)) {
+            value = "json_extract(v.column2, '$[" + std::to_string(inJson++) + "]')";
+        } else {
+            m_editSlot[i] = static_cast<int>(kinds.size());
+            kinds.push_back(kind);
+            value = "v.column" + std::to_string(kinds.size());
+        }
+        firstRow += kind == SqlValue::Number      ? ", CAST(? AS NUMERIC)"
+                    : kind == SqlValue::Timestamp ? ", CAST(? AS TIMESTAMP)"
+                    : kind == SqlValue::Binary    ? ", CAST(? AS BYTEA)"
+                                                  : ", CAST(? AS VARCHAR)";
+        sets += (i ? ", " : "") + m_ids[i] + " = " + value;
+    }
+    m_editJson = json;
+    std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = v.column1" : ".rowid = v.column1");
+    CRowBatch::ResultRow onResult;
+    if (pg) {
+        tail += " RETURNING CAST(" + m_table + ".ctid AS VARCHAR)";
+        onResult = [this](CStatement& st) {
+            SqlValue moved = st.GetText(1);
+            if (m_moved) m_moved(moved);
+        };
+    }
+    // A JSON row costs the statement a few parameters: more rows share one preparation.
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
+                                             std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
+                                             std::move(tail), std::move(onResult));
+    if (pg) batch->SetFirstRow(firstRow + ")");
+    return batch;
+}
+
+void CRecordset::StoreEdit(SqlValue* row) {
+    m_stored.resize(m_columns.size());
+    StoreFields(m_stored.data());
+    row[0] = m_locator;
+    if (m_editJson) {
+        std::string& text = row[1].text;
+        row[1].kind = SqlValue::Text;
+        text.assign("[");
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_editSlot[i] >= 0) continue;
+            if (text.size() > 1) text += ',';
+            AppendJson(text, m_stored[i]);
+        }
+        text += ']';
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_editSlot[i] >= 0) row[m_editSlot[i]] = m_stored[i];
 }
 
 void CRecordset::Close() {
     m_update.reset();
     m_locatedInsert.reset();
     CloseQuery();
+    // Held-back edits go last: nothing read after them depends on them but what comes next.
+    if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
 }
 
 void CRecordset::CloseQuery() {
-    std::unique_ptr<CInsertBatch> insert = std::move(m_insert);
+    std::unique_ptr<CRowBatch> insert = std::move(m_insert);
+    m_cursor = nullptr;
     m_select.reset();
-    m_selectSql.clear();
+    m_ordered.reset();
+    m_selectSource.clear();
+    m_selectShape.clear();
     m_bOpen = false;
     m_bBOF = m_bEOF = true;
     m_nEditMode = noMode;
@@ -1105,62 +1307,72 @@ bool CRecordset::Update() {
     Backend backend = m_pDatabase->GetBackend();
     m_written = SqlValue{};
     if (m_nEditMode == addnew) {
-        std::string cols;
-        std::vector<SqlValue::Kind> kinds;
-        for (const auto& c : m_columns) {
-            if (!cols.empty()) cols += ", ";
-            cols += SqlIdentifier(c.name, backend);
-            kinds.push_back(ValueKind(c.kind));
-        }
+        auto head = [this] {
+            std::string text = "INSERT INTO " + m_table + " (";
+            for (size_t i = 0; i < m_ids.size(); ++i) text += (i ? ", " : "") + m_ids[i];
+            return text + ") VALUES ";
+        };
         if (m_bLocateAdded && m_hasLocator) {
             // The caller needs the new row's locator: the row goes at once, on its own.
-            std::string marks;
-            for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
-            CStatement& st = Prepared(m_locatedInsert, "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ")" +
-                                                           (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
-            std::vector<SqlValue> values(m_columns.size());
-            StoreFields(values.data());
-            st.Execute(values);
+            if (!m_locatedInsert.statement) {
+                std::string marks;
+                for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
+                Prepared(m_locatedInsert, head() + "(" + marks + ")" +
+                                              (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+            }
+            CStatement& st = *m_locatedInsert.statement;
+            m_stored.resize(m_columns.size());
+            StoreFields(m_stored.data());
+            st.Execute(m_stored);
             m_written = WrittenLocator(*m_pDatabase, st);
             m_nEditMode = noMode;
             return true;
         }
-        if (!m_insert)
-            m_insert = std::make_unique<CInsertBatch>(*m_pDatabase, "INSERT INTO " + m_table + " (" + cols + ") VALUES ",
-                                                      std::move(kinds), m_bBatchInserts ? CInsertBatch::kRows : 1);
+        if (!m_insert) {
+            std::vector<SqlValue::Kind> kinds;
+            for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
+            m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds),
+                                                   m_bBatchInserts ? CRowBatch::kRows : 1);
+        }
         StoreFields(m_insert->NextRow());
         m_insert->RowStored();
         m_nEditMode = noMode;
         return true;
     }
-    std::vector<SqlValue> values(m_columns.size());
+    if (m_hasLocator && m_bBatchEdits) {
+        if (!m_edits) m_edits = MakeEditBatch();
+        StoreEdit(m_edits->NextRow());
+        m_edits->RowStored();
+        m_written = m_locator;
+        m_nEditMode = noMode;
+        return true;
+    }
+    std::vector<SqlValue>& values = m_stored;
+    values.resize(m_columns.size());
     StoreFields(values.data());
-    std::string sets;
-    for (const auto& c : m_columns) {
-        if (!sets.empty()) sets += ", ";
-        sets += SqlIdentifier(c.name, backend) + " = ?";
-    }
-    std::string where;
-    if (m_hasLocator) {
-        where = LocatorCondition(backend);
-        values.push_back(m_locator);
-    } else {
-        // No row locator: the row is the one whose every value is still what was fetched.
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (!where.empty()) where += " AND ";
-            std::string id = SqlIdentifier(m_columns[i].name, backend);
-            if (m_original[i].kind == SqlValue::Null) {
-                where += id + " IS NULL";
-            } else {
-                where += id + " = ?";
-                values.push_back(m_original[i]);
-            }
-        }
-    }
     // An updated row moves on PostgreSQL: its new locator comes back from the statement.
     const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
-    CStatement& st =
+    // By locator the statement is the same every time; by values it depends on which were NULL.
+    if (!m_hasLocator || !m_update.statement) {
+        std::string sets;
+        for (size_t i = 0; i < m_columns.size(); ++i) sets += (i ? ", " : "") + m_ids[i] + " = ?";
+        std::string where;
+        if (m_hasLocator) {
+            where = LocatorCondition(backend);
+        } else {
+            // No row locator: the row is the one whose every value is still what was fetched.
+            for (size_t i = 0; i < m_columns.size(); ++i)
+                where += (i ? " AND " : "") + m_ids[i] + (m_original[i].kind == SqlValue::Null ? " IS NULL" : " = ?");
+        }
         Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+    }
+    if (m_hasLocator) {
+        values.push_back(m_locator);
+    } else {
+        for (const SqlValue& original : m_original)
+            if (original.kind != SqlValue::Null) values.push_back(original);
+    }
+    CStatement& st = *m_update.statement;
     st.Execute(values);
     if (moves) {
         m_locator = WrittenLocator(*m_pDatabase, st);

@@ -4,6 +4,7 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,6 +110,7 @@ public:
     void SetPending(IPendingRows* rows);
     void ClearPending(const IPendingRows* rows);
     void SendPending();
+    const IPendingRows* Pending() const { return m_pending; }
 
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
@@ -189,8 +191,10 @@ public:
     void ExecuteDirect(const std::string& sql);
     // Binds and runs; results, if any, are read with Fetch/Get. The values are read only during
     // the call; a parameter whose buffer and type are unchanged since the last run is not bound again.
+    // Rows the connection holds back are sent first, except those of `unaffected`: a caller that
+    // knows they cannot change what this statement does may leave them waiting.
     void Execute(const std::vector<SqlValue>& params = {}) { Execute(params.data(), params.size()); }
-    void Execute(const SqlValue* params, size_t count);
+    void Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected = nullptr);
     // The types NULL parameters are bound with, by position (repeating), so that the rows of a
     // multi-row statement agree on each column's type; without them a NULL is bound as text.
     void SetNullKinds(std::vector<SqlValue::Kind> kinds) { m_nullKinds = std::move(kinds); }
@@ -198,6 +202,8 @@ public:
     SQLSMALLINT ColumnCount();
     // Column value of the current row (1-based); NULL as Kind::Null. Text kinds are read as text.
     SqlValue GetText(SQLUSMALLINT col);
+    // The same into a value whose buffer is reused.
+    void GetText(SQLUSMALLINT col, SqlValue& out);
     SqlValue GetTimestamp(SQLUSMALLINT col);
     SqlValue GetBinary(SQLUSMALLINT col);
     void CloseCursor();
@@ -254,6 +260,8 @@ public:
     std::string ToString() const;  // the text form
     // SQL condition with "?" markers and the values to bind, in order.
     std::string ToSql(Backend backend) const;
+    // Equal for filters whose ToSql is the same text (on any backend).
+    std::string Shape() const;
     std::vector<SqlValue> Params() const;
 
     bool operator==(const std::string& text) const { return ToString() == text; }
@@ -264,7 +272,7 @@ private:
 };
 
 class CRecordset;
-class CInsertBatch;
+class CRowBatch;
 
 // One pass of a recordset's DoFieldExchange over its columns.
 class CFieldExchange {
@@ -307,35 +315,42 @@ void RFX_LongBinary(CFieldExchange* pFX, const char* column, CLongBinary& value,
 // The column kind's value kind (a number column travels as a number).
 SqlValue::Kind ValueKind(CFieldExchange::ColumnKind kind);
 
-// Rows for one table held back and sent as multi-row INSERT statements, each prepared once per
-// row count. The connection sends them before any other statement; a failed statement is
-// repeated row by row, so the error raised is the failing row's own.
-class CInsertBatch : public IPendingRows {
+// Rows for one table held back and sent together in multi-row statements: head, the rows'
+// "(?, ...)" groups joined by ", ", tail; each prepared once per row count. The connection sends
+// them before any other statement; a failed statement is repeated row by row, so the error raised
+// is the failing row's own. Rows the statements answer go to the result callback.
+class CRowBatch : public IPendingRows {
 public:
     // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
     static constexpr size_t kRows = 64;
     // Parameters per statement: psqlODBC loses the connection when the server describes more
     // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
     static constexpr size_t kMaxParameters = 6000;
+    using ResultRow = std::function<void(CStatement&)>;
 
-    // head: "INSERT INTO T (A, B) VALUES "; kinds: one per column; rows: per statement, at most.
-    CInsertBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows);
-    ~CInsertBatch() override;
-    CInsertBatch(const CInsertBatch&) = delete;
-    CInsertBatch& operator=(const CInsertBatch&) = delete;
+    // head: "INSERT INTO T (A, B) VALUES "; kinds: one per value of a row; rows: per statement, at most.
+    CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows, std::string tail = {},
+              ResultRow onResult = {});
+    ~CRowBatch() override;
+    CRowBatch(const CRowBatch&) = delete;
+    CRowBatch& operator=(const CRowBatch&) = delete;
 
     // The values of the next row, to be written in place; then RowStored, which sends a full batch.
     SqlValue* NextRow();
     void RowStored();
     void Send() override;
     void Discard() override;
+    // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
+    void SetFirstRow(std::string text) { m_firstRow = std::move(text); }
 
 private:
     CStatement& StatementFor(size_t rows);
+    void Run(size_t rows, const SqlValue* first);
 
     CDatabase& m_db;
-    std::string m_head;
+    std::string m_head, m_tail, m_firstRow;
     std::vector<SqlValue::Kind> m_kinds;
+    ResultRow m_onResult;
     size_t m_capacity = 1;
     size_t m_rows = 0;
     std::vector<SqlValue> m_values;  // m_capacity rows, reused
@@ -392,6 +407,15 @@ public:
     // Update also finds the row locator of a row it adds (LastWritten).
     bool m_bLocateAdded = false;
 
+    // Edits of located rows are held back and sent in multi-row statements, as inserts are; an
+    // edited row moves on PostgreSQL, and `moved` hears its new locator when the edit is sent.
+    void SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved = {});
+    // Rows whose locator the test accepts are passed over without reading their values.
+    void SkipRows(std::function<bool(const SqlValue&)> test) { m_skip = std::move(test); }
+    // The locators of the rows after the current one that are not passed over; the current row
+    // stays current, and no later row can be reached until the set is opened again.
+    void RestLocators(const std::function<void(const SqlValue&)>& each);
+
     // Row locators (rowid or ctid as text); none where the backend has none.
     bool HasLocator() const { return m_hasLocator; }
     // The current row's locator, and the one of the row the last Update wrote.
@@ -427,14 +451,36 @@ protected:
         void reset() { statement.reset(); }
     };
     CStatement& Prepared(PreparedStatement& kept, const std::string& sql);
-    // The SELECT for the set's columns and filter; sets m_table.
-    std::string SelectText(const std::string& source, bool& locator);
+    // The SELECT for the set's columns and filter; sets m_table. A row locator comes first.
+    std::string SelectText(const std::string& source, bool& locator, bool ordered);
+    // Reads on to the next row not passed over and answers its locator; false at the end.
+    bool NextLocator(SqlValue& locator);
+    // The statement that sends held-back edits, and a row of it from the fields.
+    std::unique_ptr<CRowBatch> MakeEditBatch();
+    void StoreEdit(SqlValue* row);
     // Ends the query, keeping the statements that write rows.
     void CloseQuery();
 
     std::unique_ptr<CStatement> m_select;
-    std::string m_selectSql;
-    std::unique_ptr<CInsertBatch> m_insert;
+    // With a stable order asked for: the ordered query, and whether keys of this shape have
+    // found more than one row (then it runs at once).
+    std::unique_ptr<CStatement> m_ordered;
+    bool m_orderNeeded = false;
+    CStatement* m_cursor = nullptr;  // the query being read
+    bool m_exhausted = false;        // it has no more rows
+    // What the prepared query was made from: source, filter shape, order.
+    std::string m_selectSource, m_selectShape;
+    bool m_selectOrdered = false;
+    std::vector<std::string> m_ids;  // the columns' names as SQL text
+    std::vector<SqlValue> m_fetched;  // the current row's values, buffers reused
+    std::vector<SqlValue> m_stored;   // values of a row written at once, buffers reused
+    std::unique_ptr<CRowBatch> m_insert;
+    std::unique_ptr<CRowBatch> m_edits;
+    bool m_bBatchEdits = false;
+    bool m_editJson = false;      // texts and numbers of an edit travel as one JSON array
+    std::vector<int> m_editSlot;  // each column's place in an edit's row, or -1 in the JSON array
+    std::function<void(const SqlValue&)> m_moved;
+    std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted
     PreparedStatement m_update;         // edits of the current row
     bool m_bBatchInserts = false;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
 namespace {
 
 #define CTESTROWS_COLUMNS(COL)        \
@@ -99,6 +103,44 @@ protected:
         bool ok = set.ImportTable(ar, &m_status, quiet, &m_error);
         m_rest = ar.GetRemaining();
         return ok;
+    }
+
+    // The driver's words for a statement that fails on its own, in a transaction rolled back after it.
+    std::string ErrorOf(const std::function<void()>& statements) {
+        std::string text;
+        Db().BeginTrans();
+        try {
+            statements();
+        } catch (const CDBException& e) {
+            text = e.m_strError;
+        }
+        Db().Rollback();
+        return text;
+    }
+
+    struct FailingCase {
+        const char* name;
+        int failing;   // the record that fails
+        bool lookups;  // each record looks at the table first, in a handler that swallows DB errors
+    };
+    // Each case's section fails with the failing record's own error, wherever its statement is
+    // sent, and leaves the table as it was.
+    template <class LookingSet>
+    void ExpectEachSectionFails(const std::vector<FailingCase>& cases, const std::string& expected,
+                                const std::function<std::vector<unsigned char>(int failing)>& section) {
+        ASSERT_FALSE(expected.empty());
+        const auto before = Rows();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            LookingSet set(&Db());
+            set.m_bLookups = c.lookups;
+            set.m_bHookQueries = false;
+            EXPECT_FALSE(Run(set, section(c.failing)));
+            EXPECT_EQ(m_error, expected);
+            EXPECT_EQ(set.m_swallowed, 0);
+            EXPECT_EQ(Rows(), before);
+            EXPECT_FALSE(Db().InTransaction());
+        }
     }
 
     StatusLog m_status;
@@ -391,8 +433,13 @@ public:
         if (m_bHookQueries)
             m_afterInsert.push_back(std::stoi(*m_pDatabase->QueryColumn("SELECT COUNT(*) FROM TQ_TEST_ROWS").at(0)));
     }
+    void BuildKeyFilter() override {
+        CTestRowsSet::BuildKeyFilter();
+        if (m_onKey) m_onKey();
+    }
     bool m_bLookups = true;
     bool m_bHookQueries = true;
+    std::function<void()> m_onKey;
     int m_swallowed = 0;
     std::vector<int> m_beforeRead, m_afterInsert;
 };
@@ -413,41 +460,89 @@ TEST_P(ImportTableTest, LookupsWithinASectionSeeEveryRecordInsertedBeforeThem) {
 
 TEST_P(ImportTableTest, FailingRowInABatchRollsBackTheWholeSectionWithItsOwnError) {
     Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_KEY ON TQ_TEST_ROWS (UWI, ID)");
-    // The driver's words for the failing row when it is inserted on its own.
-    std::string expected;
-    Db().BeginTrans();
-    Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
-    try {
+    // The failing record repeats record 7's key.
+    std::string expected = ErrorOf([&] {
+        Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
         Seed("TQ_TEST_ROWS", {{"W1", "7", "again"}});
-    } catch (const CDBException& e) {
-        expected = e.m_strError;
-    }
-    Db().Rollback();
-    ASSERT_FALSE(expected.empty());
+    });
     Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}, {"W2", "1", "other well"}});
+    ExpectEachSectionFails<CLookingSet>(
+        {{"in a full statement", 100, false}, {"in the last rows, sent at the end", 140, false}, {"sent ahead of a lookup", 100, true}},
+        expected, [](int failing) {
+            auto recs = Numbered(150);
+            recs[failing - 1].id = "7";
+            return Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs);
+        });
+}
 
-    struct Case {
-        const char* name;
-        int failing;   // the record that repeats record 7's key
-        bool lookups;  // each record looks at the table first, in a handler that swallows DB errors
-    } cases[] = {
-        {"in a full statement", 100, false},
-        {"in the last rows, sent at the end", 140, false},
-        {"sent ahead of a lookup", 100, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto recs = Numbered(150);
-        recs[c.failing - 1].id = "7";
+// Records of an update section for well W1: every numbered row gets a new remark.
+std::vector<Rec> Renumbered(int n) {
+    std::vector<Rec> recs;
+    for (int i = 1; i <= n; ++i) recs.push_back({"W1", std::to_string(i), "new" + std::to_string(i)});
+    return recs;
+}
+
+TEST_P(ImportTableTest, UpdateEditsHeldBackStillLeaveExactlyTheFileRows) {
+    // Key 1 names three rows: the two records of key 1 edit two of them, one before and one after
+    // more edits than one statement holds, and the third row is not in the file. The first edit
+    // sorts first, so the second lookup meets the row it wrote (moved, on some servers) first.
+    auto recs = Renumbered(150);
+    recs[0].remark = "a1";
+    recs.insert(recs.begin() + 100, {"W1", "1", "second1"});
+    std::vector<std::string> expected;
+    for (const Rec& r : recs) expected.push_back(r.uwi + "/" + r.id + "/" + r.remark);
+    expected.push_back("W2/1/other well");
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        // The order of Rows(): UWI, then ID as a number, then REMARK.
+        auto key = [](const std::string& s) {
+            size_t a1 = s.find('/'), a2 = s.find('/', a1 + 1);
+            return std::make_tuple(s.substr(0, a1), std::stoi(s.substr(a1 + 1, a2 - a1 - 1)), s.substr(a2 + 1));
+        };
+        return key(a) < key(b);
+    });
+    for (bool hookQueries : {false, true}) {
+        SCOPED_TRACE(hookQueries ? "another statement after every record" : "only the lookups");
+        Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
+        Seed("TQ_TEST_ROWS", Numbered(150));
+        Seed("TQ_TEST_ROWS", {{"W1", "1", "dup-a"}, {"W1", "1", "dup-b"}, {"W2", "1", "other well"}});
         CLookingSet set(&Db());
-        set.m_bLookups = c.lookups;
+        set.m_bLookups = false;
         set.m_bHookQueries = false;
-        EXPECT_FALSE(Run(set, Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs)));
-        EXPECT_EQ(m_error, expected);
-        EXPECT_EQ(set.m_swallowed, 0);
-        EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1000/old", "W2/1/other well"}));
-        EXPECT_FALSE(Db().InTransaction());
+        // Other readers see every edit made before them.
+        std::vector<int> editedBefore;
+        set.m_onKey = [&] {
+            if (hookQueries)
+                editedBefore.push_back(std::stoi(
+                    *Db().QueryColumn("SELECT COUNT(*) FROM TQ_TEST_ROWS WHERE REMARK LIKE 'new%' OR REMARK IN ('a1', 'second1')")
+                         .at(0)));
+        };
+        ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", recs))) << m_error;
+        EXPECT_EQ(Rows(), expected);
+        EXPECT_TRUE(set.m_imported.empty()) << "every record found its row";
+        if (hookQueries) {
+            // The key filter is built once on opening, then once a record.
+            ASSERT_EQ(editedBefore.size(), recs.size() + 1);
+            for (size_t i = 0; i < recs.size(); ++i) EXPECT_EQ(editedBefore[i + 1], static_cast<int>(i)) << "record " << i + 1;
+        }
     }
+}
+
+TEST_P(ImportTableTest, FailingEditInABatchRollsBackTheWholeSectionWithItsOwnError) {
+    Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_REMARK ON TQ_TEST_ROWS (REMARK)");
+    Seed("TQ_TEST_ROWS", Numbered(150));
+    // The failing record takes the remark row 150 still holds.
+    std::string expected = ErrorOf([&] {
+        Db().ExecuteSQL("UPDATE TQ_TEST_ROWS SET REMARK = ? WHERE ID = ?",
+                        {SqlValue::MakeText("r150"), SqlValue::MakeNumber("100")});
+    });
+    ExpectEachSectionFails<CLookingSet>({{"in a full statement", 30, false},
+                                         {"in the last rows, sent at the end", 140, false},
+                                         {"sent ahead of another set's query", 100, true}},
+                                        expected, [](int failing) {
+                                            auto recs = Renumbered(149);
+                                            recs[failing - 1].remark = "r150";
+                                            return Section("TQ_TEST_ROWS", "DELETE", "UPDATE", recs);
+                                        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportTableTest, FERRUND_BACKENDS, PrintBackend);

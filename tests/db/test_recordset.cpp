@@ -229,6 +229,87 @@ TEST_P(RecordsetTest, OpeningAgainWithAnotherKeyReadsAndEditsThatKeysRows) {
     EXPECT_EQ(Db().QueryColumn("SELECT DEPTH FROM TQ_NUMBERS ORDER BY DEPTH"), depths);
 }
 
+#define CEDITKINDS_COLUMNS(COL)        \
+    COL(TEXT, NAME, 20, "")            \
+    COL(TEXT, NOTE, 255, "")           \
+    COL(NUMBER, DEPTH, 2, "")          \
+    COL(NUMTEXT, SEQ_NO, 0, "")        \
+    COL(DATE, TAKEN, 0, "")            \
+    COL(LONGBIN, PICTURE, 0, "")
+
+class CEditKindsBase : public CExtRecordset {
+public:
+    FERRUND_TABLE("TQ_EDIT_KINDS", CEDITKINDS_COLUMNS)
+    explicit CEditKindsBase(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
+};
+
+// The same columns under any table name.
+class CEditKindsSet : public CEditKindsBase {
+public:
+    CEditKindsSet(CDatabase* db, const char* table) : CEditKindsBase(db), m_table(table) {}
+    CString GetDefaultSQL() override { return m_table; }
+    const char* m_table;
+};
+
+// Edits held back and sent several at a time store every kind of value exactly as an edit sent
+// on its own does: texts a JSON text would have to escape, numbers, NULLs, dates, binaries.
+TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
+    struct Case {
+        std::string note, depth, seq;
+        TIMESTAMP_STRUCT taken;
+        std::vector<unsigned char> picture;
+    };
+    const std::vector<Case> cases = {
+        {"he said \"hi\" \\ back\\\\slash", "1.50", "0012", {2021, 2, 3, 4, 5, 6, 7000000}, {0, 1, 2, 255}},
+        {"tab\tnew line\ncontrol\x01\x1f end", "", "", {}, {}},
+        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93", "-0.25", "7", {1999, 12, 31, 23, 59, 59, 0}, {42}},
+        {"[1, 2]", "12345678901234567890.5", "0", {2020, 1, 1, 0, 0, 0, 0}, {}},
+        {"null", "100", "", {}, std::vector<unsigned char>(300, 7)},
+        {"", "0", "3", {2000, 6, 15, 12, 0, 0, 999000000}, {}},
+        {"007", "3.14159", "", {}, {1}},
+    };
+    const bool pg = Db().GetBackend() == Backend::PostgreSQL;
+    auto stored = [&](const std::string& table) {
+        std::string row;
+        for (const char* c : {"NOTE", "DEPTH", "SEQ_NO", "TAKEN", "PICTURE"}) {
+            std::string col(c);
+            row += (row.empty() ? "" : " || '|' || ") +
+                   (pg ? "COALESCE(CAST(" + col + " AS VARCHAR), '<null>')" : "typeof(" + col + ") || ':' || quote(" + col + ")");
+        }
+        return Db().QueryColumn("SELECT " + row + " FROM " + table + " ORDER BY NAME");
+    };
+    for (const char* table : {"TQ_EDIT_ONE", "TQ_EDIT_HELD"}) {
+        Db().ExecuteSQL(std::string("CREATE TABLE ") + table +
+                        " (NAME VARCHAR(20), NOTE VARCHAR(255), DEPTH NUMERIC, SEQ_NO NUMERIC, TAKEN TIMESTAMP, PICTURE " +
+                        (pg ? "BYTEA" : "BLOB") + ")");
+        for (size_t i = 0; i < cases.size(); ++i)
+            Db().ExecuteSQL(std::string("INSERT INTO ") + table + " (NAME, NOTE, DEPTH) VALUES (?, 'old', 1)",
+                            {SqlValue::MakeText("r" + std::to_string(i))});
+        CEditKindsSet set(&Db(), table);
+        set.SetBatchedEdits(std::string(table) == "TQ_EDIT_HELD");
+        // Held back, every edit goes in one statement when the set closes.
+        ASSERT_TRUE(set.Open());
+        for (; !set.IsEOF(); set.MoveNext()) {
+            const Case& c = cases.at(std::stoul(set.m_NAME.substr(1)));
+            set.Edit();
+            set.m_NOTE = c.note;
+            set.m_DEPTH.m_strText = c.depth;
+            set.m_SEQ_NO.m_strText = c.seq;
+            set.m_TAKEN = c.taken;
+            if (c.picture.empty())
+                set.m_PICTURE.Release();
+            else
+                set.m_PICTURE.SetData(c.picture.data(), c.picture.size());
+            ASSERT_TRUE(set.Update());
+        }
+        set.Close();
+    }
+    const auto one = stored("TQ_EDIT_ONE");
+    ASSERT_EQ(one.size(), cases.size());
+    EXPECT_EQ(stored("TQ_EDIT_HELD"), one);
+    EXPECT_EQ(Db().QueryColumn("SELECT COUNT(*) FROM TQ_EDIT_HELD WHERE NOTE = 'old' OR DEPTH = 1").at(0), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordsetTest, FERRUND_BACKENDS, PrintBackend);
 
 // ------------------------------------------------------------------ schema and start-up check
