@@ -290,7 +290,9 @@ TEST_F(ExportFilesTest, ACopyThatDoesNotFitLeavesNothingBehind) {
             EXPECT_FALSE(CopyExportFile(source, destination));
         }
         EXPECT_EQ(FolderEntries(history), older ? std::vector<std::string>{"in.exp"} : std::vector<std::string>{});
-        if (older) EXPECT_EQ(ReadFile(destination), "the older copy");
+        if (older) {
+            EXPECT_EQ(ReadFile(destination), "the older copy");
+        }
     }
     ASSERT_TRUE(CopyExportFile(source, destination));
     EXPECT_EQ(ReadFile(destination), content);
