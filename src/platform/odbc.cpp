@@ -253,6 +253,20 @@ bool CDatabase::OpenEx(const CString& connectionString) {
     return IsOpen();
 }
 
+bool CDatabase::HasJsonFunctions() {
+    if (!m_json) {
+        m_json = false;
+        if (m_backend == Backend::SQLite) {
+            try {
+                m_json = !QueryColumn("SELECT json_extract('[1]', '$[0]')").empty();
+            } catch (const CDBException&) {
+                // Built without them.
+            }
+        }
+    }
+    return *m_json;
+}
+
 bool CDatabase::IsConnectionDead() const {
     if (!IsOpen()) return false;
     SQLUINTEGER dead = SQL_CD_FALSE;
@@ -341,6 +355,7 @@ void CDatabase::LimitLockWait() {
 
 void CDatabase::Close() {
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
+    m_json.reset();
     if (m_hdbc != SQL_NULL_HDBC) {
         if (m_bInTrans) {
             // The whole transaction goes, however many savepoints deep.
@@ -1187,14 +1202,8 @@ void AppendJson(std::string& out, const SqlValue& v) {
 std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     Backend backend = m_pDatabase->GetBackend();
     const bool pg = backend == Backend::PostgreSQL;
-    bool json = false;
-    if (backend == Backend::SQLite) {
-        try {
-            json = !m_pDatabase->QueryColumn("SELECT json_extract('[1]', '$[0]')").empty();
-        } catch (const CDBException&) {
-            // A library without the JSON functions: every value is a parameter.
-        }
-    }
+    // A library without the JSON functions: every value is a parameter.
+    const bool json = m_pDatabase->HasJsonFunctions();
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
     if (json) kinds.push_back(SqlValue::Text);
     // The server types a VALUES list by its first row: there each value is cast to its column's

@@ -79,6 +79,8 @@ public:
     bool Reopen();
     virtual void Close();
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
+    // SQLite only: the library has the JSON functions (asked once per connection).
+    bool HasJsonFunctions();
     // The driver knows the open connection is gone (not every error that loses it says so by its state).
     bool IsConnectionDead() const;
 
@@ -129,6 +131,7 @@ protected:
     bool m_bInTrans = false;
     int m_nTransDepth = 0;
     bool m_bTransLost = false;  // a savepoint could not be returned to: the commit must fail
+    std::optional<bool> m_json;  // HasJsonFunctions, once asked
     CString m_strDataSource;
     IPendingRows* m_pending = nullptr;
 
