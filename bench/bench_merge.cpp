@@ -1,6 +1,7 @@
 // Throughput of the section merge against raw per-row prepared statements through the same driver
 // and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--reps R] [--only SQLite|PostgreSQL]
+//   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
 // (--update-rows 0 leaves update mode out).
 // Every method works on the same rows inside one transaction; after each run the table is read
 // back and its row count and digest compared with the expected ones. The order of the methods
@@ -397,11 +398,29 @@ private:
     std::vector<Result> m_results;
 };
 
+
+// Update merges only, alternating between two generations of the rows, for a profiler.
+int ProfileUpdates(const std::string& backendName, const std::string& table, int rows, int runs) {
+    TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
+    TestDatabase tdb(backend);
+    CDatabase& db = tdb.Db();
+    CreateSchema(db, true);
+    Table t(table);
+    Merge(db, t, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
+    std::vector<unsigned char> generations[2] = {Section(t, "DELETE", "UPDATE", rows, 0),
+                                                 Section(t, "DELETE", "UPDATE", rows, 1)};
+    double seconds = 0;
+    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, t, generations[(r + 1) % 2]); });
+    std::printf("%s update %s merge: %.0f rows/s\n", backendName.c_str(), table.c_str(), rows * runs / seconds);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, reps = 3;
     std::string only;
+    if (argc == 6 && std::string(argv[1]) == "--profile-update")
+        return ProfileUpdates(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--rows")

@@ -26,7 +26,8 @@ static void ExchangeNumber(CFieldExchange* pFX, const char* column, CFixedNumber
         if (null) {
             value.m_strText.clear();
         } else {
-            value.m_strText = Utf8Left(v.text, 255);
+            value.m_strText.assign(v.text);
+            Utf8Cut(value.m_strText, 255);
             if (trim)
                 value.TrimZeros();
             else

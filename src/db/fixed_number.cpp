@@ -35,6 +35,18 @@ size_t FindExponent(const CString& text) {
 
 bool ParseLeadingDouble(const CString& text, double& value) {
     const char* begin = text.c_str();
+    // Plain decimals, the common case, read without the locale machinery (both round exactly);
+    // anything else (blanks, a plus sign, hex, a range error) goes to strtod.
+    const char* p = begin + (*begin == '-');
+    if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+        double parsed = 0;
+        auto res = std::from_chars(begin, begin + text.size(), parsed);
+        const char* end = res.ptr;
+        if (res.ec == std::errc() && (end == begin + text.size() || !std::isalnum(static_cast<unsigned char>(*end)))) {
+            value = parsed;
+            return true;
+        }
+    }
     char* end = nullptr;
     const locale_t loc = ClassicLocale();
     const double parsed = loc ? strtod_l(begin, &end, loc) : std::strtod(begin, &end);
@@ -85,16 +97,14 @@ const CString& CFixedNumber::TrimZeros() {
 
     // Only the mantissa of "1.500E+10" is trimmed; the zeros of the exponent are significant.
     const size_t exp = FindExponent(m_strText);
-    CString mantissa = m_strText.substr(0, exp);
-    const CString exponent = exp == CString::npos ? CString() : m_strText.substr(exp);
-
-    const size_t point = mantissa.find('.');
-    if (point != CString::npos) {
-        if (point == 0) mantissa.insert(0, "0");
-        const size_t last = mantissa.find_last_not_of('0');
-        mantissa.erase(last + 1);  // the point is never a '0', so last is valid
-        if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
-        m_strText = mantissa + exponent;
+    const size_t end = exp == CString::npos ? m_strText.size() : exp;
+    const size_t point = m_strText.find('.');
+    if (point < end) {
+        // The point is never a '0', so the search stops at it at the latest.
+        size_t cut = m_strText.find_last_not_of('0', end - 1);
+        if (m_strText[cut] != '.') ++cut;
+        m_strText.erase(cut, end - cut);
+        if (point == 0) m_strText.insert(0, "0");
     }
     return ParseText();
 }

@@ -1,6 +1,7 @@
 #include "platform/odbc.h"
 
 #include <algorithm>
+#include <charconv>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -762,7 +763,13 @@ void RFX_Text(CFieldExchange* pFX, const char* column, CString& value, int maxLe
         SqlValue& v = (*pFX->m_pValues)[idx];
         bool null = v.kind == SqlValue::Null;
         pFX->m_prs->SetFieldNullFlag(idx, null);
-        value = null ? std::string() : Utf8Left(v.text, static_cast<size_t>(maxLength));
+        if (null) {
+            value.clear();
+        } else {
+            // Into the member's own buffer, which the last row already sized.
+            value.assign(v.text);
+            Utf8Cut(value, static_cast<size_t>(maxLength));
+        }
         break;
     }
     case CFieldExchange::Store:
@@ -942,8 +949,13 @@ const std::vector<CFieldExchange::Column>& CRecordset::DescribeColumns() {
 }
 
 int CRecordset::ColumnOf(const void* member) const {
+    // Records read their columns mostly in order: the one after the last found comes first.
+    size_t next = m_lastColumn + 1;
+    if (next < m_columns.size() && m_columns[next].member == member) return static_cast<int>(m_lastColumn = next);
     auto it = m_columnOf.find(member);
-    return it == m_columnOf.end() ? -1 : it->second;
+    if (it == m_columnOf.end()) return -1;
+    m_lastColumn = static_cast<size_t>(it->second);
+    return it->second;
 }
 
 int CRecordset::BoundWidth(const void* member) const {
@@ -1019,6 +1031,9 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
     locator = false;
     m_ids.clear();
     for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, backend));
+    m_fetchAt.clear();
+    m_fetchJson.clear();
+    m_fetchArrays.clear();
     if (IsSelect(source)) {
         text = source;
         m_table.clear();
@@ -1028,21 +1043,105 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
         bool aggregate = std::any_of(m_columns.begin(), m_columns.end(),
                                      [](const CFieldExchange::Column& c) { return Contains(c.name, "("); });
         std::string cols;
+        bool json = false;
         if (!aggregate && backend == Backend::SQLite) {
             cols = "rowid";
             locator = true;
+            json = m_pDatabase->HasJsonFunctions();
         } else if (!aggregate && backend == Backend::PostgreSQL) {
             cols = "CAST(ctid AS VARCHAR)";
             locator = true;
         }
-        for (const std::string& id : m_ids) cols += (cols.empty() ? "" : ", ") + id;
+        SQLUSMALLINT next = locator ? 2 : 1;
+        m_fetchAt.assign(m_columns.size(), 0);
+        if (json) {
+            // The SQLite driver copies every column of a row on its own, which costs more than the
+            // values: texts and numbers come in JSON arrays, with the same text each column gives.
+            for (size_t i = 0; i < m_columns.size(); ++i) {
+                SqlValue::Kind kind = ValueKind(m_columns[i].kind);
+                if (kind == SqlValue::Text || kind == SqlValue::Number) m_fetchJson.push_back(i);
+            }
+            for (size_t at = 0; at < m_fetchJson.size(); at += kJsonRead) {
+                std::string array;
+                for (size_t k = at; k < std::min(at + kJsonRead, m_fetchJson.size()); ++k)
+                    array += (k > at ? ", " : "") + m_ids[m_fetchJson[k]];
+                cols += ", json_array(" + array + ")";
+                m_fetchArrays.push_back(next++);
+            }
+        }
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (json && std::find(m_fetchJson.begin(), m_fetchJson.end(), i) != m_fetchJson.end()) continue;
+            cols += (cols.empty() ? "" : ", ") + m_ids[i];
+            m_fetchAt[i] = next++;
+        }
         text = "SELECT " + cols + " FROM " + m_table;
     }
+    if (m_fetchAt.empty())
+        for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
     if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
     if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
     return text;
 }
+
+namespace {
+// The values of a JSON array as SQLite's json_array writes them: strings (escaped), null, and
+// numbers as their text. Each goes to the next of the targets.
+void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets) {
+    auto bad = [] { throw CDBException("The database returned a row that cannot be read.", "HY000"); };
+    size_t p = 0, n = json.size(), k = 0;
+    if (n < 2 || json[0] != '[') bad();
+    ++p;
+    while (p < n && json[p] != ']') {
+        if (k == targets.size()) bad();
+        SqlValue& v = *targets[k++];
+        v.text.clear();
+        if (json[p] == '"') {
+            v.kind = SqlValue::Text;
+            bool cut = false;  // the driver reads a text up to a NUL
+            for (++p; p < n && json[p] != '"'; ++p) {
+                char c = json[p];
+                if (c == '\\') {
+                    if (++p >= n) bad();
+                    switch (json[p]) {
+                    case 'b': c = '\b'; break;
+                    case 't': c = '\t'; break;
+                    case 'n': c = '\n'; break;
+                    case 'f': c = '\f'; break;
+                    case 'r': c = '\r'; break;
+                    case 'u': {
+                        if (p + 4 >= n) bad();
+                        unsigned code = 0;
+                        auto res = std::from_chars(json.data() + p + 1, json.data() + p + 5, code, 16);
+                        if (res.ptr != json.data() + p + 5 || code > 0x7F) bad();
+                        c = static_cast<char>(code);
+                        p += 4;
+                        break;
+                    }
+                    default: c = json[p]; break;
+                    }
+                }
+                if (c == '\0') cut = true;
+                if (!cut) v.text += c;
+            }
+            if (p >= n) bad();
+            ++p;
+        } else {
+            size_t end = json.find_first_of(",]", p);
+            if (end == std::string::npos) bad();
+            if (json.compare(p, end - p, "null") == 0) {
+                v.kind = SqlValue::Null;
+            } else {
+                v.kind = SqlValue::Text;
+                v.text.assign(json, p, end - p);
+            }
+            p = end;
+        }
+        if (p < n && json[p] == ',') ++p;
+    }
+    if (k != targets.size()) bad();
+}
+}  // namespace
 
 bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     std::string source = sql && *sql ? std::string(sql) : GetDefaultSQL();
@@ -1124,11 +1223,18 @@ bool CRecordset::NextLocator(SqlValue& locator) {
 }
 
 void CRecordset::FetchCurrent() {
-    // The locator, when there is one, is the first column and has been read already.
-    const SQLUSMALLINT first = m_hasLocator ? 2 : 1;
     m_fetched.resize(m_columns.size());
+    for (size_t a = 0; a < m_fetchArrays.size(); ++a) {
+        m_cursor->GetText(m_fetchArrays[a], m_fetchedJson);
+        m_jsonTargets.clear();
+        for (size_t k = a * kJsonRead; k < std::min((a + 1) * kJsonRead, m_fetchJson.size()); ++k)
+            m_jsonTargets.push_back(&m_fetched[m_fetchJson[k]]);
+        ReadJsonRow(m_fetchedJson.text, m_jsonTargets);
+    }
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        auto col = static_cast<SQLUSMALLINT>(first + i);
+        // The locator, when there is one, is the first column and has been read already.
+        SQLUSMALLINT col = m_fetchAt[i];
+        if (col == 0) continue;
         switch (m_columns[i].kind) {
         case CFieldExchange::kTimestamp: m_fetched[i] = m_cursor->GetTimestamp(col); break;
         case CFieldExchange::kLongBinary: m_fetched[i] = m_cursor->GetBinary(col); break;
@@ -1198,25 +1304,34 @@ void AppendJson(std::string& out, const SqlValue& v) {
 
 // A row of held-back edits is the locator, then the values. The SQLite driver prepares every
 // statement again each time it runs, at a cost that grows with its parameters: there the texts
-// and numbers of a row travel as one JSON array, and only dates and binaries as parameters.
+// and numbers of a row travel as short JSON arrays, and only dates and binaries as parameters.
+// Each json_extract parses its whole array for every row, so an array holds only a few values.
 std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     Backend backend = m_pDatabase->GetBackend();
     const bool pg = backend == Backend::PostgreSQL;
     // A library without the JSON functions: every value is a parameter.
     const bool json = m_pDatabase->HasJsonFunctions();
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
-    if (json) kinds.push_back(SqlValue::Text);
     // The server types a VALUES list by its first row: there each value is cast to its column's
     // kind, so that every parameter reaches the server as it would for the column itself.
     std::string firstRow = "(CAST(? AS tid)";
     m_editSlot.assign(m_columns.size(), -1);
+    m_editInJson.assign(m_columns.size(), false);
+    m_editArrays.clear();
     std::string sets;
-    size_t inJson = 0;
+    size_t inArray = kJsonValues;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         SqlValue::Kind kind = ValueKind(m_columns[i].kind);
         std::string value;
         if (json && (kind == SqlValue::Text || kind == SqlValue::Number)) {
-            value = "json_extract(v.column2, '$[" + std::to_string(inJson++) + "]')";
+            if (inArray == kJsonValues) {
+                m_editArrays.push_back(static_cast<int>(kinds.size()));
+                kinds.push_back(SqlValue::Text);
+                inArray = 0;
+            }
+            m_editSlot[i] = m_editArrays.back();
+            m_editInJson[i] = true;
+            value = "json_extract(v.column" + std::to_string(m_editArrays.back() + 1) + ", '$[" + std::to_string(inArray++) + "]')";
         } else {
             m_editSlot[i] = static_cast<int>(kinds.size());
             kinds.push_back(kind);
@@ -1228,7 +1343,6 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
                                                   : ", CAST(? AS VARCHAR)";
         sets += (i ? ", " : "") + m_ids[i] + " = " + value;
     }
-    m_editJson = json;
     std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = v.column1" : ".rowid = v.column1");
     CRowBatch::ResultRow onResult;
     if (pg) {
@@ -1238,7 +1352,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
             if (m_moved) m_moved(moved);
         };
     }
-    // A JSON row costs the statement a few parameters: more rows share one preparation.
+    // JSON rows cost the statement few parameters: more rows share one preparation.
     auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
                                              std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
                                              std::move(tail), std::move(onResult));
@@ -1250,19 +1364,20 @@ void CRecordset::StoreEdit(SqlValue* row) {
     m_stored.resize(m_columns.size());
     StoreFields(m_stored.data());
     row[0] = m_locator;
-    if (m_editJson) {
-        std::string& text = row[1].text;
-        row[1].kind = SqlValue::Text;
-        text.assign("[");
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (m_editSlot[i] >= 0) continue;
-            if (text.size() > 1) text += ',';
-            AppendJson(text, m_stored[i]);
-        }
-        text += ']';
+    for (int slot : m_editArrays) {
+        row[slot].kind = SqlValue::Text;
+        row[slot].text.assign("[");
     }
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_editSlot[i] >= 0) row[m_editSlot[i]] = m_stored[i];
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        SqlValue& param = row[m_editSlot[i]];
+        if (!m_editInJson[i]) {
+            param = m_stored[i];
+            continue;
+        }
+        if (param.text.size() > 1) param.text += ',';
+        AppendJson(param.text, m_stored[i]);
+    }
+    for (int slot : m_editArrays) row[slot].text += ']';
 }
 
 void CRecordset::Close() {

@@ -446,6 +446,7 @@ protected:
     int m_nEditMode = noMode;
     std::vector<CFieldExchange::Column> m_columns;
     std::unordered_map<const void*, int> m_columnOf;
+    mutable size_t m_lastColumn = static_cast<size_t>(-1);  // the column ColumnOf found last
     std::vector<bool> m_nullFlags;
     // A statement kept with its text, so the same text is prepared once while the set is open.
     struct PreparedStatement {
@@ -476,12 +477,23 @@ protected:
     bool m_selectOrdered = false;
     std::vector<std::string> m_ids;  // the columns' names as SQL text
     std::vector<SqlValue> m_fetched;  // the current row's values, buffers reused
+    // Where each column's value comes from: its column in the query, or 0 when it comes in one of
+    // the JSON arrays (m_fetchArrays, columns of the query) that hold the m_fetchJson columns in order.
+    static constexpr size_t kJsonRead = 64;
+    std::vector<SQLUSMALLINT> m_fetchAt;
+    std::vector<size_t> m_fetchJson;
+    std::vector<SQLUSMALLINT> m_fetchArrays;
+    SqlValue m_fetchedJson;
+    std::vector<SqlValue*> m_jsonTargets;
     std::vector<SqlValue> m_stored;   // values of a row written at once, buffers reused
     std::unique_ptr<CRowBatch> m_insert;
     std::unique_ptr<CRowBatch> m_edits;
     bool m_bBatchEdits = false;
-    bool m_editJson = false;      // texts and numbers of an edit travel as one JSON array
-    std::vector<int> m_editSlot;  // each column's place in an edit's row, or -1 in the JSON array
+    // Texts and numbers of an edit travel in JSON arrays of at most this many values.
+    static constexpr size_t kJsonValues = 16;
+    std::vector<int> m_editSlot;       // each column's parameter in an edit's row (its array's)
+    std::vector<bool> m_editInJson;    // the column's value is in a JSON array
+    std::vector<int> m_editArrays;     // the parameters that hold JSON arrays
     std::function<void(const SqlValue&)> m_moved;
     std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted

@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <filesystem>
 #include <optional>
 #include <cmath>
@@ -23,6 +25,32 @@ CFixedNumber WithText(const std::string& text) {
     CFixedNumber n;
     n.m_strText = text;  // written directly, as the export reader does
     return n;
+}
+
+// Reading a number's text gives what the C library's strtod gives in the C locale, bit for bit,
+// and fails where it reads nothing.
+TEST(FixedNumberTest, LeadingNumberReadsAsStrtodReadsIt) {
+    locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    for (const char* text : {"1.5", "-0.5", ".5", "-.5", "0", "-0", "12.50", "1e5", "1E-5", "1e+", "1.5abc", "1.5 m",
+                             "0x1A", "1e400", "-1e400", "1e-400", " 7", "+3", "-", ".", "", "abc", "5.", "007",
+                             "1.7976931348623157e308", "4.9e-324", "123456789012345678901234567890", "0.1e-2x",
+                             "9007199254740993", "2.2250738585072011e-308", "inf", "nan", "1,5"}) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        char* end = nullptr;
+        const double expected = strtod_l(text, &end, c);
+        double got = -12345;
+        const bool read = ParseLeadingDouble(text, got);
+        EXPECT_EQ(read, end != text);
+        if (!read) {
+            EXPECT_EQ(got, -12345);  // left alone
+        } else if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got));
+        } else {
+            EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << got << " against " << expected;
+        }
+    }
+    freelocale(c);
 }
 
 TEST(FixedNumberTest, DefaultIsEmptyWithPrecisionZero) {

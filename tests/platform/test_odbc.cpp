@@ -437,6 +437,63 @@ TEST_P(OdbcTest, HeldBackRowsOfAVeryWideTableGoInStatementsTheDriverTakes) {
     EXPECT_EQ(*Db().QueryColumn("SELECT C129 FROM TQ_WIDE WHERE C0 = '149/0'").at(0), "149/129");
 }
 
+// A set reads each value as the driver gives that column on its own, however the query carries
+// the row (on SQLite: texts and numbers in JSON arrays, two of them past 64 columns).
+TEST_P(OdbcTest, ARowReadsTheSameAsColumnByColumn) {
+    const bool pg = GetParam() == TestBackend::PostgreSQL;
+    const std::string chr = pg ? "CHR" : "CHAR";
+    const size_t columns = 130;
+    std::vector<std::string> numbers = {"5.0", "1e20", "0.1", "123456789012345678", "-1.5e-300", "33.333333333333336",
+                                        "12", "0.30000000000000004", "-0.0", "2.5", "NULL", "1e-7", "-42"};
+    std::vector<std::string> texts = {"'x\"y\\z'", "'line' || " + chr + "(10) || 'two' || " + chr + "(9)",
+                                      "''", "NULL", "'\xC3\xA9t\xC3\xA9'", chr + "(1) || 'ctl' || " + chr + "(31)",
+                                      "'[1,\"a\"]'", "'null'", "'12.50'", "' padded  '", "'back\\\\slash\\u0041'"};
+    if (!pg) {
+        // Values only SQLite keeps: infinities, and a text the driver reads up to its NUL.
+        numbers.insert(numbers.end(), {"9e999", "-9e999", "'abc'"});
+        texts.push_back("'before' || CHAR(0) || 'after'");
+    }
+    std::string cols, names;
+    for (size_t i = 0; i < columns; ++i) {
+        cols += (i ? ", C" : "C") + std::to_string(i) + (i % 2 == 0 && i != 2 ? " NUMERIC" : " VARCHAR(255)");
+        names += (i ? ", C" : "C") + std::to_string(i);
+    }
+    Db().ExecuteSQL("CREATE TABLE TQ_WIDE (" + cols + ")");
+    const int rows = 4;
+    for (int r = 0; r < rows; ++r) {
+        std::string values;
+        for (size_t i = 0; i < columns; ++i) {
+            std::string v = i == 2 ? "'r" + std::to_string(r) + "'"
+                            : i % 2 == 0 ? numbers[(i + static_cast<size_t>(r) * 7) % numbers.size()]
+                                         : texts[(i + static_cast<size_t>(r) * 5) % texts.size()];
+            values += (i ? ", " : "") + v;
+        }
+        Db().ExecuteSQL("INSERT INTO TQ_WIDE (" + names + ") VALUES (" + values + ")");
+    }
+    for (int r = 0; r < rows; ++r) {
+        const std::string key = "r" + std::to_string(r);
+        CStatement st(Db());
+        st.Prepare("SELECT " + names + " FROM TQ_WIDE WHERE C2 = ?");
+        st.Execute({SqlValue::MakeText(key)});
+        ASSERT_TRUE(st.Fetch());
+        std::vector<SqlValue> expected;
+        for (size_t i = 0; i < columns; ++i) expected.push_back(st.GetText(static_cast<SQLUSMALLINT>(i + 1)));
+        st.CloseCursor();
+
+        CWideSet set(&Db(), columns);
+        set.m_strFilter.AddText("C2", key);
+        ASSERT_TRUE(set.Open());
+        ASSERT_FALSE(set.IsEOF());
+        for (size_t i = 0; i < columns; ++i) {
+            SCOPED_TRACE("row " + key + ", C" + std::to_string(i));
+            EXPECT_EQ(set.IsFieldNull(&set.m_values[i]), expected[i].kind == SqlValue::Null);
+            EXPECT_EQ(set.m_values[i], expected[i].kind == SqlValue::Null ? "" : Utf8Left(expected[i].text, 255));
+        }
+        set.MoveNext();
+        EXPECT_TRUE(set.IsEOF());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcTest, FERRUND_BACKENDS, PrintBackend);
 
 // The server ends the session inside a transaction: the rollbacks of the way out report the
