@@ -1051,12 +1051,14 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
         } else if (!aggregate && backend == Backend::PostgreSQL) {
             cols = "CAST(ctid AS VARCHAR)";
             locator = true;
+            json = true;
         }
         SQLUSMALLINT next = locator ? 2 : 1;
         m_fetchAt.assign(m_columns.size(), 0);
         if (json) {
-            // The SQLite driver copies every column of a row on its own, which costs more than the
-            // values: texts and numbers come in JSON arrays, with the same text each column gives.
+            // Both drivers spend more on each column of a row than on its value (the SQLite one
+            // copies each, psqlODBC describes each on every run): texts and numbers come in JSON
+            // arrays, with the same text each column gives on its own.
             for (size_t i = 0; i < m_columns.size(); ++i) {
                 SqlValue::Kind kind = ValueKind(m_columns[i].kind);
                 if (kind == SqlValue::Text || kind == SqlValue::Number) m_fetchJson.push_back(i);
@@ -1065,7 +1067,8 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
                 std::string array;
                 for (size_t k = at; k < std::min(at + kJsonRead, m_fetchJson.size()); ++k)
                     array += (k > at ? ", " : "") + m_ids[m_fetchJson[k]];
-                cols += ", json_array(" + array + ")";
+                cols += backend == Backend::SQLite ? ", json_array(" + array + ")"
+                                                   : ", CAST(json_build_array(" + array + ") AS TEXT)";
                 m_fetchArrays.push_back(next++);
             }
         }
@@ -1085,8 +1088,8 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
 }
 
 namespace {
-// The values of a JSON array as SQLite's json_array writes them: strings (escaped), null, and
-// numbers as their text. Each goes to the next of the targets.
+// The values of a JSON array as json_array (SQLite) or json_build_array (PostgreSQL) writes them:
+// strings (escaped), null, and numbers as their text. Each goes to the next of the targets.
 void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets) {
     auto bad = [] { throw CDBException("The database returned a row that cannot be read.", "HY000"); };
     size_t p = 0, n = json.size(), k = 0;
@@ -1138,6 +1141,7 @@ void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets)
             p = end;
         }
         if (p < n && json[p] == ',') ++p;
+        while (p < n && json[p] == ' ') ++p;  // the server writes ", " between values
     }
     if (k != targets.size()) bad();
 }
