@@ -1044,6 +1044,10 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
                                      [](const CFieldExchange::Column& c) { return Contains(c.name, "("); });
         std::string cols;
         bool json = false;
+        auto InJson = [this](size_t i) {
+            SqlValue::Kind kind = ValueKind(m_columns[i].kind);
+            return kind == SqlValue::Text || kind == SqlValue::Number;
+        };
         if (!aggregate && backend == Backend::SQLite) {
             cols = "rowid";
             locator = true;
@@ -1059,10 +1063,8 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             // Both drivers spend more on each column of a row than on its value (the SQLite one
             // copies each, psqlODBC describes each on every run): texts and numbers come in JSON
             // arrays, with the same text each column gives on its own.
-            for (size_t i = 0; i < m_columns.size(); ++i) {
-                SqlValue::Kind kind = ValueKind(m_columns[i].kind);
-                if (kind == SqlValue::Text || kind == SqlValue::Number) m_fetchJson.push_back(i);
-            }
+            for (size_t i = 0; i < m_columns.size(); ++i)
+                if (InJson(i)) m_fetchJson.push_back(i);
             for (size_t at = 0; at < m_fetchJson.size(); at += kJsonRead) {
                 std::string array;
                 for (size_t k = at; k < std::min(at + kJsonRead, m_fetchJson.size()); ++k)
@@ -1073,7 +1075,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             }
         }
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            if (json && std::find(m_fetchJson.begin(), m_fetchJson.end(), i) != m_fetchJson.end()) continue;
+            if (json && InJson(i)) continue;
             cols += (cols.empty() ? "" : ", ") + m_ids[i];
             m_fetchAt[i] = next++;
         }
