@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 
 #include <ctime>
+#include <set>
 
 // ---------------------------------------------------------------- number bindings
 
@@ -314,32 +315,30 @@ struct SectionLookups {
 };
 }  // namespace
 
-bool SectionRows::LookedUp(const CFilter& key) {
-    std::string id = key.MatchesNothing() ? "-" : "";
-    for (const CFilter::Term& t : key.Terms()) {
-        id += t.column + '\x1f' + std::to_string(t.kind) + '\x1f' + t.value + '\x1f';
-        if (t.kind == CFilter::Timestamp)
-            for (unsigned part : {unsigned(t.ts.year), unsigned(t.ts.month), unsigned(t.ts.day), unsigned(t.ts.hour),
-                                  unsigned(t.ts.minute), unsigned(t.ts.second), unsigned(t.ts.fraction)})
-                id += std::to_string(part) + ".";
-        id += '\x1e';
+bool CExtRecordset::FindKeyRow(SectionRows& rows) {
+    SectionRows::Key* key = rows.Find(m_strKeyFilter);
+    if (key) {
+        SqlValue locator;
+        while (rows.Next(*key, locator))
+            if (OpenAt(locator)) return true;
+        if (!key->more) return false;
     }
-    return m_seen.insert(id).second;
-}
-
-std::vector<SqlValue> SectionRows::NotWritten() const {
-    std::vector<SqlValue> out;
-    std::unordered_set<std::string> listed;
-    for (const SqlValue& locator : m_found)
-        if (!Has(locator) && listed.insert(locator.text).second) out.push_back(locator);
-    return out;
-}
-
-// Rows the key lookups of an update section found but no record wrote are no longer in the file.
-// Only the section's own writes change the table's rows while it runs, and it writes only rows it
-// then counts as written: a row a key found and no record wrote is as it was when it was found.
-void CExtRecordset::RemoveRowsNotWritten(const SectionRows& written) {
-    for (const SqlValue& locator : written.NotWritten()) DeleteRow(locator);
+    // The set stays open: a key of the same shape as the last one runs the prepared query again,
+    // and the prepared edit and insert stay with it.
+    m_strFilter = m_strKeyFilter;
+    m_bStableOrder = true;
+    Open(snapshot);
+    m_bStableOrder = false;
+    // Without row locators every lookup reads the key's rows anew.
+    if (!HasLocator()) return !IsEOF();
+    if (!key) key = &rows.Start(m_strKeyFilter);
+    if (IsEOF()) {
+        key->more = false;
+        return false;
+    }
+    key->more = RestLocators([key](const SqlValue& locator) { key->rest.push_back(locator.text); },
+                             SectionRows::kQueued);
+    return true;
 }
 
 bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error) {
@@ -429,26 +428,15 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                 ar.Seek(pos);
                 BuildKeyFilter();
                 // A record without a key finds no row: it is added rather than written over another.
-                if (!m_strKeyFilter.IsEmpty()) {
-                    // The set stays open: a key of the same shape as the last one runs the
-                    // prepared query again, and the prepared edit and insert stay with it.
-                    m_strFilter = m_strKeyFilter;
-                    m_bStableOrder = true;
-                    Open(snapshot);
-                    m_bStableOrder = false;
-                    // A key may name several of a well's rows: each record edits one that no earlier
-                    // record of the section wrote, so none is written twice and none is lost.
-                    bool firstLookup = written.LookedUp(m_strKeyFilter);
-                    if (!IsEOF()) {
-                        // What the key finds besides this row, for the rows left over at the end.
-                        if (firstLookup) RestLocators([&written](const SqlValue& locator) { written.Found(locator); });
-                        Edit();
-                        Serialize(ar);
-                        Update();
-                        written.Add(LastWritten());
-                        if (ar.GetPosition() == recordStart) break;
-                        continue;
-                    }
+                // A key may name several of a well's rows: each record edits one that no earlier
+                // record of the section wrote, so none is written twice; rows no record names stay.
+                if (!m_strKeyFilter.IsEmpty() && FindKeyRow(written)) {
+                    Edit();
+                    Serialize(ar);
+                    Update();
+                    written.Add(LastWritten());
+                    if (ar.GetPosition() == recordStart) break;
+                    continue;
                 }
             }
             AddNew();
@@ -464,7 +452,6 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         }
         Close();
         m_bLocateAdded = false;
-        if (update && HasLocator()) RemoveRowsNotWritten(written);
         if (inTrans) db.CommitTrans();
         show("Loaded successfully.");
         return true;

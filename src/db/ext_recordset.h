@@ -3,11 +3,10 @@
 // table classes override, and the merge of one table section into its table.
 #include "db/dyna_database.h"
 #include "db/fixed_number.h"
+#include "db/section_rows.h"
 #include "platform/archive.h"
 #include "platform/odbc.h"
 
-#include <set>
-#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -36,26 +35,6 @@ class IStatusSink {
 public:
     virtual ~IStatusSink() = default;
     virtual void SetStatus(const CString& text) = 0;
-};
-
-// What an update section has done so far: the rows it wrote (by locator), the keys it looked
-// rows up by, and the rows those keys found.
-class SectionRows {
-public:
-    void Add(const SqlValue& locator) {
-        if (locator.kind != SqlValue::Null) m_written.insert(locator.text);
-    }
-    bool Has(const SqlValue& locator) const { return m_written.count(locator.text) > 0; }
-    // True the first time a key is looked up.
-    bool LookedUp(const CFilter& key);
-    void Found(const SqlValue& locator) { m_found.push_back(locator); }
-    // Rows a key found that no record wrote.
-    std::vector<SqlValue> NotWritten() const;
-
-private:
-    std::unordered_set<std::string> m_written;
-    std::unordered_set<std::string> m_seen;
-    std::vector<SqlValue> m_found;
 };
 
 class CExtRecordset : public CDynaRecordset {
@@ -99,7 +78,6 @@ public:
 
     // The merge of one table section (its fields after the table name).
     bool ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error);
-    void RemoveRowsNotWritten(const SectionRows& written);
 
     // Version of the file being read against a literal, by the table sets' rules.
     bool CompareVersion(const CString& literal, const CString& op) const;
@@ -130,4 +108,9 @@ public:
     bool m_bReplaceAnswer = false;
     bool m_bSuppressOnMoved = false;
     bool m_bBindLongBinary = true;
+
+private:
+    // Makes current the row of the section's table that the key of the record just read names and
+    // no earlier record of the section wrote, taken in the stable order; false when there is none.
+    bool FindKeyRow(SectionRows& rows);
 };

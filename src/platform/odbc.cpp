@@ -1019,12 +1019,6 @@ static SqlValue WrittenLocator(CDatabase& db, CStatement& st) {
     return !id.empty() && id[0] ? SqlValue::MakeText(*id[0]) : SqlValue{};
 }
 
-void CRecordset::DeleteRow(const SqlValue& locator) {
-    if (!m_hasLocator || m_table.empty()) throw CDBException("The recordset cannot delete rows.", "HY000");
-    m_pDatabase->ExecuteSQL("DELETE FROM " + m_table + " WHERE " + LocatorCondition(m_pDatabase->GetBackend()),
-                            {locator});
-}
-
 std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
     Backend backend = m_pDatabase->GetBackend();
     std::string text;
@@ -1169,6 +1163,7 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
             // The statements that write rows name the table: another source needs its own.
             m_update.reset();
             m_locatedInsert.reset();
+            m_at.reset();
             if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
         }
         CloseQuery();
@@ -1268,10 +1263,40 @@ void CRecordset::MoveNext() {
     m_bEOF = true;
 }
 
-void CRecordset::RestLocators(const std::function<void(const SqlValue&)>& each) {
-    if (!m_bOpen || m_bEOF || !m_hasLocator) return;
+bool CRecordset::RestLocators(const std::function<void(const SqlValue&)>& each, size_t most) {
+    if (!m_bOpen || m_bEOF || !m_hasLocator) return false;
     SqlValue locator;
-    while (NextLocator(locator)) each(locator);
+    for (size_t n = 0; n < most; ++n) {
+        if (!NextLocator(locator)) return false;
+        each(locator);
+    }
+    if (!NextLocator(locator)) return false;
+    // The query is left unread; the current row stays current.
+    m_exhausted = true;
+    return true;
+}
+
+bool CRecordset::OpenAt(const SqlValue& locator) {
+    if (!m_bOpen && !m_select) throw CDBException("The recordset is not open.", "HY010");
+    if (!m_hasLocator || m_table.empty()) throw CDBException("The recordset cannot locate rows.", "HY000");
+    if (!m_at.statement) {
+        // The same columns as the set's query, so the row is read the same way.
+        CFilter filter = std::exchange(m_strFilter, CFilter());
+        bool located = false;
+        std::string text = SelectText(m_table, located, false);
+        m_strFilter = std::move(filter);
+        Prepared(m_at, text + " WHERE " + LocatorCondition(m_pDatabase->GetBackend()));
+    }
+    m_bOpen = true;
+    m_nEditMode = noMode;
+    // Held-back rows are rows the section wrote, never the one asked for.
+    m_at.statement->Execute(&locator, 1, m_skip ? m_edits.get() : nullptr);
+    m_cursor = m_at.statement.get();
+    m_exhausted = false;
+    m_bBOF = m_bEOF = false;
+    MoveNext();
+    m_bBOF = m_bEOF;
+    return !m_bEOF;
 }
 
 void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved) {
@@ -1389,6 +1414,7 @@ void CRecordset::StoreEdit(SqlValue* row) {
 void CRecordset::Close() {
     m_update.reset();
     m_locatedInsert.reset();
+    m_at.reset();
     CloseQuery();
     // Held-back edits go last: nothing read after them depends on them but what comes next.
     if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();

@@ -415,17 +415,18 @@ public:
     void SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved = {});
     // Rows whose locator the test accepts are passed over without reading their values.
     void SkipRows(std::function<bool(const SqlValue&)> test) { m_skip = std::move(test); }
-    // The locators of the rows after the current one that are not passed over; the current row
-    // stays current, and no later row can be reached until the set is opened again.
-    void RestLocators(const std::function<void(const SqlValue&)>& each);
+    // The locators of the rows after the current one that are not passed over, at most `most` of
+    // them; true when more rows follow. The current row stays current, and no later row can be
+    // reached until the set is opened again.
+    bool RestLocators(const std::function<void(const SqlValue&)>& each, size_t most);
+    // Opens the set on the row of a locator that a query of the set read; false when it is gone.
+    bool OpenAt(const SqlValue& locator);
 
     // Row locators (rowid or ctid as text); none where the backend has none.
     bool HasLocator() const { return m_hasLocator; }
     // The current row's locator, and the one of the row the last Update wrote.
     const SqlValue& Locator() const { return m_locator; }
     const SqlValue& LastWritten() const { return m_written; }
-    // Removes the row of a locator from the set's table.
-    void DeleteRow(const SqlValue& locator);
 
     // Used by the field exchange functions.
     bool ResetsField(const CFieldExchange* pFX, int index) const { return pFX->m_nTarget < 0 || pFX->m_nTarget == index; }
@@ -498,6 +499,7 @@ protected:
     std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted
     PreparedStatement m_update;         // edits of the current row
+    PreparedStatement m_at;             // the row of one locator (OpenAt)
     bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;

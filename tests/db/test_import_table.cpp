@@ -482,15 +482,17 @@ std::vector<Rec> Renumbered(int n) {
     return recs;
 }
 
-TEST_P(ImportTableTest, UpdateEditsHeldBackStillLeaveExactlyTheFileRows) {
+TEST_P(ImportTableTest, UpdateEditsHeldBackStillTakeEachRowOnce) {
     // Key 1 names three rows: the two records of key 1 edit two of them, one before and one after
-    // more edits than one statement holds, and the third row is not in the file. The first edit
-    // sorts first, so the second lookup meets the row it wrote (moved, on some servers) first.
+    // more edits than one statement holds, and the third row, which no record names, stays. The
+    // first edit sorts first, so the second lookup meets the row it wrote (moved, on some servers)
+    // first.
     auto recs = Renumbered(150);
     recs[0].remark = "a1";
     recs.insert(recs.begin() + 100, {"W1", "1", "second1"});
     std::vector<std::string> expected;
     for (const Rec& r : recs) expected.push_back(r.uwi + "/" + r.id + "/" + r.remark);
+    expected.push_back("W1/1/r1");
     expected.push_back("W2/1/other well");
     std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
         // The order of Rows(): UWI, then ID as a number, then REMARK.

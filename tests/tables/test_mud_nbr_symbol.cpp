@@ -97,9 +97,9 @@ TEST_P(MudTypeTest, StoresTheMudAndUpdatesItByTopDepth) {
                 ElementsAre("W1|100|500|water based", "W1|500|950|synthetic"));
 }
 
-// Several muds share a top depth, so the key names them all: each record takes one of them, the
-// ones the file no longer holds go, and the well's other muds stay.
-TEST_P(MudTypeTest, UpdateOfMudsSharingATopDepthLeavesExactlyTheFilesMuds) {
+// Several muds share a top depth, so the key names them all: each record takes one of them, and
+// the one no record names stays, as do the well's other muds (only a delete statement removes rows).
+TEST_P(MudTypeTest, UpdateOfMudsSharingATopDepthEditsOneMudARecord) {
     ASSERT_TRUE(Merge<CMudTypeSet>("2016.0.2.0", "INSERT", 4,
                                    Records({Fields({"W1", "100", "500", "a"}), Fields({"W1", "100", "600", "b"}),
                                             Fields({"W1", "100", "700", "c"}), Fields({"W1", "800", "900", "d"})})))
@@ -108,14 +108,14 @@ TEST_P(MudTypeTest, UpdateOfMudsSharingATopDepthLeavesExactlyTheFilesMuds) {
                                    Records({Fields({"W1", "100", "550", "x"}), Fields({"W1", "100", "650", "y"})})))
         << m_error;
     EXPECT_THAT(Stored<CMudTypeSet>({"TOP_DEPTH", "BASE_DEPTH", "NAME"}),
-                ElementsAre("100|550|x", "100|650|y", "800|900|d"));
+                ElementsAre("100|550|x", "100|650|y", "100|700|c", "800|900|d"));
 
     // Twice the same update changes nothing more.
     ASSERT_TRUE(Merge<CMudTypeSet>("2016.0.2.0", "UPDATE", 2,
                                    Records({Fields({"W1", "100", "550", "x"}), Fields({"W1", "100", "650", "y"})})))
         << m_error;
     EXPECT_THAT(Stored<CMudTypeSet>({"TOP_DEPTH", "BASE_DEPTH", "NAME"}),
-                ElementsAre("100|550|x", "100|650|y", "800|900|d"));
+                ElementsAre("100|550|x", "100|650|y", "100|700|c", "800|900|d"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MudTypeTest, FERRUND_BACKENDS, PrintBackend);

@@ -1,6 +1,7 @@
-// Update mode over every registered table class: a well's records imported, then imported again
-// with changed values in update mode, must leave exactly the file's rows, the same on SQLite and
-// PostgreSQL. The record layouts are not written out per class: each class's reader is probed
+// Update mode over every registered table class, the same on SQLite and PostgreSQL: a well's
+// records imported again with changed values leave exactly the file's rows; a partial file edits
+// the rows it carries, adds its new ones and leaves every other row as it was; a record whose
+// optional key value is empty touches no row that has a value there. The record layouts are not written out per class: each class's reader is probed
 // field by field (the bytes it asks for tell a string from a date or a binary), and the values
 // that come back in its columns tell which field fills which column.
 #include "table_fixture.h"
@@ -10,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <regex>
 #include <set>
 
@@ -28,6 +30,13 @@ const std::map<std::string, std::string> kNoSection = {
     {"CWell3Set", "written only by the fix-up after the well section"},
     {"CWellSymbolSet", "written only by the well-symbol step from the staging table"},
     {"CDigitalCurveDigitSet", "written only by the digital curve class itself"},
+};
+
+// Classes that give every record a new ID while reading it: in update mode their records find no
+// stored row and are added.
+const std::map<std::string, std::string> kRenumbered = {
+    {"CFormationSet", "formation IDs count on from the well's highest"},
+    {"CRTFAnnotationSet", "annotation IDs count on from the group's highest"},
 };
 
 enum class FieldKind { String, Timestamp, Binary, ByteArray };
@@ -122,9 +131,9 @@ std::string ColumnText(const CFieldExchange::Column& c) {
 
 // Reads one record and answers the set it was read into.
 std::unique_ptr<CExtRecordset> Read(const CTableRegistry::Entry& e, CDatabase& db,
-                                    const std::function<FieldValue(size_t)>& value) {
+                                    const std::function<FieldValue(size_t)>& value, int record = 1) {
     ExportWriter w;
-    WriteFields(w, Probe(e, db, 1, value), 1, value);
+    WriteFields(w, Probe(e, db, record, value), record, value);
     auto set = NewSet(e, &db);
     CArchive ar(w.Bytes());
     set->Serialize(ar);
@@ -162,34 +171,51 @@ std::set<std::string> RecordKeyColumns(CExtRecordset& set) {
     return out;
 }
 
-// The section of all records: field values from `value`, `changed` for the update's values.
+// One record of a section: its number (which its values derive from) and its field values.
+struct RecordSpec {
+    int record;
+    std::function<FieldValue(size_t)> value;
+};
+
 ExportWriter Section(const CTableRegistry::Entry& e, CDatabase& db, const std::string& mode,
-                     const std::function<FieldValue(size_t, bool)>& value, bool changed) {
+                     const std::vector<RecordSpec>& records) {
     ExportWriter w;
-    w.BeginTable(e.tableName, "DELETE", mode, kRecords);
-    for (int r = 1; r <= kRecords; ++r) {
-        auto fieldValue = [&](size_t i) { return value(i, changed); };
-        WriteFields(w, Probe(e, db, r, fieldValue), r, fieldValue);
-    }
+    w.BeginTable(e.tableName, "DELETE", mode, static_cast<unsigned>(records.size()));
+    for (const RecordSpec& r : records) WriteFields(w, Probe(e, db, r.record, r.value), r.record, r.value);
     return w;
 }
 
-// The stored rows, each its columns "|"-joined (only those named in `only`, when given), sorted.
-std::vector<std::string> TableLines(const CTableRegistry::Entry& e, CDatabase& db,
-                                    const std::set<std::string>* only = nullptr) {
+// The section of records 1 to kRecords: field values from `value`, `changed` for the update's values.
+ExportWriter Section(const CTableRegistry::Entry& e, CDatabase& db, const std::string& mode,
+                     const std::function<FieldValue(size_t, bool)>& value, bool changed) {
+    std::vector<RecordSpec> records;
+    for (int r = 1; r <= kRecords; ++r) records.push_back({r, [&value, changed](size_t i) { return value(i, changed); }});
+    return Section(e, db, mode, records);
+}
+
+// A stored row: the columns a file fills "|"-joined, and all of its columns.
+struct StoredRow {
+    std::string file, whole;
+    bool operator<(const StoredRow& o) const { return std::tie(file, whole) < std::tie(o.file, o.whole); }
+};
+
+std::vector<StoredRow> StoredRows(const CTableRegistry::Entry& e, CDatabase& db, const std::set<std::string>& fileColumns) {
     auto set = NewSet(e, &db);
     const std::vector<CFieldExchange::Column> columns = set->DescribeColumns();
-    std::vector<std::string> lines;
+    std::vector<StoredRow> rows;
     EXPECT_TRUE(set->Open(CRecordset::snapshot));
     for (; set->IsOpen() && !set->IsEOF(); set->MoveNext()) {
-        std::string line;
-        for (const auto& c : columns)
-            if (!only || only->count(c.name)) line += CellText(*set, c) + "|";
-        lines.push_back(line);
+        StoredRow row;
+        for (const auto& c : columns) {
+            std::string cell = CellText(*set, c) + "|";
+            if (fileColumns.count(c.name)) row.file += cell;
+            row.whole += cell;
+        }
+        rows.push_back(row);
     }
     set->Close();
-    std::sort(lines.begin(), lines.end());
-    return lines;
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 bool Merge(const CTableRegistry::Entry& e, CDatabase& db, const ExportWriter& section, CString& error) {
@@ -212,78 +238,170 @@ protected:
         }
     }
 
-    // Insert, then update with changed values; the file's columns must hold exactly what inserting
-    // the update's records into an empty table gives (columns the station fills itself, such as
-    // renumbered IDs, may differ). Answers the whole rows it ends with.
-    std::vector<std::string> Scenario(const CTableRegistry::Entry& e, CDatabase& db,
-                                      const std::function<FieldValue(size_t, bool)>& value,
-                                      const std::set<std::string>& fileColumns, bool anyChanged) {
-        db.ExecuteSQL("DELETE FROM " + e.tableName);
-        CString error;
-        EXPECT_TRUE(Merge(e, db, Section(e, db, "INSERT", value, false), error)) << error;
-        const auto inserted = TableLines(e, db, &fileColumns);
+    // Records 1 to kRecords stored, then all of them again with changed values in update mode: the
+    // rows their keys find are edited, and the file's columns end as inserting the changed records
+    // into an empty table leaves them (a class whose key is renumbered adds them beside the old
+    // rows; columns the station fills itself may differ). Answers the whole rows it ends with.
+    std::vector<std::string> Scenario(CDatabase& db, const std::function<FieldValue(size_t, bool)>& value, bool anyChanged) {
+        std::vector<RecordSpec> stored, changed;
+        for (int r = 1; r <= kRecords; ++r) {
+            stored.push_back({r, [&value](size_t i) { return value(i, false); }});
+            changed.push_back({r, [&value](size_t i) { return value(i, true); }});
+        }
+        const std::vector<StoredRow> inserted = Fresh(db, stored);
         // (Insert-only tables keep one row of records that share a key.)
         EXPECT_FALSE(inserted.empty()) << "the insert stored nothing";
-        EXPECT_TRUE(Merge(e, db, Section(e, db, "UPDATE", value, true), error)) << error;
-        const auto updated = TableLines(e, db, &fileColumns);
-        const auto whole = TableLines(e, db);
-
-        db.ExecuteSQL("DELETE FROM " + e.tableName);
-        EXPECT_TRUE(Merge(e, db, Section(e, db, "INSERT", value, true), error)) << error;
-        const auto expected = TableLines(e, db, &fileColumns);
-        EXPECT_THAT(updated, ElementsAreArray(expected)) << "update mode did not leave exactly the file's rows";
+        // Every record finds its row, but where the class renumbers the key on reading.
+        std::vector<std::string> whole =
+            Partial(db, stored, changed, kRenumbered.count(m_entry->className) ? Edits::None : Edits::EveryKeyed);
         if (anyChanged) {
-            EXPECT_NE(updated, inserted) << "the update changed nothing";
+            const std::vector<StoredRow> updated = StoredRows(*m_entry, db, m_fileColumns);
+            EXPECT_FALSE(std::equal(updated.begin(), updated.end(), inserted.begin(), inserted.end(),
+                                    [](const StoredRow& a, const StoredRow& b) { return a.file == b.file; }))
+                << "the update changed nothing";
         }
+        return whole;
+    }
+
+    // The class's record layout, which fields fill which columns, and which fields its key names.
+    void Learn() {
+        m_entry = CTableRegistry::ByClass(GetParam());
+        ASSERT_NE(m_entry, nullptr);
+        CDatabase& db = m_dbs[0]->Db();
+        // Every field its own value; the well's column the same in all records.
+        auto plain = [](size_t) { return FieldValue{}; };
+        Layout first = Discover(*m_entry, db, plain);
+        m_uwiFields.clear();
+        for (size_t i = 0; i < first.kinds.size(); ++i)
+            if (first.ColumnsOf(i).count("UWI")) m_uwiFields.insert(i);
+        m_layout = Discover(*m_entry, db, [this](size_t i) { return Base(i); });
+        ASSERT_EQ(m_layout.kinds, first.kinds) << "the layout depends on the values";
+        auto keyed = Read(*m_entry, db, [this](size_t i) { return Base(i); });
+        m_keys = RecordKeyColumns(*keyed);
+        // A key term names its column by the column's own type.
+        for (const auto& t : keyed->m_strKeyFilter.Terms()) {
+            for (const auto& c : keyed->DescribeColumns()) {
+                if (c.name != t.column) continue;
+                bool number = c.kind == CFieldExchange::kNumber || c.kind == CFieldExchange::kNumberAsText;
+                if (number) {
+                    EXPECT_NE(t.kind, CFilter::Text) << t.column << " is a number column";
+                }
+                if (c.kind == CFieldExchange::kText) {
+                    EXPECT_EQ(t.kind, CFilter::Text) << t.column << " is a text column";
+                }
+            }
+        }
+        m_fileColumns.clear();
+        for (const auto& columns : m_layout.columns) m_fileColumns.insert(columns.begin(), columns.end());
+    }
+
+    bool IsUwi(size_t i) const { return m_uwiFields.count(i) > 0; }
+    FieldValue Base(size_t i) const { return IsUwi(i) ? FieldValue{false, "W1", false} : FieldValue{}; }
+    bool IsKey(size_t i) const {
+        for (const auto& c : m_layout.ColumnsOf(i))
+            if (m_keys.count(c)) return true;
+        return false;
+    }
+    // A field's value in a record: key fields, and fields that fill no column, are never changed.
+    FieldValue Value(size_t i, bool changed) const {
+        FieldValue v = Base(i);
+        v.changed = changed && v.fixed.empty() && !m_layout.ColumnsOf(i).empty() && !IsKey(i);
+        return v;
+    }
+    // Key fields other than the well's that a record may leave empty and still have a key.
+    std::set<size_t> OptionalKeyFields() {
+        std::set<size_t> out;
+        for (size_t i = 0; i < m_layout.kinds.size(); ++i) {
+            if (!IsKey(i) || IsUwi(i) || m_layout.kinds[i] != FieldKind::String) continue;
+            auto set = Read(*m_entry, m_dbs[0]->Db(), [&](size_t j) { return j == i ? FieldValue{true, "", false} : Base(j); });
+            set->BuildKeyFilter();
+            if (!set->m_strKeyFilter.IsEmpty()) out.insert(i);
+        }
+        return out;
+    }
+
+    // The stored rows after a section into an empty table.
+    std::vector<StoredRow> Fresh(CDatabase& db, const std::vector<RecordSpec>& records) {
+        db.ExecuteSQL("DELETE FROM " + m_entry->tableName);
+        CString error;
+        EXPECT_TRUE(Merge(*m_entry, db, Section(*m_entry, db, "INSERT", records), error)) << error;
+        return StoredRows(*m_entry, db, m_fileColumns);
+    }
+
+    // The rows of `stored`, then an update section of `update`: every stored row the file does not
+    // carry stays whole, each record edits the row its key finds or is added, so the file's columns
+    // end as the rows no record edited plus what inserting the records into an empty table leaves.
+    // `edits` says which records must find their rows. Answers the whole rows.
+    enum class Edits { None, One, EveryKeyed };
+    std::vector<std::string> Partial(CDatabase& db, const std::vector<RecordSpec>& stored,
+                                     const std::vector<RecordSpec>& update, Edits edits) {
+        const std::vector<StoredRow> written = Fresh(db, update);
+        const std::vector<StoredRow> before = Fresh(db, stored);
+        // Rows the update edits: those its records' keys find.
+        std::multiset<std::string> edited;
+        std::map<std::string, int> taken;
+        size_t keyed = 0;
+        for (const RecordSpec& r : update) {
+            auto set = Read(*m_entry, db, r.value, r.record);
+            set->BuildKeyFilter();
+            if (set->m_strKeyFilter.IsEmpty()) continue;
+            ++keyed;
+            auto probe = NewSet(*m_entry, &db);
+            probe->m_strFilter = set->m_strKeyFilter;
+            probe->m_bStableOrder = true;
+            EXPECT_TRUE(probe->Open(CRecordset::snapshot));
+            // Records of one key take its rows in turn.
+            for (int n = taken[set->m_strKeyFilter.ToString()]++; n > 0 && !probe->IsEOF(); --n) probe->MoveNext();
+            if (!probe->IsEOF()) {
+                std::string line;
+                for (const auto& c : probe->DescribeColumns())
+                    if (m_fileColumns.count(c.name)) line += CellText(*probe, c) + "|";
+                edited.insert(line);
+            }
+            probe->Close();
+        }
+        size_t want = edits == Edits::None ? 0 : edits == Edits::One ? 1 : keyed;
+        EXPECT_EQ(edited.size(), want) << "records whose key finds a stored row";
+        CString error;
+        EXPECT_TRUE(Merge(*m_entry, db, Section(*m_entry, db, "UPDATE", update), error)) << error;
+        const std::vector<StoredRow> after = StoredRows(*m_entry, db, m_fileColumns);
+
+        std::multiset<std::string> afterWhole, afterFile, expectFile;
+        for (const StoredRow& r : after) {
+            afterWhole.insert(r.whole);
+            afterFile.insert(r.file);
+        }
+        for (const StoredRow& r : before) {
+            if (auto it = edited.find(r.file); it != edited.end()) {
+                edited.erase(it);
+                continue;
+            }
+            EXPECT_TRUE(afterWhole.count(r.whole)) << "a row the file does not carry changed or went: " << r.whole;
+            expectFile.insert(r.file);
+        }
+        for (const StoredRow& r : written) expectFile.insert(r.file);
+        EXPECT_THAT(afterFile, ::testing::ContainerEq(expectFile)) << "the update did not edit and add the file's rows";
+        std::vector<std::string> whole(afterWhole.begin(), afterWhole.end());
         return whole;
     }
 
     ScopedRecordingMessageBox m_boxes;
     std::vector<std::unique_ptr<TestDatabase>> m_dbs;
+    const CTableRegistry::Entry* m_entry = nullptr;
+    Layout m_layout;
+    std::set<size_t> m_uwiFields;
+    std::set<std::string> m_keys, m_fileColumns;
 };
 
 TEST_P(UpdateModeTest, LeavesExactlyTheFileRowsOnEveryBackend) {
-    const CTableRegistry::Entry* e = CTableRegistry::ByClass(GetParam());
-    ASSERT_NE(e, nullptr);
-    CDatabase& db = m_dbs[0]->Db();
-
-    // Every field its own value; the well's column the same in all records.
-    auto plain = [](size_t) { return FieldValue{}; };
-    Layout first = Discover(*e, db, plain);
-    auto isUwi = [&](size_t i) { return first.ColumnsOf(i).count("UWI") > 0; };
-    auto base = [&](size_t i) { return isUwi(i) ? FieldValue{false, "W1", false} : FieldValue{}; };
-    Layout layout = Discover(*e, db, base);
-    ASSERT_EQ(layout.kinds, first.kinds) << "the layout depends on the values";
-
-    auto keyed = Read(*e, db, base);
-    const std::set<std::string> keys = RecordKeyColumns(*keyed);
-    // A key term names its column by the column's own type.
-    for (const auto& t : keyed->m_strKeyFilter.Terms()) {
-        for (const auto& c : keyed->DescribeColumns()) {
-            if (c.name != t.column) continue;
-            bool number = c.kind == CFieldExchange::kNumber || c.kind == CFieldExchange::kNumberAsText;
-            if (number) {
-                EXPECT_NE(t.kind, CFilter::Text) << t.column << " is a number column";
-            }
-            if (c.kind == CFieldExchange::kText) {
-                EXPECT_EQ(t.kind, CFilter::Text) << t.column << " is a text column";
-            }
-        }
-    }
-    auto isKey = [&](size_t i) {
-        for (const auto& c : layout.ColumnsOf(i))
-            if (keys.count(c)) return true;
-        return false;
-    };
-
+    ASSERT_NO_FATAL_FAILURE(Learn());
     // Key columns that may be empty: with the field empty the record still has a key that names it.
     std::set<size_t> mayBeEmpty;
-    for (size_t i = 0; i < layout.kinds.size(); ++i) {
-        if (!isKey(i) || isUwi(i) || layout.kinds[i] != FieldKind::String) continue;
-        auto set = Read(*e, db, [&](size_t j) { return j == i ? FieldValue{true, "", false} : base(j); });
+    for (size_t i : OptionalKeyFields()) {
+        auto set = Read(*m_entry, m_dbs[0]->Db(), [&](size_t j) { return j == i ? FieldValue{true, "", false} : Base(j); });
         set->BuildKeyFilter();
         for (const auto& t : set->m_strKeyFilter.Terms())
-            if (layout.ColumnsOf(i).count(t.column) && t.value.empty()) mayBeEmpty.insert(i);
+            if (m_layout.ColumnsOf(i).count(t.column) && t.value.empty()) mayBeEmpty.insert(i);
     }
 
     for (bool emptyKeys : {false, true}) {
@@ -291,21 +409,54 @@ TEST_P(UpdateModeTest, LeavesExactlyTheFileRowsOnEveryBackend) {
         SCOPED_TRACE(emptyKeys ? "key columns that may be empty left empty" : "every key column filled");
         auto value = [&](size_t i, bool changed) {
             if (emptyKeys && mayBeEmpty.count(i)) return FieldValue{true, "", false};
-            FieldValue v = base(i);
-            // Key fields, and fields that fill no column, keep their values.
-            v.changed = changed && v.fixed.empty() && !layout.ColumnsOf(i).empty() && !isKey(i);
-            return v;
+            return Value(i, changed);
         };
-        std::set<std::string> fileColumns;
         bool anyChanged = false;
-        for (size_t i = 0; i < layout.kinds.size(); ++i) {
-            fileColumns.insert(layout.columns[i].begin(), layout.columns[i].end());
-            anyChanged = anyChanged || value(i, true).changed;
-        }
+        for (size_t i = 0; i < m_layout.kinds.size(); ++i) anyChanged = anyChanged || value(i, true).changed;
         std::vector<std::vector<std::string>> results;
         for (auto& tdb : m_dbs) {
             SCOPED_TRACE(BackendName(tdb->Backend()));
-            results.push_back(Scenario(*e, tdb->Db(), value, fileColumns, anyChanged));
+            results.push_back(Scenario(tdb->Db(), value, anyChanged));
+        }
+        EXPECT_THAT(results[1], ElementsAreArray(results[0])) << "SQLite and PostgreSQL differ";
+    }
+}
+
+// A partial file: one stored row changed and one new row. The changed row is edited where its key
+// finds it (a class that renumbers its key adds it instead), the new one is added, and every row
+// the file does not carry stays as it was.
+TEST_P(UpdateModeTest, PartialFileEditsItsRowsAndKeepsTheRest) {
+    ASSERT_NO_FATAL_FAILURE(Learn());
+    // A key that names the well alone finds the well's rows in turn: such rows are of several wells.
+    const bool wellKey = m_keys.size() == 1 && m_keys.count("UWI");
+    auto spec = [this, wellKey](int record, bool changed) {
+        return RecordSpec{record, [this, wellKey, record, changed](size_t i) {
+                              FieldValue v = Value(i, changed);
+                              if (wellKey && IsUwi(i)) v.fixed = "W" + std::to_string(record);
+                              return v;
+                          }};
+    };
+    const std::vector<RecordSpec> update = {spec(2, true), spec(kRecords + 1, false)};
+    std::vector<std::vector<std::string>> results;
+    for (auto& tdb : m_dbs) {
+        SCOPED_TRACE(BackendName(tdb->Backend()));
+        results.push_back(Partial(tdb->Db(), {spec(1, false), spec(2, false), spec(3, false)}, update,
+                                  kRenumbered.count(m_entry->className) ? Edits::None : Edits::One));
+    }
+    EXPECT_THAT(results[1], ElementsAreArray(results[0])) << "SQLite and PostgreSQL differ";
+}
+
+// A record whose optional key value is empty edits no stored row that has a value there.
+TEST_P(UpdateModeTest, EmptyOptionalKeyValueTouchesNoRowWithAValue) {
+    ASSERT_NO_FATAL_FAILURE(Learn());
+    for (size_t field : OptionalKeyFields()) {
+        SCOPED_TRACE("field " + std::to_string(field) + " left empty");
+        auto emptied = [this, field](size_t i) { return i == field ? FieldValue{true, "", false} : Value(i, true); };
+        auto unchanged = [this](size_t i) { return Value(i, false); };
+        std::vector<std::vector<std::string>> results;
+        for (auto& tdb : m_dbs) {
+            SCOPED_TRACE(BackendName(tdb->Backend()));
+            results.push_back(Partial(tdb->Db(), {{1, unchanged}, {2, unchanged}, {3, unchanged}}, {{1, emptied}}, Edits::None));
         }
         EXPECT_THAT(results[1], ElementsAreArray(results[0])) << "SQLite and PostgreSQL differ";
     }

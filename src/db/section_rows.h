@@ -1,0 +1,39 @@
+#pragma once
+// What an update section has done so far: the rows it wrote (by locator) and, for each key it
+// looked rows up by, the rows that key found that are still to be taken. Only the section writes
+// the table while it runs, and it counts every row it writes, so the rows a key finds later are
+// the ones it found first less those written since: no key needs to read a written row twice.
+#include "platform/odbc.h"
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+class SectionRows {
+public:
+    // Rows a key keeps in memory; past this many the key is looked up again when they are used.
+    static constexpr size_t kQueued = 4096;
+
+    struct Key {
+        std::deque<std::string> rest;  // locators after the row first taken, in the stable order
+        bool more = false;             // the key found more rows than it keeps
+    };
+
+    void Add(const SqlValue& locator) {
+        if (locator.kind != SqlValue::Null) m_written.insert(locator.text);
+    }
+    bool Has(const SqlValue& locator) const { return m_written.count(locator.text) > 0; }
+
+    // The key's rows when it was looked up before, else null.
+    Key* Find(const CFilter& key);
+    // Notes a key's first lookup.
+    Key& Start(const CFilter& key);
+    // The next row the key found that no record wrote since.
+    bool Next(Key& key, SqlValue& locator) const;
+
+private:
+    static std::string Identity(const CFilter& key);
+    std::unordered_set<std::string> m_written;
+    std::unordered_map<std::string, Key> m_keys;
+};
