@@ -159,13 +159,20 @@ TEST_P(CorePlugDataTest, UpdateModeKeepsEachTestAndIntervalApart) {
               (std::vector<std::string>{"D1:a", "D2:b2"}));
 }
 
-TEST_P(CorePlugDataTest, PlugUpdateMatchesWellAndGroup) {
-    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "INSERT", 2,
-                                        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(Plug("G2", "P2"))})))
+// A file that carries one plug of a group edits that plug at its depth; the group's plug at
+// another depth stays as it was.
+TEST_P(CorePlugDataTest, PlugUpdateMatchesWellGroupAndDepth) {
+    ASSERT_TRUE(Merge<CCorePlugDataSet>(
+        "2016.0.2.0", "INSERT", 3,
+        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(With(Plug("G1", "P3"), "TOP_DEPTH", "1510")),
+                 PlugRecord(Plug("G2", "P2"))})))
         << m_error;
-    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "UPDATE", 1, PlugRecord(Plug("G2", "P2b")))) << m_error;
-    EXPECT_EQ(Column("SELECT GROUP_ID || ':' || SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY GROUP_ID"),
-              (std::vector<std::string>{"G1:P1", "G2:P2b"}));
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "UPDATE", 2,
+                                        Records({PlugRecord(With(Plug("G1", "P3b"), "TOP_DEPTH", "1510")),
+                                                 PlugRecord(Plug("G2", "P2b"))})))
+        << m_error;
+    EXPECT_EQ(Column("SELECT GROUP_ID || ':' || SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY GROUP_ID, SAMPLE_NO"),
+              (std::vector<std::string>{"G1:P1", "G1:P3b", "G2:P2b"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CorePlugDataTest, FERRUND_BACKENDS, PrintBackend);
