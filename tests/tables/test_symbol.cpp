@@ -201,14 +201,22 @@ TEST_P(SymbolTest, PictureNameLeadingOutOfItsFolderIsNotWritten) {
     EXPECT_THAT(Pick(Rows<CSymbolSet>(), {"SHORT_FORM", "FILENAME"}), ElementsAre("sh|../../escaped.wmf"));
 }
 
+// In either mode: a symbol that has a reference gets no further one, and no stored reference is
+// written over, not even one of several that a symbol has.
 TEST_P(SymbolTest, ReferencesAreAddedOnlyWhenNew) {
-    Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
-                    "VALUES ('crin', 'rkc', 'fossil', 'old')");
-    ASSERT_TRUE(Merge<CSymbolRefSet>("2016.0.2.0", "INSERT", 2,
-                                     Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach"})))
-        << m_error;
-    EXPECT_THAT(Pick(Rows<CSymbolRefSet>(), {"REF_SHORT_FORM", "REF_CATEGORY", "CATEGORY", "SHORT_FORM"}),
-                ElementsAre("brach|rkc|fossil|brach", "crin|rkc|fossil|old"));
+    for (const char* mode : {"INSERT", "UPDATE"}) {
+        SCOPED_TRACE(mode);
+        Db().ExecuteSQL("DELETE FROM TQ_SYMBOL_REFERENCE");
+        Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
+                        "VALUES ('crin', 'rkc', 'fossil', 'old'), ('oo', 'rkc', 'grain', 'a'), "
+                        "('oo', 'rkc', 'grain', 'b')");
+        ASSERT_TRUE(Merge<CSymbolRefSet>("2016.0.2.0", mode, 3,
+                                         Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach",
+                                                 "oo", "rkc", "grain", "b"})))
+            << m_error;
+        EXPECT_THAT(Pick(Rows<CSymbolRefSet>(), {"REF_SHORT_FORM", "REF_CATEGORY", "CATEGORY", "SHORT_FORM"}),
+                    ElementsAre("brach|rkc|fossil|brach", "crin|rkc|fossil|old", "oo|rkc|grain|a", "oo|rkc|grain|b"));
+    }
 }
 
 TEST(SymbolFiles, LoadSymbolFilesReadsTheStoredPicturesOfBothFolders) {

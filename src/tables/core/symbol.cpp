@@ -111,10 +111,14 @@ void CSymbolRefSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 0, 4);
 }
 
+// References are only ever added: the key names the whole reference, so an update section never
+// writes one over another of the same symbol; a reference the table lacks goes to the existence
+// test like any added record.
 void CSymbolRefSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (!m_REF_SHORT_FORM.empty())
-        AddKeyTerms(m_strKeyFilter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY);
+        AddKeyTerms(m_strKeyFilter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY, "CATEGORY",
+                    m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
 }
 
 bool CSymbolRefSet::ShouldInsert() {
