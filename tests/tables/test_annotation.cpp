@@ -105,7 +105,7 @@ TEST(AnnotationRecord, LoneNonDigitVerticalPositionBecomesZero) {
     }
 }
 
-TEST(AnnotationRecord, KeyFilterNamesTheGroupOnceTheIdIsGiven) {
+TEST(AnnotationRecord, KeyFilterQuotesTheId) {
     CRTFAnnotationSet set;
     set.m_UWI = "W1";
     set.m_GROUP_ID = "G'1";
@@ -113,7 +113,7 @@ TEST(AnnotationRecord, KeyFilterNamesTheGroupOnceTheIdIsGiven) {
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
     set.m_ID.SetValue(8);
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G'1'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G'1' AND ID = '8'");
 
     EXPECT_EQ(set.GetImportMethod(), 2);
     set.m_nImportMethod = 4;
@@ -138,7 +138,8 @@ TEST(RichFontRecord, ReadFrom9007AndKeyedByWellAndType) {
         const char* key;
     } cases[] = {
         {"W", "T", "UWI = 'W' AND TYPE = 'T'"},
-        {"W", "", "UWI = 'W'"},
+        // Without a type it names the font stored without one.
+        {"W", "", "UWI = 'W' AND TYPE = ''"},
         // Without its well a font would name another well's font of the same type.
         {"", "T", ""},
         {"", "", ""},
@@ -213,8 +214,9 @@ TEST_P(AnnotationSectionTest, StoredValuesOfAnOldFile) {
 }
 
 TEST_P(AnnotationSectionTest, UpdateModeNumbersEachRecordOnBothReadings) {
-    // A fresh number never names a stored row, so the records take the group's stored rows in
-    // turn and the rest are added; each reading numbers anew, so the numbers step by two.
+    // The key is built from the first reading's number and the row takes the next one: a fresh
+    // number never names a stored row, so every record is added, the numbers step by two and the
+    // group's stored annotations stay as they were.
     Seed("W1", "G1", 7, "old");
     Seed("W1", "G2", 3, "other group");
     ASSERT_TRUE(Merge<CRTFAnnotationSet>("2016.0.2.0", "UPDATE", 2,
@@ -222,7 +224,7 @@ TEST_P(AnnotationSectionTest, UpdateModeNumbersEachRecordOnBothReadings) {
                                                   AnnotationRecord(Of("W1", "G1", "8", "y"))})))
         << m_error;
     EXPECT_EQ(Pick(Rows<CRTFAnnotationSet>(), {"GROUP_ID", "ID", "TEXT_DESC"}),
-              (std::vector<std::string>{"G1|11|y", "G1|9|x", "G2|3|other group"}));
+              (std::vector<std::string>{"G1|11|y", "G1|7|old", "G1|9|x", "G2|3|other group"}));
 }
 
 // A blank group is stored as NULL; the highest stored ID of that group is still found.
@@ -273,11 +275,17 @@ TEST_P(AnnotationSectionTest, FontsAreStoredAndUpdatedByWellAndType) {
     ASSERT_TRUE(Merge<CRichFontSet>("9.0.0.7", "INSERT", 2,
                                     Records({font("W1", "Heading", "Arial"), font("W1", "Body", "Arial")})))
         << m_error;
-    ASSERT_TRUE(Merge<CRichFontSet>("2016.0.2.0", "UPDATE", 2,
-                                    Records({font("W1", "Body", "Courier"), font("", "Body", "Times")})))
+    // A font without a type leaves the typed fonts alone: the first is added, the next edits it.
+    ASSERT_TRUE(Merge<CRichFontSet>(
+        "2016.0.2.0", "UPDATE", 3,
+        Records({font("W1", "Body", "Courier"), font("", "Body", "Times"), font("W1", "", "Mono")})))
         << m_error;
     EXPECT_EQ(Pick(Rows<CRichFontSet>(), {"UWI", "TYPE", "FAMILY", "WEIGHT"}),
-              (std::vector<std::string>{"<null>|Body|Times|700", "W1|Body|Courier|700", "W1|Heading|Arial|700"}));
+              (std::vector<std::string>{"<null>|Body|Times|700", "W1|<null>|Mono|700", "W1|Body|Courier|700",
+                                        "W1|Heading|Arial|700"}));
+    ASSERT_TRUE(Merge<CRichFontSet>("2016.0.2.0", "UPDATE", 1, font("W1", "", "Sans"))) << m_error;
+    EXPECT_EQ(Pick(Rows<CRichFontSet>(), {"UWI", "TYPE", "FAMILY"}),
+              (std::vector<std::string>{"<null>|Body|Times", "W1|<null>|Sans", "W1|Body|Courier", "W1|Heading|Arial"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnnotationSectionTest, FERRUND_BACKENDS, PrintBackend);

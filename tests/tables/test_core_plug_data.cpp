@@ -117,10 +117,11 @@ TEST(CorePlugDataKeys, Keys) {
         {"plug without group", KeyOf<CCorePlugDataSet>({{"UWI", "W1"}}), "UWI = 'W1' AND GROUP_ID = '' AND TOP_DEPTH = "},
         {"plug without well", KeyOf<CCorePlugDataSet>({{"GROUP_ID", "G1"}}), ""},
         {"test", KeyOf<CCoreTestSet>({{"UWI", "W1"}, {"TEST_ID", "4"}}), "UWI = 'W1' AND TEST_ID = 4"},
-        {"test without ID", KeyOf<CCoreTestSet>({{"UWI", "W1"}}), ""},
+        // Without an ID a record names the rows stored without one.
+        {"test without ID", KeyOf<CCoreTestSet>({{"UWI", "W1"}}), "UWI = 'W1' AND TEST_ID = "},
         {"test without well", KeyOf<CCoreTestSet>({{"TEST_ID", "4"}}), ""},
         {"Dean-Stark", KeyOf<CDeanStarkDataSet>({{"UWI", "W1"}, {"DS_ID", "D1"}}), "UWI = 'W1' AND DS_ID = 'D1'"},
-        {"Dean-Stark without ID", KeyOf<CDeanStarkDataSet>({{"UWI", "W1"}}), ""},
+        {"Dean-Stark without ID", KeyOf<CDeanStarkDataSet>({{"UWI", "W1"}}), "UWI = 'W1' AND DS_ID = ''"},
         {"Dean-Stark without well", KeyOf<CDeanStarkDataSet>({{"DS_ID", "D1"}}), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.key, c.text) << c.name;
@@ -141,6 +142,11 @@ TEST_P(CorePlugDataTest, UpdateModeKeepsEachTestAndIntervalApart) {
     EXPECT_EQ(Column("SELECT COALESCE(CAST(TEST_ID AS VARCHAR(20)), '-') || ':' || TEST_TYPE FROM TQ_CORE_TEST "
                      "ORDER BY TEST_TYPE"),
               (std::vector<std::string>{"1:Perm (air)", "2:Porosity (He)", "-:Unnumbered"}));
+    // The test without an ID is edited the next time, not added again.
+    ASSERT_TRUE(Merge<CCoreTestSet>("2016.0.2.0", "UPDATE", 1, test("", "Unnumbered again"))) << m_error;
+    EXPECT_EQ(Column("SELECT COALESCE(CAST(TEST_ID AS VARCHAR(20)), '-') || ':' || TEST_TYPE FROM TQ_CORE_TEST "
+                     "ORDER BY TEST_TYPE"),
+              (std::vector<std::string>{"1:Perm (air)", "2:Porosity (He)", "-:Unnumbered again"}));
 
     auto interval = [](const std::string& id, const std::string& text) {
         return ColumnRecord<CDeanStarkDataSet>({{"UWI", "W1"}, {"DS_ID", id}, {"DSCRIP", text}});
@@ -153,13 +159,20 @@ TEST_P(CorePlugDataTest, UpdateModeKeepsEachTestAndIntervalApart) {
               (std::vector<std::string>{"D1:a", "D2:b2"}));
 }
 
-TEST_P(CorePlugDataTest, PlugUpdateMatchesWellAndGroup) {
-    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "INSERT", 2,
-                                        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(Plug("G2", "P2"))})))
+// A file that carries one plug of a group edits that plug at its depth; the group's plug at
+// another depth stays as it was.
+TEST_P(CorePlugDataTest, PlugUpdateMatchesWellGroupAndDepth) {
+    ASSERT_TRUE(Merge<CCorePlugDataSet>(
+        "2016.0.2.0", "INSERT", 3,
+        Records({PlugRecord(Plug("G1", "P1")), PlugRecord(With(Plug("G1", "P3"), "TOP_DEPTH", "1510")),
+                 PlugRecord(Plug("G2", "P2"))})))
         << m_error;
-    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "UPDATE", 1, PlugRecord(Plug("G2", "P2b")))) << m_error;
-    EXPECT_EQ(Column("SELECT GROUP_ID || ':' || SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY GROUP_ID"),
-              (std::vector<std::string>{"G1:P1", "G2:P2b"}));
+    ASSERT_TRUE(Merge<CCorePlugDataSet>("2016.0.2.0", "UPDATE", 2,
+                                        Records({PlugRecord(With(Plug("G1", "P3b"), "TOP_DEPTH", "1510")),
+                                                 PlugRecord(Plug("G2", "P2b"))})))
+        << m_error;
+    EXPECT_EQ(Column("SELECT GROUP_ID || ':' || SAMPLE_NO FROM TQ_CORE_PLUG_DATA ORDER BY GROUP_ID, SAMPLE_NO"),
+              (std::vector<std::string>{"G1:P1", "G1:P3b", "G2:P2b"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CorePlugDataTest, FERRUND_BACKENDS, PrintBackend);

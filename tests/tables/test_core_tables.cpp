@@ -262,13 +262,14 @@ TEST(CoreKeyFilters, BoxAddsTheTopDepthWhenItIsNotNegative) {
         const char* filter;
         bool matchesNothing;
     } cases[] = {
-        {"W", "1234.5", "UWI = 'W' AND CORE_TOP_DEPTH = 1234.5 AND BOX_NUMBER = 2", false},
-        {"W", "0", "UWI = 'W' AND CORE_TOP_DEPTH = 0 AND BOX_NUMBER = 2", false},
-        {"W", "1500.50", "UWI = 'W' AND CORE_TOP_DEPTH = 1500.50 AND BOX_NUMBER = 2", false},
+        // The box number takes no part.
+        {"W", "1234.5", "UWI = 'W' AND CORE_TOP_DEPTH = 1234.5", false},
+        {"W", "0", "UWI = 'W' AND CORE_TOP_DEPTH = 0", false},
+        {"W", "1500.50", "UWI = 'W' AND CORE_TOP_DEPTH = 1500.50", false},
         // An empty depth counts as 0; its term names the box stored without a depth.
-        {"W", "", "UWI = 'W' AND CORE_TOP_DEPTH =  AND BOX_NUMBER = 2", false},
-        {"W", "-0.5", "UWI = 'W' AND BOX_NUMBER = 2", false},
-        {"O'Neil", "12", "UWI = 'O'Neil' AND CORE_TOP_DEPTH = 12 AND BOX_NUMBER = 2", false},
+        {"W", "", "UWI = 'W' AND CORE_TOP_DEPTH = ", false},
+        {"W", "-0.5", "UWI = 'W'", false},
+        {"O'Neil", "12", "UWI = 'O'Neil' AND CORE_TOP_DEPTH = 12", false},
         // Without a UWI the depth alone would name another well's box.
         {"", "3", "1 = 2", true},
         {"", "", "1 = 2", true},
@@ -294,11 +295,11 @@ TEST(CoreKeyFilters, BoxDepthIsJudgedByItsText) {
     set.m_CORE_TOP_DEPTH.m_strText = "25";
     set.m_BOX_NUMBER.m_strText = "1";
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND CORE_TOP_DEPTH = 25 AND BOX_NUMBER = 1");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND CORE_TOP_DEPTH = 25");
     set.m_CORE_TOP_DEPTH.SetValue(25);
     set.m_CORE_TOP_DEPTH.m_strText = "-2";
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND BOX_NUMBER = 1");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W'");
 }
 
 // ------------------------------------------------------------------ sections merged into the databases
@@ -445,16 +446,19 @@ TEST_P(CoreTablesTest, UpdatedBoxesAreFoundByWellAndTopDepth) {
     SeedBox("W1", "1", "1500.5", "1503.25");
     SeedBox("W1", "2", "1510", "1513");
     SeedBox("X9", "7", "3", "4");
-    ASSERT_TRUE(Merge<CCoreBoxSet>("7.0", "UPDATE", 4,
+    ASSERT_TRUE(Merge<CCoreBoxSet>("7.0", "UPDATE", 5,
                                    Records({Fields({"W1", "1", "2", "1500.50", "1504", "4"}),  // the box at 1500.5
-                                            Fields({"W1", "3", "1", "1520", "1523", "3"}),     // a new depth
+                                            // numbered afresh: still the box at its depth, none beside it
+                                            Fields({"W1", "5", "1", "1510", "1513", "3"}),
+                                            Fields({"W1", "3", "1", "1520", "1523", "3"}),  // a new depth
                                             // no well: never another well's box
                                             Fields({"", "8", "1", "3", "4", "2"}),
-                                            Fields({"W1", "9", "1", "", "", "1"})})))  // no depth: matches nothing
+                                            // no depth: the box stored without one, of which there is none
+                                            Fields({"W1", "9", "1", "", "", "1"})})))
         << m_error;
     EXPECT_EQ(Lines<CCoreBoxSet>(),
-              (std::vector<std::string>{"<null>|8|1|3|4|2", "W1|1|2|1500.5|1504|4", "W1|2|1|1510|1513|3",
-                                        "W1|3|1|1520|1523|3", "W1|9|1|<null>|<null>|1", "X9|7|1|3|4|3"}));
+              (std::vector<std::string>{"<null>|8|1|3|4|2", "W1|1|2|1500.5|1504|4", "W1|3|1|1520|1523|3",
+                                        "W1|5|1|1510|1513|3", "W1|9|1|<null>|<null>|1", "X9|7|1|3|4|3"}));
 }
 
 TEST_P(CoreTablesTest, UpdatedRowsAreFoundByTheirWellCoreBoxAndRow) {

@@ -63,12 +63,14 @@ TEST_P(CurveAnalysisTest, UpdateModeEditsEachScaleOfTheAnalysis) {
     ASSERT_TRUE(Merge<CCurveAnalysisScaleSet>("3.0", "INSERT", 2,
                                               Records({Scale("W1", "12", "100"), Scale("W1", "12", "200")})))
         << m_error;
-    ASSERT_TRUE(Merge<CCurveAnalysisScaleSet>("3.0", "UPDATE", 2,
+    // A scale without an analysis ID leaves analysis 12's scale at its depth alone.
+    ASSERT_TRUE(Merge<CCurveAnalysisScaleSet>("3.0", "UPDATE", 3,
                                               Records({Fields({"W1", "12", "200", "300", "linear", "1", "2"}),
-                                                       Fields({"W1", "13", "200", "300", "linear", "1", "2"})})))
+                                                       Fields({"W1", "13", "200", "300", "linear", "1", "2"}),
+                                                       Fields({"W1", "", "100", "300", "log", "1", "2"})})))
         << m_error;
     EXPECT_THAT(Pick(Rows<CCurveAnalysisScaleSet>(), {"ID", "TOP_DEPTH", "BACKUP_SCALE_TYPE"}),
-                ElementsAre("12|100|wrap", "12|200|linear", "13|200|linear"));
+                ElementsAre("12|100|wrap", "12|200|linear", "13|200|linear", "<null>|100|log"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CurveAnalysisTest, FERRUND_BACKENDS, PrintBackend);
@@ -79,7 +81,8 @@ TEST(CurveAnalysisKeys, TheAnalysisAndItsScalesByWellAndId) {
     } cases[] = {
         // Choice: the scale's top depth names it among the analysis's scales.
         {"W", "12", "UWI = 'W' AND ID = 12", "UWI = 'W' AND ID = 12 AND TOP_DEPTH = 100"},
-        {"W", "", "", "UWI = 'W' AND TOP_DEPTH = 100"},
+        // Without an ID the scale names the scales stored without one.
+        {"W", "", "", "UWI = 'W' AND ID =  AND TOP_DEPTH = 100"},
         // The analysis key wants an ID only; the scale key wants a UWI before anything else.
         {"", "12", "UWI = '' AND ID = 12", ""},
         {"", "", "", ""},

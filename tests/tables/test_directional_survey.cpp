@@ -287,29 +287,29 @@ TEST_P(DirectionalSurveyTest, CoordinatesOfOlderFilesAreOfTypeOne) {
     }
 }
 
-TEST_P(DirectionalSurveyTest, CoordinatesUpdateTheWellsRow) {
-    ASSERT_TRUE(Merge<CSurveyCoordsSet>("2016.0.2.0", "INSERT", 2,
-                                        Records({ColumnRecord<CSurveyCoordsSet>(Coords("W1", "2")),
-                                                 ColumnRecord<CSurveyCoordsSet>(Coords("W2", "2"))})))
+// A well's coordinates in one survey system leave those in another alone; an older file's
+// coordinates are of type 1.
+TEST_P(DirectionalSurveyTest, CoordinatesUpdateTheWellsRowOfTheirType) {
+    ASSERT_TRUE(Merge<CSurveyCoordsSet>("2016.0.2.0", "INSERT", 3,
+                                        Records({ColumnRecord<CSurveyCoordsSet>(Coords("W1", "1")),
+                                                 ColumnRecord<CSurveyCoordsSet>(Coords("W1", "2")),
+                                                 ColumnRecord<CSurveyCoordsSet>(Coords("W2", "1"))})))
         << m_error;
 
     FieldValues moved = Coords("W1", "");
     moved["EAST"] = "1";
     ASSERT_TRUE(Merge<CSurveyCoordsSet>("2016.0.1.0", "UPDATE", 1, ColumnRecord<CSurveyCoordsSet>(moved, 23)))
         << m_error;
-
-    EXPECT_EQ(Count("TQ_SURVEY_COORDS"), 2u);
-    auto w1 = Fetch<CSurveyCoordsSet>(CFilter().AddText("UWI", "W1"));
-    ASSERT_FALSE(w1->IsEOF());
-    EXPECT_EQ(w1->m_EAST.m_strText, "1");
-    EXPECT_EQ(w1->m_COORD_TYPE.m_strText, "1");
-    auto w2 = Fetch<CSurveyCoordsSet>(CFilter().AddText("UWI", "W2"));
-    ASSERT_FALSE(w2->IsEOF());
-    EXPECT_EQ(w2->m_EAST.m_strText, "512345.75");
+    EXPECT_EQ(Pick(Rows<CSurveyCoordsSet>(), {"UWI", "COORD_TYPE", "EAST"}),
+              (std::vector<std::string>{"W1|1|1", "W1|2|512345.75", "W2|1|512345.75"}));
 }
 
-TEST(DirectionalSurveyKeys, CoordinatesKeyIsTheWell) {
-    EXPECT_EQ(KeyOf<CSurveyCoordsSet>({{"UWI", "W1"}, {"EAST", "5"}}), "UWI = 'W1'");
+TEST(DirectionalSurveyKeys, CoordinatesKeyIsTheWellAndTheCoordinateType) {
+    EXPECT_EQ(KeyOf<CSurveyCoordsSet>({{"UWI", "W1"}, {"EAST", "5"}, {"COORD_TYPE", "2"}}),
+              "UWI = 'W1' AND COORD_TYPE = 2");
+    EXPECT_EQ(KeyOf<CSurveyCoordsSet>({{"UWI", "W1"}, {"EAST", "5"}}), "UWI = 'W1' AND COORD_TYPE = ");
+    EXPECT_EQ(KeyText<CSurveyCoordsSet>(ColumnRecord<CSurveyCoordsSet>({{"UWI", "W1"}}, 23), "2016.0.1.0"),
+              "UWI = 'W1' AND COORD_TYPE = 1");
     EXPECT_EQ(KeyOf<CSurveyCoordsSet>({{"UWI", ""}, {"EAST", "5"}}), "");
 }
 

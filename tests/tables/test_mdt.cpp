@@ -55,8 +55,8 @@ TEST(MdtRecords, KeyFilters) {
         const char* pointKey;
     } cases[] = {
         {"W", "3", "2", "UWI = 'W' AND RUN_NO = 3", "UWI = 'W' AND RUN_NO = 3 AND SEQ_NO = 2"},
-        // A point without its sequence number would name every point of its run.
-        {"W", "3", "", "UWI = 'W' AND RUN_NO = 3", ""},
+        // A point without its sequence number names the run's points stored without one.
+        {"W", "3", "", "UWI = 'W' AND RUN_NO = 3", "UWI = 'W' AND RUN_NO = 3 AND SEQ_NO = "},
         {"", "3", "2", "", ""},
         {"W", "", "2", "", ""},
         {"O'Hara", "3", "2", "UWI = 'O'Hara' AND RUN_NO = 3", "UWI = 'O'Hara' AND RUN_NO = 3 AND SEQ_NO = 2"},
@@ -103,6 +103,12 @@ TEST_P(MdtSectionTest, UpdateModeKeepsEveryPointOfARun) {
     EXPECT_EQ(Pick(Rows<CMDTSet>(), {"RUN_NO", "SEQ_NO", "FORM_P", "HP_BEFORE", "TEMPERATURE"}),
               (std::vector<std::string>{"3|1|101|3600.1234|85.25", "3|2|201|3600.1234|85.25",
                                         "3|3|300|3600.1234|85.25"}));
+
+    // A point without a sequence number touches no numbered point: it is added once, then edited.
+    for (const char* formP : {"400", "401"})
+        ASSERT_TRUE(Merge<CMDTSet>("2016.0.2.0", "UPDATE", 1, PointRecord("3", "", formP))) << m_error;
+    EXPECT_EQ(Pick(Rows<CMDTSet>(), {"SEQ_NO", "FORM_P"}),
+              (std::vector<std::string>{"1|101", "2|201", "3|300", "<null>|401"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, MdtSectionTest, FERRUND_BACKENDS, PrintBackend);

@@ -102,30 +102,23 @@ TEST_P(SymbolTest, KnownSymbolIsNotInsertedButItsPicturesAreWritten) {
                 ElementsAre("SYMBOL/KNOWN.WMF", "SYMBOL/SAND.WMF", "SYMBOLM/KNOWN.WMF", "SYMBOLM/SAND.WMF"));
 }
 
+// A symbol (or reference) is kept out only by one stored with the same short form and category;
+// an empty one names the row stored without it (an empty text or NULL), never another category's.
 TEST_P(SymbolTest, ExistenceTestByKey) {
+    SeedSymbol("sh", "lith", "Shale");
+    SeedSymbol("mud", "", "Mud");
+    Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
+                    "VALUES ('sh', 'lith', 'rkc', 'x'), ('mud', NULL, 'rkc', 'y')");
     struct Case {
         const char* shortForm;
         const char* category;
-        bool seeded;
         bool insert;
     } cases[] = {
-        {"sh", "lith", true, false},
-        {"sh", "other", true, true},
-        {"ls", "lith", true, true},
-        {"sh", "", true, false},  // the short form alone decides
-        {"", "", true, false},    // no key: any stored symbol counts
-        {"", "", false, true},
-        {"", "lith", true, true},  // a category without a short form names nothing to look up
+        {"sh", "lith", false}, {"sh", "other", true}, {"ls", "lith", true}, {"sh", "", true},
+        {"mud", "", false},    {"mud", "lith", true}, {"", "", true},       {"", "lith", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.shortForm) + "/" + c.category + (c.seeded ? " seeded" : ""));
-        Db().ExecuteSQL("DELETE FROM TQ_SYMBOL");
-        Db().ExecuteSQL("DELETE FROM TQ_SYMBOL_REFERENCE");
-        if (c.seeded) {
-            SeedSymbol("sh", "lith", "Shale");
-            Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
-                            "VALUES ('sh', 'lith', 'rkc', 'x')");
-        }
+        SCOPED_TRACE(std::string(c.shortForm) + "/" + c.category);
         CSymbolSet symbol(&Db());
         symbol.m_SHORT_FORM = c.shortForm;
         symbol.m_CATEGORY = c.category;
@@ -208,14 +201,22 @@ TEST_P(SymbolTest, PictureNameLeadingOutOfItsFolderIsNotWritten) {
     EXPECT_THAT(Pick(Rows<CSymbolSet>(), {"SHORT_FORM", "FILENAME"}), ElementsAre("sh|../../escaped.wmf"));
 }
 
+// In either mode: a symbol that has a reference gets no further one, and no stored reference is
+// written over, not even one of several that a symbol has.
 TEST_P(SymbolTest, ReferencesAreAddedOnlyWhenNew) {
-    Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
-                    "VALUES ('crin', 'rkc', 'fossil', 'old')");
-    ASSERT_TRUE(Merge<CSymbolRefSet>("2016.0.2.0", "INSERT", 2,
-                                     Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach"})))
-        << m_error;
-    EXPECT_THAT(Pick(Rows<CSymbolRefSet>(), {"REF_SHORT_FORM", "REF_CATEGORY", "CATEGORY", "SHORT_FORM"}),
-                ElementsAre("brach|rkc|fossil|brach", "crin|rkc|fossil|old"));
+    for (const char* mode : {"INSERT", "UPDATE"}) {
+        SCOPED_TRACE(mode);
+        Db().ExecuteSQL("DELETE FROM TQ_SYMBOL_REFERENCE");
+        Db().ExecuteSQL("INSERT INTO TQ_SYMBOL_REFERENCE (REF_SHORT_FORM, REF_CATEGORY, CATEGORY, SHORT_FORM) "
+                        "VALUES ('crin', 'rkc', 'fossil', 'old'), ('oo', 'rkc', 'grain', 'a'), "
+                        "('oo', 'rkc', 'grain', 'b')");
+        ASSERT_TRUE(Merge<CSymbolRefSet>("2016.0.2.0", mode, 3,
+                                         Fields({"crin", "rkc", "fossil", "new", "brach", "rkc", "fossil", "brach",
+                                                 "oo", "rkc", "grain", "b"})))
+            << m_error;
+        EXPECT_THAT(Pick(Rows<CSymbolRefSet>(), {"REF_SHORT_FORM", "REF_CATEGORY", "CATEGORY", "SHORT_FORM"}),
+                    ElementsAre("brach|rkc|fossil|brach", "crin|rkc|fossil|old", "oo|rkc|grain|a", "oo|rkc|grain|b"));
+    }
 }
 
 TEST(SymbolFiles, LoadSymbolFilesReadsTheStoredPicturesOfBothFolders) {
@@ -249,7 +250,10 @@ TEST(GeologyDictionary, KeyFilterAndImportMethod) {
     CGeologyDictSet set;
     ReadRecord(set, "2016.0.2.0", Fields({"ss", "Sandstone", "lith", "bold"}));
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = 'lith'");
+    ReadRecord(set, "2016.0.2.0", Fields({"ss", "Sandstone", "", "bold"}));
+    set.BuildKeyFilter();
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = ''");
     ReadRecord(set, "2016.0.2.0", Fields({"", "Nothing", "lith", ""}));
     set.BuildKeyFilter();
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
@@ -259,16 +263,26 @@ TEST(GeologyDictionary, KeyFilterAndImportMethod) {
     }
 }
 
-TEST_P(SymbolTest, GeologyDictionaryUpdateEditsTheRowOfTheShortForm) {
+// An abbreviation is edited in its own category; the same short form in another category stays.
+TEST_P(SymbolTest, GeologyDictionaryUpdateEditsTheRowOfTheShortFormAndCategory) {
     Db().ExecuteSQL("INSERT INTO TQ_GEOLOGY_DICTIONARY (SHORT_FORM, LONG_FORM, CATEGORY, STYLE) "
-                    "VALUES ('ss', 'Sand', 'lith', 'plain'), ('ls', 'Lime', 'lith', 'plain')");
-    ASSERT_TRUE(Merge<CGeologyDictSet>(
-        "2016.0.2.0", "UPDATE", 3,
-        Fields({"ss", "Sandstone", "lith", "bold", "sh", "Shale", "lith", "", "", "No key", "lith", ""})))
+                    "VALUES ('ss', 'Sand', 'lith', 'plain'), ('ss', 'Sunset', 'mod', 'plain'), "
+                    "('ls', 'Lime', 'lith', 'plain')");
+    ASSERT_TRUE(Merge<CGeologyDictSet>("2016.0.2.0", "UPDATE", 3,
+                                       Fields({"ss", "Sandstone", "lith", "bold", "sh", "Shale", "lith", "", "",
+                                               "No key", "lith", ""})))
         << m_error;
     EXPECT_THAT(Pick(Rows<CGeologyDictSet>(), {"SHORT_FORM", "LONG_FORM", "CATEGORY", "STYLE"}),
                 ElementsAre("<null>|No key|lith|<null>", "ls|Lime|lith|plain", "sh|Shale|lith|<null>",
-                            "ss|Sandstone|lith|bold"));
+                            "ss|Sandstone|lith|bold", "ss|Sunset|mod|plain"));
+    // Listed in the other order, the file's entry still finds its own category's row.
+    Db().ExecuteSQL("DELETE FROM TQ_GEOLOGY_DICTIONARY");
+    Db().ExecuteSQL("INSERT INTO TQ_GEOLOGY_DICTIONARY (SHORT_FORM, LONG_FORM, CATEGORY, STYLE) "
+                    "VALUES ('ss', 'Sunset', 'mod', 'plain'), ('ss', 'Sand', 'lith', 'plain')");
+    ASSERT_TRUE(Merge<CGeologyDictSet>("2016.0.2.0", "UPDATE", 1, Fields({"ss", "Sandstone", "lith", "bold"})))
+        << m_error;
+    EXPECT_THAT(Pick(Rows<CGeologyDictSet>(), {"SHORT_FORM", "LONG_FORM", "CATEGORY"}),
+                ElementsAre("ss|Sandstone|lith", "ss|Sunset|mod"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, SymbolTest, FERRUND_BACKENDS, PrintBackend);

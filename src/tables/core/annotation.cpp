@@ -94,9 +94,10 @@ int CRTFAnnotationSet::GetImportMethod() { return SharedImportMethod(); }
 void CRTFAnnotationSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (m_ID.m_strText.empty()) return;
-    // The ID is renumbered on every reading, so it never names a stored row: an update section's
-    // annotations take the group's stored rows in turn instead.
-    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID);
+    // The ID is renumbered on every reading, so an update section's annotation finds no stored row
+    // and is added: the group's other annotations stay as they are. The ID is quoted like the
+    // texts although the column holds a number.
+    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddNumberText("ID", m_ID.m_strText);
 }
 
 // ---------------------------------------------------------------- fonts
@@ -107,11 +108,6 @@ void CRichFontSet::Serialize(CArchive& ar) {
     if (CompareVersion("9.0.0.7", ">=")) ReadBoundFields(ar, 0, 28);
 }
 
-void CRichFontSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    // A font without its well would name another well's font of the same type: it finds no
-    // row and is added.
-    if (m_UWI.empty()) return;
-    m_strKeyFilter.AddText("UWI", m_UWI);
-    if (!m_TYPE.empty()) m_strKeyFilter.AddText("TYPE", m_TYPE);
-}
+// A font without its well would name another well's font of the same type: it finds no row and
+// is added. A font without a type names the well's font stored without one, never a typed font.
+void CRichFontSet::BuildKeyFilter() { BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "TYPE", m_TYPE); }

@@ -1,6 +1,7 @@
 #include "tables/core/core_plug_data.h"
 
 #include "db/exp_fields.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CCorePlugDataSet);
 FERRUND_REGISTER_TABLE(CCoreTestSet);
@@ -16,11 +17,10 @@ void CCorePlugDataSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 12, 29);  // ST_GRAIN_MASS_FRC_OIL ... REMARKS
 }
 
+// A group holds plugs at many depths: by the group alone a file that carries some of them would
+// write each over another plug of the group.
 void CCorePlugDataSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    if (m_UWI.empty()) return;
-    // A group holds plugs at many depths.
-    m_strKeyFilter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "GROUP_ID", m_GROUP_ID, "TOP_DEPTH", m_TOP_DEPTH);
 }
 
 void CCoreTestSet::Serialize(CArchive& ar) {
@@ -29,12 +29,9 @@ void CCoreTestSet::Serialize(CArchive& ar) {
 }
 
 // A well holds many tests: the well alone would find the well's first test and write every
-// record over it. The test's ID names its row; a record without one is added.
-void CCoreTestSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    if (m_UWI.empty() || m_TEST_ID.m_strText.empty()) return;
-    m_strKeyFilter.AddText("UWI", m_UWI).AddNumber("TEST_ID", m_TEST_ID.m_strText);
-}
+// record over it. The test's ID names its row; a test without one names the tests stored without
+// one, never a numbered test.
+void CCoreTestSet::BuildKeyFilter() { BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "TEST_ID", m_TEST_ID); }
 
 void CDeanStarkDataSet::Serialize(CArchive& ar) {
     if (!ar.IsLoading()) return;
@@ -42,8 +39,4 @@ void CDeanStarkDataSet::Serialize(CArchive& ar) {
 }
 
 // As for the core tests: the Dean-Stark ID narrows the well's rows to the record's own.
-void CDeanStarkDataSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    if (m_UWI.empty() || m_DS_ID.empty()) return;
-    m_strKeyFilter.AddText("UWI", m_UWI).AddText("DS_ID", m_DS_ID);
-}
+void CDeanStarkDataSet::BuildKeyFilter() { BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "DS_ID", m_DS_ID); }

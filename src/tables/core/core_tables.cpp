@@ -56,19 +56,18 @@ void CCoreBoxSet::BuildKeyFilter() {
     BuildUwiKeyFilter(m_strKeyFilter, m_UWI);
     // The reader sets a number's text only, so the value is taken from the text as it is now;
     // an empty depth counts as 0 and so still names the depth: the box stored without one.
+    // The box number is no part of the key: a file that numbers a core's boxes afresh edits the
+    // boxes at their depths instead of adding new ones beside them.
     double top = 0;
     ParseLeadingDouble(m_CORE_TOP_DEPTH.m_strText, top);
-    if (top >= 0) {
-        if (m_UWI.empty()) {
-            // A depth alone would find another well's box and write over it: such a record finds
-            // no row and is added.
-            m_strKeyFilter = CFilter::None();
-            return;
-        }
-        m_strKeyFilter.AddNumber("CORE_TOP_DEPTH", m_CORE_TOP_DEPTH.m_strText);
+    if (top < 0) return;
+    if (m_UWI.empty()) {
+        // A depth alone would find another well's box and write over it: such a record finds no
+        // row and is added.
+        m_strKeyFilter = CFilter::None();
+        return;
     }
-    // A core lies in several boxes: the box number tells them apart.
-    if (!m_strKeyFilter.IsEmpty()) m_strKeyFilter.AddNumber("BOX_NUMBER", m_BOX_NUMBER.m_strText);
+    m_strKeyFilter.AddNumber("CORE_TOP_DEPTH", m_CORE_TOP_DEPTH.m_strText);
 }
 
 void CCoreRowSet::Serialize(CArchive& ar) {

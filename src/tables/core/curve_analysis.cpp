@@ -1,5 +1,7 @@
 #include "tables/core/curve_analysis.h"
 
+#include "tables/table_helpers.h"
+
 FERRUND_REGISTER_TABLE(CCurveAnalysisSet);
 FERRUND_REGISTER_TABLE(CCurveAnalysisScaleSet);
 
@@ -22,12 +24,9 @@ void CCurveAnalysisScaleSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 0, 7);  // UWI ... RIGHT_SCALE
 }
 
+// An analysis has a scale for each depth range: without the top depth every record of an update
+// section would be written over the analysis's first scale. A scale without an analysis ID names
+// the scales stored without one, never another analysis's.
 void CCurveAnalysisScaleSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    if (m_UWI.empty()) return;
-    m_strKeyFilter.AddText("UWI", m_UWI);
-    if (!m_ID.m_strText.empty()) m_strKeyFilter.AddNumber("ID", m_ID.m_strText);
-    // An analysis has a scale for each depth range: without the top depth every record of an
-    // update section would be written over the analysis's first scale.
-    m_strKeyFilter.AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "ID", m_ID, "TOP_DEPTH", m_TOP_DEPTH);
 }

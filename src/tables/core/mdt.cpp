@@ -24,12 +24,10 @@ void CMDTSet::Serialize(CArchive& ar) {
 void CMDTSet::BuildKeyFilter() {
     BuildMdtKeyFilter(m_strKeyFilter, m_UWI, m_RUN_NO);
     if (m_strKeyFilter.IsEmpty()) return;
-    // A run holds many points: by run alone every point would be written over the run's first
-    // stored point. A point without its sequence number finds no row and is added.
-    if (m_SEQ_NO.m_strText.empty())
-        m_strKeyFilter.Clear();
-    else
-        m_strKeyFilter.AddNumber("SEQ_NO", m_SEQ_NO.m_strText);
+    // A run holds many points: by run alone a file that carries some of them would write each
+    // over another point of the run. A point without its sequence number names the run's points
+    // stored without one.
+    m_strKeyFilter.AddNumber("SEQ_NO", m_SEQ_NO.m_strText);
 }
 
 CString CMDTSet::GetNameText() { return MdtNameText(m_RUN_NO); }

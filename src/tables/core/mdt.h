@@ -1,6 +1,6 @@
 #pragma once
 // A well's MDT tests: the test runs and the points measured in each run, both keyed by UWI
-// and RUN_NO. Export files carry them from 9.0.0.5 on.
+// and RUN_NO, a point also by its SEQ_NO. Export files carry them from 9.0.0.5 on.
 #include "db/table_class.h"
 
 #define CMDT_COLUMNS(COL)                       \

@@ -15,4 +15,7 @@ void CSurveyCoordsSet::Serialize(CArchive& ar) {
         m_COORD_TYPE.SetValue(1);
 }
 
-void CSurveyCoordsSet::BuildKeyFilter() { BuildUwiKeyFilter(m_strKeyFilter, m_UWI); }
+// A well may be located in more than one survey system: the coordinate type tells its rows apart.
+void CSurveyCoordsSet::BuildKeyFilter() {
+    BuildUwiKeyFilterWith(m_strKeyFilter, m_UWI, "COORD_TYPE", m_COORD_TYPE);
+}

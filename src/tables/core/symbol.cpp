@@ -96,12 +96,11 @@ void CSymbolSet::BuildKeyFilter() {
     if (!m_SHORT_FORM.empty()) AddKeyTerms(m_strKeyFilter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
 }
 
+// An empty short form or category names the symbol stored without one: a symbol of another
+// category never keeps the record out.
 bool CSymbolSet::ShouldInsert() {
-    // A category without its short form names no symbol that could be looked up.
-    if (m_SHORT_FORM.empty() && !m_CATEGORY.empty()) return true;
     CFilter filter;
-    if (!m_SHORT_FORM.empty()) filter.AddText("SHORT_FORM", m_SHORT_FORM);
-    if (!m_CATEGORY.empty()) filter.AddText("CATEGORY", m_CATEGORY);
+    AddKeyTerms(filter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
     return NoRowMatches<CSymbolSet>(m_pDatabase, filter);
 }
 
@@ -112,17 +111,19 @@ void CSymbolRefSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 0, 4);
 }
 
+// References are only ever added: the key names the whole reference, so an update section never
+// writes one over another of the same symbol; a reference the table lacks goes to the existence
+// test like any added record.
 void CSymbolRefSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
     if (!m_REF_SHORT_FORM.empty())
-        AddKeyTerms(m_strKeyFilter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY);
+        AddKeyTerms(m_strKeyFilter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY, "CATEGORY",
+                    m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
 }
 
 bool CSymbolRefSet::ShouldInsert() {
-    if (m_REF_SHORT_FORM.empty() && !m_REF_CATEGORY.empty()) return true;
     CFilter filter;
-    if (!m_REF_SHORT_FORM.empty()) filter.AddText("REF_SHORT_FORM", m_REF_SHORT_FORM);
-    if (!m_REF_CATEGORY.empty()) filter.AddText("REF_CATEGORY", m_REF_CATEGORY);
+    AddKeyTerms(filter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY);
     return NoRowMatches<CSymbolRefSet>(m_pDatabase, filter);
 }
 
@@ -133,7 +134,9 @@ void CGeologyDictSet::Serialize(CArchive& ar) {
     ReadBoundFields(ar, 0, 4);
 }
 
+// One abbreviation may stand in several categories: the short form alone would let an entry of
+// one category be written over another's.
 void CGeologyDictSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
-    if (!m_SHORT_FORM.empty()) m_strKeyFilter.AddText("SHORT_FORM", m_SHORT_FORM);
+    if (!m_SHORT_FORM.empty()) AddKeyTerms(m_strKeyFilter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
 }
