@@ -16,8 +16,8 @@ protected:
     using TermRecord = std::function<RecordWriter(const std::string& term, const std::string& other)>;
 
     // Stores the record with the term "7", then merges it with the term empty and `other` changed
-    // in an update section that keeps the table. `otherColumn` is where `other` lands, or null for
-    // a table without such a column.
+    // in an update section that keeps the table, then once more, which edits the row the first
+    // update added. `otherColumn` is where `other` lands, or null for a table without one.
     template <class Set>
     void ExpectEmptyTermKeepsFilledRow(const char* termColumn, const char* otherColumn, const TermRecord& record,
                                        const std::string& version = "2016.0.2.0") {
@@ -26,15 +26,18 @@ protected:
         const std::vector<Row> before = this->template Rows<Set>();
         ASSERT_EQ(before.size(), 1u);
         ASSERT_EQ(before[0].at(termColumn).rfind('7', 0), 0u) << "the term does not land in " << termColumn;
-        ASSERT_TRUE(this->template Merge<Set>(version, "UPDATE", 1, record("", "changed"), "[RETAIN]")) << error;
-        const std::vector<Row> after = this->template Rows<Set>();
-        ASSERT_EQ(after.size(), 2u) << "the record was not added beside the stored row";
-        EXPECT_THAT(after, ::testing::Contains(before[0])) << "the stored row was written over";
-        for (const Row& r : after) {
-            if (r == before[0]) continue;
-            EXPECT_THAT(r.at(termColumn), ::testing::AnyOf("<null>", ""));
-            if (otherColumn) {
-                EXPECT_EQ(r.at(otherColumn), "changed");
+        for (const char* other : {"changed", "changed again"}) {
+            SCOPED_TRACE(other);
+            ASSERT_TRUE(this->template Merge<Set>(version, "UPDATE", 1, record("", other), "[RETAIN]")) << error;
+            const std::vector<Row> after = this->template Rows<Set>();
+            ASSERT_EQ(after.size(), 2u) << "the record was not added beside the stored row, or added twice";
+            EXPECT_THAT(after, ::testing::Contains(before[0])) << "the stored row was written over";
+            for (const Row& r : after) {
+                if (r == before[0]) continue;
+                EXPECT_THAT(r.at(termColumn), ::testing::AnyOf("<null>", ""));
+                if (otherColumn) {
+                    EXPECT_EQ(r.at(otherColumn), other);
+                }
             }
         }
     }
