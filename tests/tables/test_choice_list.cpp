@@ -36,12 +36,15 @@ TEST_P(ChoiceListTest, RowsAreAddedOnlyWhenTheirCategoryAndShortFormAreNew) {
         {"canstrat", "X1", "never", "1"},
         {"grain wentworth scale", "X2", "never", "2"},
         {"Canstrat", "X3", "capital C passes", "3"},  // the test is case-sensitive
-        {"LITH", "SS", "Sandy", "9"},                  // exists: dropped, the stored row stays
-        {"LITH", "SH", "Shale", "2"},                  // new short form
-        {"LITH", "SH", "Shale twice", "3"},            // added by the record before
-        {"LITH", "", "no short form", "4"},            // any LITH row exists: dropped
-        {"MATRIX", "", "new category", "1"},           // nothing of MATRIX: added
-        {"", "RD", "short form alone", "5"},           // no category to look it up by: added
+        {"LITH", "SS", "Sandy", "9"},                 // exists: dropped, the stored row stays
+        {"LITH", "SH", "Shale", "2"},                 // new short form
+        {"LITH", "SH", "Shale twice", "3"},           // added by the record before
+        // An empty category or short form is looked up as empty: other entries keep no row out.
+        {"LITH", "", "no short form", "4"},         // no LITH entry without a short form: added
+        {"LITH", "", "no short form twice", "5"},   // added by the record before
+        {"MATRIX", "", "new category", "1"},        // nothing of MATRIX: added
+        {"", "RD", "short form alone", "5"},        // COLOUR's RD is another entry: added
+        {"", "RD", "short form alone twice", "6"},  // added by the record before
     };
     ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.2.0", "INSERT", static_cast<uint16_t>(records.size()),
                                       [&](ExportWriter& w) {
@@ -49,7 +52,8 @@ TEST_P(ChoiceListTest, RowsAreAddedOnlyWhenTheirCategoryAndShortFormAreNew) {
                                       },
                                       "[RETAIN]"))
         << m_error;
-    EXPECT_THAT(Stored(), ElementsAre("<null>|RD|short form alone|5", "COLOUR|RD|Red|1", "Canstrat|X3|capital C passes|3",
+    EXPECT_THAT(Stored(), ElementsAre("<null>|RD|short form alone|5", "COLOUR|RD|Red|1",
+                                      "Canstrat|X3|capital C passes|3", "LITH|<null>|no short form|4",
                                       "LITH|SH|Shale|2", "LITH|SS|Sandstone|1", "MATRIX|<null>|new category|1"));
     EXPECT_TRUE(m_boxes.Empty());
 }

@@ -1,6 +1,6 @@
 // Morning reports, gas summaries and lithology description summaries: layouts and the keys by
 // well, report date (written as the database kind writes date literals) and depth.
-#include "table_fixture.h"
+#include "empty_key_term.h"
 #include "tables/well/daily_reports.h"
 
 #include <gmock/gmock.h>
@@ -33,7 +33,7 @@ void WriteLithDesc(ExportWriter& w, const TIMESTAMP_STRUCT& date, const std::str
     Fields(w, {top, "1550.5", remark});
 }
 
-class DailyReportsTest : public TableTest {};
+class DailyReportsTest : public EmptyKeyTermTest {};
 
 TEST_P(DailyReportsTest, MorningReportCostAndTvdFollowTheVersion) {
     struct Case {
@@ -112,6 +112,31 @@ TEST_P(DailyReportsTest, UpdateFindsTheReportOfTheSameDayAndDepth) {
     EXPECT_THAT(Pick(Rows<CLithDescSummarySet>(), {"TOP_DEPTH", "REMARK"}), ElementsAre("1500|b"));
 }
 
+// A report without a depth is the day's report without one, not any of the day's reports.
+TEST_P(DailyReportsTest, AReportWithoutADepthLeavesTheDaysReportsWithOneAlone) {
+    {
+        SCOPED_TRACE("morning report");
+        ExpectEmptyTermKeepsFilledRow<CMorningReportSet>(
+            "REPORT_DEPTH", "REMARK", [](const std::string& depth, const std::string& remark) {
+                return [=](ExportWriter& w) { WriteMorning(w, {true, true}, Ts(2020, 1, 5), depth, remark); };
+            });
+    }
+    {
+        SCOPED_TRACE("gas summary");
+        ExpectEmptyTermKeepsFilledRow<CGasSummarySet>(
+            "TOP_DEPTH", "REMARK", [](const std::string& top, const std::string& remark) {
+                return [=](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), top, remark); };
+            });
+    }
+    {
+        SCOPED_TRACE("lithology description summary");
+        ExpectEmptyTermKeepsFilledRow<CLithDescSummarySet>(
+            "TOP_DEPTH", "REMARK", [](const std::string& top, const std::string& remark) {
+                return [=](ExportWriter& w) { WriteLithDesc(w, Ts(2020, 1, 5), top, remark); };
+            });
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DailyReportsTest, FERRUND_BACKENDS, PrintBackend);
 
 TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
@@ -121,14 +146,14 @@ TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
         const char* gas;      // empty TOP_DEPTH
     } cases[] = {
         {"MICROSOFT JET", "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020# AND REPORT_DEPTH = 1523.50",
-         "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020#"},
+         "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020# AND TOP_DEPTH = "},
         {"ORACLE", "UWI = 'W1' AND REPORT_DATE = '5-Jan-2020' AND REPORT_DEPTH = 1523.50",
-         "UWI = 'W1' AND REPORT_DATE = '5-Jan-2020'"},
+         "UWI = 'W1' AND REPORT_DATE = '5-Jan-2020' AND TOP_DEPTH = "},
         {"SYBASE", "UWI = 'W1' AND REPORT_DATE = 'Jan 5, 2020' AND REPORT_DEPTH = 1523.50",
-         "UWI = 'W1' AND REPORT_DATE = 'Jan 5, 2020'"},
+         "UWI = 'W1' AND REPORT_DATE = 'Jan 5, 2020' AND TOP_DEPTH = "},
         // Kinds are compared exactly.
         {"oracle", "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020# AND REPORT_DEPTH = 1523.50",
-         "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020#"},
+         "UWI = 'W1' AND REPORT_DATE = #Jan 5, 2020# AND TOP_DEPTH = "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

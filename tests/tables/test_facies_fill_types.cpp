@@ -1,5 +1,5 @@
 // Facies fill types: placeholder fields, version gates and the insert-only merge.
-#include "table_fixture.h"
+#include "empty_key_term.h"
 #include "tables/detail/facies_fill_types.h"
 
 #include <gmock/gmock.h>
@@ -29,7 +29,7 @@ const std::initializer_list<const char*> kAll = {"GROUP_ID",     "FILL_ID",     
                                                  "TYPE",         "TEXT1",          "SAMPLE",       "SAMPLE_MIN",
                                                  "SAMPLE_MAX",   "LC_MAX",         "FACIES_CODE"};
 
-class FillTypesTest : public TableTest {};
+class FillTypesTest : public EmptyKeyTermTest {};
 
 TEST_P(FillTypesTest, CurrentRecordStoresEveryColumn) {
     ASSERT_TRUE(Merge<CFillTypesSet>("2016.0.2.0", "INSERT", 1, Fill("lith", "sand,shaly", "Sand, shaly"))) << m_error;
@@ -121,7 +121,17 @@ TEST(FillTypesKey, KeyFilter) {
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "GROUP_ID = 'lith' AND FILL_ID = 'sand'");
     set.m_FILL_ID.clear();
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "GROUP_ID = 'lith'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "GROUP_ID = 'lith' AND FILL_ID = ''");
+}
+
+// A fill type without its identifier is not any fill of its group: the group's fills stay.
+TEST_P(FillTypesTest, AFillWithoutAnIdLeavesTheGroupsFillsAlone) {
+    ExpectEmptyTermKeepsFilledRow<CFillTypesSet>(
+        "FILL_ID", "LONG_NAME", [](const std::string& fill, const std::string& name) {
+            // An empty second field stands for the identifier, which follows empty.
+            return fill.empty() ? Records({Fields({"lith", "", ""}), FillRest(name, true, true)})
+                                : Fill("lith", fill, name);
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FillTypesTest, FERRUND_BACKENDS, PrintBackend);

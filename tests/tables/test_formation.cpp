@@ -71,12 +71,12 @@ TEST(FormationRecord, LaterFieldsAreReadOnlyFromTheVersionsThatCarryThem) {
     }
 }
 
-TEST(FormationRecord, KeyFilterNamesTheWellOnceTheIdIsGiven) {
+TEST(FormationRecord, KeyFilterNamesWellAndIdUnlessTheIdIsEmpty) {
     CFormationSet set(nullptr);
     set.m_UWI = "O'Hara 1";
     set.m_ID.SetText("12");
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'O'Hara 1'");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'O'Hara 1' AND ID = 12");
     set.m_ID.SetText("");
     set.BuildKeyFilter();
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
@@ -171,20 +171,22 @@ TEST_P(FormationTest, ALaterSectionStartsAgainFromTheDatabase) {
     EXPECT_THAT(Stored(), ElementsAre("W1|1|a", "W1|2|b", "W1|3|a", "W1|4|b"));
 }
 
-TEST_P(FormationTest, UpdateSectionTakesTheWellsFormationsInTurn) {
-    // IDs never come from the file, so they name no stored row: the records take the well's
-    // stored formations in ID order and the rest are added. The record is read once for its key
-    // and once into the row, and each reading takes an ID.
-    ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", 1,
-                                     [](ExportWriter& w) { WriteFormation(w, kFull, "W1", "7", "old"); }));
+TEST_P(FormationTest, UpdateSectionAddsItsFormationsAndKeepsTheWells) {
+    // The record is read once for its key and once into the row, and each reading takes an ID:
+    // the key looks for an ID no stored formation has, so a partial file adds its formations and
+    // overwrites none of the well's others.
+    ASSERT_TRUE(Merge<CFormationSet>("2016.0.2.0", "INSERT", 2, [](ExportWriter& w) {
+        WriteFormation(w, kFull, "W1", "7", "Viking");
+        WriteFormation(w, kFull, "W1", "8", "Mannville");
+    }));
     CRecordingFormationSet set(&Db());
     ASSERT_TRUE(Merge(set, "2016.0.2.0", "UPDATE", 2, [](ExportWriter& w) {
-        WriteFormation(w, kFull, "W1", "1", "a");
-        WriteFormation(w, kFull, "W1", "2", "b");
+        WriteFormation(w, kFull, "W1", "1", "Viking changed");
+        WriteFormation(w, kFull, "W1", "2", "Colorado");
     })) << m_error;
     EXPECT_EQ(m_rest, 0u);
-    EXPECT_THAT(set.filters, ElementsAre("", "UWI = 'W1'", "UWI = 'W1'"));
-    EXPECT_THAT(Stored(), ElementsAre("W1|3|a", "W1|5|b"));
+    EXPECT_THAT(set.filters, ElementsAre("", "UWI = 'W1' AND ID = 3", "UWI = 'W1' AND ID = 5"));
+    EXPECT_THAT(Stored(), ElementsAre("W1|1|Viking", "W1|2|Mannville", "W1|4|Viking changed", "W1|6|Colorado"));
 }
 
 TEST_P(FormationTest, OldRecordStoresTheDefaultsOfTheMissingFields) {

@@ -1,5 +1,5 @@
 // Generic categories and their groups: version gates, the fill identifier rules and the keys.
-#include "table_fixture.h"
+#include "empty_key_term.h"
 #include "tables/detail/generic_category.h"
 
 #include <gmock/gmock.h>
@@ -8,16 +8,17 @@ using ::testing::ElementsAre;
 
 namespace {
 
-RecordWriter Category(const std::string& fill, bool systemInfo, bool data, const std::string& group = "G1") {
+RecordWriter Category(const std::string& fill, bool systemInfo, bool data, const std::string& group = "G1",
+                      const std::string& note = "note") {
     return [=](ExportWriter& w) {
         w.Str("W1").Str(group).Str(fill).Num("100.50").Num("120").Str("top").Str("left").Str("horz");
         w.Str("y").Str("y").Str("n").Str("n");
         if (systemInfo) w.Str("sys");
-        if (data) w.Num("3.25").Str("note");
+        if (data) w.Num("3.25").Str(note);
     };
 }
 
-class GenericTest : public TableTest {};
+class GenericTest : public EmptyKeyTermTest {};
 
 TEST_P(GenericTest, CurrentRecordStoresEveryColumn) {
     ASSERT_TRUE(Merge<CGenericSet>("2016.0.2.0", "INSERT", 1, Category("ss", true, true))) << m_error;
@@ -68,7 +69,7 @@ TEST(GenericKeys, KeyFilters) {
         const char* key;
     } cases[] = {
         {"G1", "ss", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'ss' AND TOP_DEPTH = 100.50"},
-        {"", "ss", "UWI = 'W1' AND FILL_ID = 'ss' AND TOP_DEPTH = 100.50"},
+        {"", "ss", "UWI = 'W1' AND GROUP_ID = '' AND FILL_ID = 'ss' AND TOP_DEPTH = 100.50"},
         {"G1", "", "UWI = 'W1' AND GROUP_ID = 'G1' AND FILL_ID = 'missing' AND TOP_DEPTH = 100.50"},
     };
     for (const auto& c : cases) {
@@ -83,7 +84,24 @@ TEST(GenericKeys, KeyFilters) {
     EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = 'G1'");
     ReadRecord(group, "2016.0.2.0", Fields({"W1", "", "lith"}));
     group.BuildKeyFilter();
-    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1'");
+    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = ''");
+}
+
+// A category or a group without its group ID is not any of the well's groups.
+TEST_P(GenericTest, ARecordWithoutAGroupLeavesTheWellsGroupsAlone) {
+    {
+        SCOPED_TRACE("category");
+        ExpectEmptyTermKeepsFilledRow<CGenericSet>(
+            "GROUP_ID", "TEXT_DATA1",
+            [](const std::string& group, const std::string& note) { return Category("ss", true, true, group, note); });
+    }
+    {
+        SCOPED_TRACE("group");
+        ExpectEmptyTermKeepsFilledRow<CGenericGroupSet>("ID", "TYPE",
+                                                        [](const std::string& id, const std::string& type) {
+                                                            return Fields({"W1", id, type});
+                                                        });
+    }
 }
 
 TEST_P(GenericTest, GroupTypeCameWith2015) {

@@ -1,6 +1,6 @@
 // Plug and visual range groups, survey groups, well sections, favourites and the access list.
 #include "import/import_export.h"
-#include "table_fixture.h"
+#include "empty_key_term.h"
 #include "tables/detail/group_section_favorites.h"
 
 #include <gmock/gmock.h>
@@ -9,9 +9,9 @@ using ::testing::ElementsAre;
 
 namespace {
 
-class GroupsTest : public TableTest {};
+class GroupsTest : public EmptyKeyTermTest {};
 
-// A group is found by well and group; a record without a group finds the well's first group.
+// A group is found by well and group.
 TEST_P(GroupsTest, PlugAndVisualRangeGroups) {
     ASSERT_TRUE(Merge<CCorePlugGroupSet>("2016.0.2.0", "INSERT", 2,
                                          Records({Fields({"W1", "G1", "first"}), Fields({"W1", "G2", "second"})})))
@@ -27,6 +27,24 @@ TEST_P(GroupsTest, PlugAndVisualRangeGroups) {
     EXPECT_THAT(Pick(Rows<CVisualRangeGroupSet>(), {"UWI", "GROUP_ID"}), ElementsAre("W1|V1", "W1|V2"));
 }
 
+// A record without a group ID is the well's group without one, not any of the well's groups.
+TEST_P(GroupsTest, AGroupWithoutAnIdLeavesTheNamedGroupsAlone) {
+    {
+        SCOPED_TRACE("core plug group");
+        ExpectEmptyTermKeepsFilledRow<CCorePlugGroupSet>("GROUP_ID", "REMARKS",
+                                                         [](const std::string& group, const std::string& remark) {
+                                                             return Fields({"W1", group, remark});
+                                                         });
+    }
+    {
+        SCOPED_TRACE("visual range group");
+        ExpectEmptyTermKeepsFilledRow<CVisualRangeGroupSet>("GROUP_ID", nullptr,
+                                                            [](const std::string& group, const std::string&) {
+                                                                return Fields({"W1", group});
+                                                            });
+    }
+}
+
 TEST(GroupKeys, KeyFilters) {
     struct Case {
         std::string uwi, group;
@@ -34,7 +52,7 @@ TEST(GroupKeys, KeyFilters) {
     } cases[] = {
         {"W1", "G1", "UWI = 'W1' AND GROUP_ID = 'G1'"},
         {"W'1", "G'1", "UWI = 'W'1' AND GROUP_ID = 'G'1'"},
-        {"W1", "", "UWI = 'W1'"},
+        {"W1", "", "UWI = 'W1' AND GROUP_ID = ''"},
     };
     for (const auto& c : cases) {
         CCorePlugGroupSet plug;

@@ -1,5 +1,7 @@
 // Linked files: the file each record carries goes into "Linked_Files" under the home directory.
 #include "file_table_fixture.h"
+
+#include "empty_key_term.h"
 #include "tables/detail/links.h"
 
 #include <gmock/gmock.h>
@@ -17,7 +19,7 @@ RecordWriter Link(const std::string& uwi, const std::string& logId, const std::s
     };
 }
 
-class LinksTest : public FileTableTest {};
+class LinksTest : public EmptyKeyTermTestOf<FileTableTest> {};
 
 TEST_P(LinksTest, FileGoesUnderTheHomeDirectoryAndTheRowPointsThere) {
     ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "INSERT", 1, Link("W1", "L1", "photo.jpg", "jpeg bytes"))) << m_error;
@@ -95,7 +97,7 @@ TEST_P(LinksTest, KeyFilterAndUpdate) {
     EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = 'L1' AND LINKDEPTH = 1234.50");
     ReadRecord(set, "2016.0.2.0", Link("W1", "", "a.pdf", ""));
     set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LINKDEPTH = 1234.50");
+    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = '' AND LINKDEPTH = 1234.50");
 
     Db().ExecuteSQL("INSERT INTO TQ_LINKS (UWI, LOG_ID, LINKDEPTH, LINK_FILE) VALUES ('W1', 'L1', 1234.5, 'old.pdf'), "
                     "('W1', 'L1', 1300, 'deeper.pdf'), ('W1', 'L2', 1234.5, 'other.pdf')");
@@ -103,6 +105,12 @@ TEST_P(LinksTest, KeyFilterAndUpdate) {
     EXPECT_THAT(Pick(Rows<CLinksSet>(), {"LOG_ID", "LINK_FILE", "LINK_REMARK"}),
                 ElementsAre("L1|deeper.pdf|<null>", "L1|new.pdf|core photo", "L2|other.pdf|<null>"));
     EXPECT_EQ(ReadText(m_home + "/Linked_Files/new.pdf"), "N");
+}
+
+TEST_P(LinksTest, ALinkWithoutALogLeavesTheLogsLinkAtItsDepthAlone) {
+    ExpectEmptyTermKeepsFilledRow<CLinksSet>(
+        "LOG_ID", "LINK_REMARK",
+        [](const std::string& log, const std::string& remark) { return Link("W1", log, "a.pdf", "", remark); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LinksTest, FERRUND_BACKENDS, PrintBackend);

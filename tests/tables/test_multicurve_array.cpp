@@ -2,7 +2,7 @@
 // key filter, and both sections merged.
 #include "tables/detail/multicurve_array.h"
 
-#include "table_fixture.h"
+#include "empty_key_term.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void WriteGroup(ExportWriter& w, const Group& g, bool withMid) {
     if (withMid) w.Num(g.mid);
 }
 
-class MultiArrayTest : public TableTest {};
+class MultiArrayTest : public EmptyKeyTermTest {};
 
 TEST_P(MultiArrayTest, GroupRecordCarriesMidRgbFrom2015_0_0_1) {
     struct Case {
@@ -69,12 +69,32 @@ TEST_P(MultiArrayTest, UpdateSectionEditsTheGroupItsKeyFinds) {
                                         "W2|PORO|1|0|<null>|<null>|<null>|<null>|added|<null>"}));
 }
 
-TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndAGivenGroupAndMembersTheirPlace) {
+TEST_P(MultiArrayTest, ARecordWithoutAGroupLeavesTheGroupsOfTheWellAlone) {
+    {
+        SCOPED_TRACE("group");
+        ExpectEmptyTermKeepsFilledRow<CMultiArrayGroupSet>(
+            "GROUP_ID", "REMARK", [](const std::string& group, const std::string& remark) {
+                return [=](ExportWriter& w) {
+                    WriteGroup(w, {"W1", group, "1", "0", "", "", "", "", remark, ""}, true);
+                };
+            });
+    }
+    Exec("DELETE FROM TQ_MULTICURVE_ARRAY_GROUP");
+    {
+        SCOPED_TRACE("member");
+        ExpectEmptyTermKeepsFilledRow<CMultiArraySet>(
+            "GROUP_ID", "CURVE_ID", [](const std::string& group, const std::string& curve) {
+                return [=](ExportWriter& w) { w.Str("W1").Str(group).Str(curve).Num("1"); };
+            });
+    }
+}
+
+TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndTheGroupAndMembersTheirPlace) {
     struct Case {
         std::string uwi, groupId, filter;
     } cases[] = {
         {"W1", "PORO", "UWI = 'W1' AND GROUP_ID = 'PORO'"},
-        {"W1", "", "UWI = 'W1'"},
+        {"W1", "", "UWI = 'W1' AND GROUP_ID = ''"},
         {"O'Neil", "P'S", "UWI = 'O'Neil' AND GROUP_ID = 'P'S'"},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,6 @@
 // Sidewall core runs and cores: the 5.1.1 gate, the run's date that no record carries, the
 // remark fields in reverse order, and the keys.
-#include "table_fixture.h"
+#include "empty_key_term.h"
 #include "tables/detail/sidewall_core.h"
 
 #include <gmock/gmock.h>
@@ -26,7 +26,7 @@ const std::initializer_list<const char*> kCoreColumns = {
     "UWI", "RUN_NO", "CORE_NO", "TV_DEPTH", "MEASURED_DEPTH", "RECOVERED", "ROCK_TYPE",
     "ROCK_TYPE_LONG", "REMARK", "REMARK_LONG", "FLUOR", "STAIN", "DISPLAY", "LOST"};
 
-class SideWallTest : public TableTest {};
+class SideWallTest : public EmptyKeyTermTest {};
 
 TEST_P(SideWallTest, RecordsFrom511) {
     for (const char* version : {"5.1.1", "5.2", "2016.0.2.0"}) {
@@ -78,6 +78,17 @@ TEST_P(SideWallTest, UpdateKeepsTheRunDate) {
                 ElementsAre("3|1|short remark", "3|2|edited"));
 }
 
+// A core without a run or without a number is not every core of the run or of the well.
+TEST_P(SideWallTest, ACoreWithoutRunOrNumberLeavesTheNumberedCoresAlone) {
+    ExpectEmptyTermKeepsFilledRow<CSideWallCoreSet>(
+        "RUN_NO", "REMARK",
+        [](const std::string& run, const std::string& remark) { return CoreRecord(run, "12", remark); });
+    Db().ExecuteSQL("DELETE FROM TQ_SIDEWALL_CORE");
+    ExpectEmptyTermKeepsFilledRow<CSideWallCoreSet>(
+        "CORE_NO", "REMARK",
+        [](const std::string& core, const std::string& remark) { return CoreRecord("3", core, remark); });
+}
+
 TEST(SideWallKeys, KeyFilters) {
     struct RunCase {
         std::string runNo;
@@ -94,9 +105,9 @@ TEST(SideWallKeys, KeyFilters) {
         const char* key;
     } cores[] = {
         {"3", "12", "UWI = 'W1' AND RUN_NO = 3 AND CORE_NO = 12"},
-        {"3", "", "UWI = 'W1' AND RUN_NO = 3"},
-        {"", "12", "UWI = 'W1' AND CORE_NO = 12"},
-        {"", "", "UWI = 'W1'"},
+        {"3", "", "UWI = 'W1' AND RUN_NO = 3 AND CORE_NO = "},
+        {"", "12", "UWI = 'W1' AND RUN_NO =  AND CORE_NO = 12"},
+        {"", "", "UWI = 'W1' AND RUN_NO =  AND CORE_NO = "},
     };
     for (const auto& c : cores) {
         CSideWallCoreSet set;

@@ -53,8 +53,8 @@ void CFillTypesSet::Serialize(CArchive& ar) {
 }
 
 void CFillTypesSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear().AddText("GROUP_ID", m_GROUP_ID);
-    if (!m_FILL_ID.empty()) m_strKeyFilter.AddText("FILL_ID", m_FILL_ID);
+    // A fill without its ID is that one fill, not every fill of the group.
+    m_strKeyFilter.Clear().AddText("GROUP_ID", m_GROUP_ID).AddText("FILL_ID", m_FILL_ID);
 }
 
 bool CFillTypesSet::ShouldInsert() {

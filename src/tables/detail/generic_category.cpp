@@ -15,11 +15,12 @@ void CGenericSet::Serialize(CArchive& ar) {
 }
 
 void CGenericSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear().AddText("UWI", m_UWI);
-    if (!m_GROUP_ID.empty()) m_strKeyFilter.AddText("GROUP_ID", m_GROUP_ID);
-    if (!m_FILL_ID.empty()) m_strKeyFilter.AddText("FILL_ID", m_FILL_ID);
-    // One fill may cover several intervals.
-    m_strKeyFilter.AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
+    // A category without a group is not any group's; one fill may cover several intervals.
+    m_strKeyFilter.Clear()
+        .AddText("UWI", m_UWI)
+        .AddText("GROUP_ID", m_GROUP_ID)
+        .AddText("FILL_ID", m_FILL_ID)
+        .AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
 }
 
 void CGenericGroupSet::Serialize(CArchive& ar) {
@@ -31,7 +32,4 @@ void CGenericGroupSet::Serialize(CArchive& ar) {
         ReadBoundFields(ar, 2, 3);
 }
 
-void CGenericGroupSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear().AddText("UWI", m_UWI);
-    if (!m_ID.empty()) m_strKeyFilter.AddText("ID", m_ID);
-}
+void CGenericGroupSet::BuildKeyFilter() { m_strKeyFilter.Clear().AddText("UWI", m_UWI).AddText("ID", m_ID); }

@@ -17,10 +17,9 @@ void ReadThreeFields(CExtRecordset& set, CArchive& ar) {
     if (ar.IsLoading()) set.ReadBoundFields(ar, 0, 3);
 }
 
-// A group of a well: the well, and the group when the record names one.
+// A group of a well; a record without a group ID is the well's group without one.
 void GroupKey(CFilter& key, const CString& uwi, const CString& groupId) {
-    key.Clear().AddText("UWI", uwi);
-    if (!groupId.empty()) key.AddText("GROUP_ID", groupId);
+    key.Clear().AddText("UWI", uwi).AddText("GROUP_ID", groupId);
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ public:
     COL(TEXT, SHORT_FORM, 255, "") \
     COL(TEXT, CATEGORY, 255, "")
 
-// Not tied to a well; its records have no key.
+// Not tied to a well: a favourite is found by its short form and category.
 class CFavoritesSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_FAVORITES", CFAVORITES_COLUMNS)

@@ -33,8 +33,9 @@ void CLinksSet::Serialize(CArchive& ar) {
 }
 
 void CLinksSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear().AddText("UWI", m_UWI);
-    if (!m_LOG_ID.empty()) m_strKeyFilter.AddText("LOG_ID", m_LOG_ID);
-    // A log has links at many depths.
-    m_strKeyFilter.AddNumber("LINKDEPTH", m_LINKDEPTH.m_strText);
+    // A link without a log is not every log's link at that depth; a log has links at many depths.
+    m_strKeyFilter.Clear()
+        .AddText("UWI", m_UWI)
+        .AddText("LOG_ID", m_LOG_ID)
+        .AddNumber("LINKDEPTH", m_LINKDEPTH.m_strText);
 }

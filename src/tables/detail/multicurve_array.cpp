@@ -4,8 +4,7 @@ FERRUND_REGISTER_TABLE(CMultiArrayGroupSet);
 FERRUND_REGISTER_TABLE(CMultiArraySet);
 
 void BuildMultiArrayKeyFilter(CFilter& filter, const CString& uwi, const CString& groupId) {
-    filter.Clear().AddText("UWI", uwi);
-    if (!groupId.empty()) filter.AddText("GROUP_ID", groupId);
+    filter.Clear().AddText("UWI", uwi).AddText("GROUP_ID", groupId);
 }
 
 void CMultiArrayGroupSet::Serialize(CArchive& ar) {

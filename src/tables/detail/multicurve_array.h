@@ -2,7 +2,7 @@
 // Multicurve arrays: groups of a well's curves drawn as one coloured band, and their member curves.
 #include "db/table_class.h"
 
-// The key of both tables: the well, narrowed to the group when the record names one.
+// The key of both tables: the well and the group, the group ID empty or not.
 void BuildMultiArrayKeyFilter(CFilter& filter, const CString& uwi, const CString& groupId);
 
 #define CMULTIARRAYGROUP_COLUMNS(COL) \

@@ -40,7 +40,9 @@ void CSideWallCoreSet::Serialize(CArchive& ar) {
 }
 
 void CSideWallCoreSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear().AddText("UWI", m_UWI);
-    if (!m_RUN_NO.m_strText.empty()) m_strKeyFilter.AddNumber("RUN_NO", m_RUN_NO.m_strText);
-    if (!m_CORE_NO.m_strText.empty()) m_strKeyFilter.AddNumber("CORE_NO", m_CORE_NO.m_strText);
+    // A core without a run or a number is the one stored without it, not every core of the well.
+    m_strKeyFilter.Clear()
+        .AddText("UWI", m_UWI)
+        .AddNumber("RUN_NO", m_RUN_NO.m_strText)
+        .AddNumber("CORE_NO", m_CORE_NO.m_strText);
 }

@@ -21,19 +21,17 @@ static bool DatabaseOwnCategory(const CString& category) {
 
 void CChoiceListSet::BuildKeyFilter() {
     m_strKeyFilter.Clear();
-    // The database's own entries are never edited from a file; a short form without its category
-    // names no entry.
+    // The database's own entries are never edited from a file, and an entry without a category
+    // is only added when absent.
     if (DatabaseOwnCategory(m_CATEGORY) || m_CATEGORY.empty()) return;
     AddKeyTerms(m_strKeyFilter, "CATEGORY", m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
 }
 
 bool CChoiceListSet::ShouldInsert() {
     if (DatabaseOwnCategory(m_CATEGORY)) return false;
-    // A short form without its category names no key that could be looked up.
-    if (m_CATEGORY.empty() && !m_SHORT_FORM.empty()) return true;
-
+    // Only an entry of the same category and short form keeps the row out, an empty one
+    // matching an empty one: another category's short form is another entry.
     CFilter filter;
-    if (!m_CATEGORY.empty()) filter.AddText("CATEGORY", m_CATEGORY);
-    if (!m_SHORT_FORM.empty()) filter.AddText("SHORT_FORM", m_SHORT_FORM);
+    AddKeyTerms(filter, "CATEGORY", m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
     return NoRowMatches<CChoiceListSet>(m_pDatabase, filter);
 }

@@ -21,8 +21,8 @@ void BuildReportDateKeyFilter(CFilter& filter, const CString& dbKind, const CStr
     day.year = date.year;
     day.month = date.month;
     day.day = date.day;
-    filter.AddText("UWI", uwi).AddTimestamp("REPORT_DATE", day, literal);
-    if (!depth.m_strText.empty()) filter.AddNumber(depthColumn, depth.m_strText);
+    // A report without a depth is the day's row without one, not any of the day's rows.
+    filter.AddText("UWI", uwi).AddTimestamp("REPORT_DATE", day, literal).AddNumber(depthColumn, depth.m_strText);
 }
 
 void CMorningReportSet::Serialize(CArchive& ar) {

@@ -79,6 +79,6 @@ public:
 };
 
 // The key of a dated row: UWI, REPORT_DATE as the database kind writes a date literal, and the
-// depth when it has one. No key at all when the date has no text (NULL or out of range).
+// depth, empty or not. No key at all when the date has no text (NULL or out of range).
 void BuildReportDateKeyFilter(CFilter& filter, const CString& dbKind, const CString& uwi, const TIMESTAMP_STRUCT& date,
                               const char* depthColumn, const CFixedNumber& depth);

@@ -74,10 +74,6 @@ bool CFormationSet::AssignNewID() {
     return AssignNextID(maxSet, maxSet.m_MaxID, m_ID);
 }
 
-void CFormationSet::BuildKeyFilter() {
-    m_strKeyFilter.Clear();
-    if (m_ID.m_strText.empty()) return;
-    // The ID is renumbered on every reading, so it never names a stored row: an update section's
-    // formations take the well's stored rows in turn instead.
-    m_strKeyFilter.AddText("UWI", m_UWI);
-}
+// The ID is renumbered on every reading, so an update section's formations find no stored row
+// and are added: a partial file never writes over another formation of the well.
+void CFormationSet::BuildKeyFilter() { BuildUwiNumberIdKeyFilter(m_strKeyFilter, m_UWI, m_ID); }
