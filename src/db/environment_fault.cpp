@@ -70,7 +70,7 @@ const char* FaultText(EnvironmentFault fault) {
     case EnvironmentFault::DatabaseFull: return "Database is full. Try again later.";
     case EnvironmentFault::DatabaseIo: return "Database I/O error. Try again later.";
     case EnvironmentFault::ConnectionLost: return "Database connection lost. Try again later.";
-    case EnvironmentFault::ChangedMeanwhile: return "Database changed by another session meanwhile. Try again later.";
+    case EnvironmentFault::ChangedMeanwhile: return "Changed by another session. Try again later.";
     case EnvironmentFault::TempFolder: return "Cannot use the temporary folder. Try again later.";
     case EnvironmentFault::HomeFolder: return "Cannot write to the home folder. Try again later.";
     }
