@@ -39,6 +39,8 @@ EnvironmentFault PostgresFault(const std::string& state) {
 EnvironmentFault DatabaseFault(const CDBException& e, Backend backend) {
     // A connection that is gone says so the same way on every driver.
     if (e.m_strSqlState.rfind("08", 0) == 0) return EnvironmentFault::ConnectionLost;
+    // Work that lost to another session's: the same work later finds the rows as they then are.
+    if (e.m_strSqlState == kStateChangedMeanwhile || e.m_strSqlState == "40P01") return EnvironmentFault::ChangedMeanwhile;
     switch (backend) {
     case Backend::SQLite: return e.m_strSqlState == "HY000" ? SqliteFault(e.m_nNativeError) : EnvironmentFault::None;
     case Backend::PostgreSQL: return PostgresFault(e.m_strSqlState);
@@ -68,6 +70,7 @@ const char* FaultText(EnvironmentFault fault) {
     case EnvironmentFault::DatabaseFull: return "Database is full. Try again later.";
     case EnvironmentFault::DatabaseIo: return "Database I/O error. Try again later.";
     case EnvironmentFault::ConnectionLost: return "Database connection lost. Try again later.";
+    case EnvironmentFault::ChangedMeanwhile: return "Changed by another session. Try again later.";
     case EnvironmentFault::TempFolder: return "Cannot use the temporary folder. Try again later.";
     case EnvironmentFault::HomeFolder: return "Cannot write to the home folder. Try again later.";
     }

@@ -12,6 +12,7 @@ enum class EnvironmentFault {
     DatabaseFull,      // no room left for the database
     DatabaseIo,        // the database's storage failed
     ConnectionLost,    // the server went away or closed our session
+    ChangedMeanwhile,  // another session changed the rows meanwhile (or the two deadlocked)
     TempFolder,        // the export file cannot be expanded into the temporary folder
     HomeFolder,        // a survey view cannot be written into the home folder
 };

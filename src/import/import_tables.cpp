@@ -1,6 +1,7 @@
 #include "import/import_export.h"
 
 #include "db/table_extras.h"
+#include "db/well_lock.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "tables/well/well.h"
@@ -192,6 +193,8 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
         // Every change the file makes to the database commits together or not at all; each
         // section and the well-symbol step stay all-or-nothing inside it as savepoints.
         CTransactionScope fileChanges(m_pDatabase);
+        // Another station importing the same well waits until this file is in, or gives up.
+        if (m_pDatabase) LockWellForFile(*m_pDatabase, m_strUwi);
         while (m_strToken == "[TABLE]") {
             PumpAndCheckCancel();
             const CString name = ar.ReadCString();

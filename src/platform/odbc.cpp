@@ -514,6 +514,7 @@ void CStatement::ExecuteDirect(const std::string& sql) {
     m_sql = sql;
     SQLRETURN rc = SQLExecDirect(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
+    m_noData = rc == SQL_NO_DATA;
 }
 
 namespace {
@@ -580,9 +581,11 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
     for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
     SQLRETURN rc = SQLExecute(m_hstmt);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    m_noData = rc == SQL_NO_DATA;
 }
 
 bool CStatement::Fetch() {
+    if (m_noData) return false;
     SQLRETURN rc = SQLFetch(m_hstmt);
     if (rc == SQL_NO_DATA) return false;
     if (!OdbcOk(rc)) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
@@ -896,8 +899,11 @@ void CRowBatch::Run(size_t rows, const SqlValue* first) {
     CStatement& st = StatementFor(rows);
     st.Execute(first, rows * m_kinds.size());
     if (!m_onResult) return;
-    while (st.Fetch()) m_onResult(st);
+    size_t answered = 0;
+    for (; st.Fetch(); ++answered) m_onResult(st);
     st.CloseCursor();
+    // Every row answers for itself: one that another session changed or deleted meanwhile does not.
+    if (answered < rows) ThrowNoted(CDBException(kTextChangedMeanwhile, kStateChangedMeanwhile));
 }
 
 void CRowBatch::Send() {
@@ -1532,6 +1538,7 @@ bool CRecordset::Update() {
     st.Execute(values);
     if (moves) {
         m_locator = WrittenLocator(*m_pDatabase, st);
+        if (m_locator.kind == SqlValue::Null) ThrowNoted(CDBException(kTextChangedMeanwhile, kStateChangedMeanwhile));
         m_written = m_locator;
     } else if (m_hasLocator) {
         m_written = m_locator;

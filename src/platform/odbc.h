@@ -173,6 +173,11 @@ std::string OdbcQuoteValue(const std::string& value);
 // A column name as SQL text for the backend (reserved words quoted).
 std::string SqlIdentifier(const std::string& name, Backend backend);
 
+// A row to be written by its locator was changed or deleted by another session since it was read:
+// the work lost to a concurrent change (the SQLSTATE of such a transaction).
+inline constexpr char kStateChangedMeanwhile[] = "40001";
+inline constexpr char kTextChangedMeanwhile[] = "A row was changed or deleted by another session meanwhile.";
+
 // Raises CDBException with the diagnostics of a handle.
 [[noreturn]] void ThrowOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, const std::string& context);
 // The driver error raised last on this thread (as errno is), so that a caller can tell what stopped
@@ -229,6 +234,7 @@ private:
     std::vector<Binding> m_bound;
     std::vector<SQLLEN> m_lengths;
     std::vector<SqlValue::Kind> m_nullKinds;
+    bool m_noData = false;  // the last run wrote no row and has no result to fetch
 };
 
 // A WHERE condition built from terms; values always travel as bound parameters.

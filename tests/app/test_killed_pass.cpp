@@ -7,10 +7,10 @@
 #include "db/schema.h"
 #include "export_file.h"
 #include "import/import_export.h"
+#include "pass_runner_process.h"
 #include "platform/settings.h"
-#include "tables/detail/det_lithology.h"
-#include "tables/well/well.h"
 #include "test_db.h"
+#include "well_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -42,32 +42,8 @@ std::string FileName(int well) { return "kw-" + std::to_string(well) + ".exp"; }
 
 // The well row, one lithology group, its entries, and accessories merged by key in the update
 // mode (the new file edits the old rows and adds more).
-ExportWriter WellStream(int well, const Generation& g) {
-    const std::string uwi = Uwi(well);
-    ExportHeader h;
-    h.uwi = uwi;
-    h.wellName = g.marker + " " + uwi;
-    ExportWriter w;
-    w.Header(h);
-    CWellSet wellSet;
-    w.BeginTable("TQ_WELL", "DELETE FROM TQ_WELL WHERE UWI = '" + uwi + "'", "INSERT", 1);
-    WriteRecord(w, wellSet, {{"UWI", uwi}, {"WELL_NAME", g.marker + " " + uwi}});
-    CDetLithologyGroupSet group;
-    w.BeginTable("TQ_DET_LITHOLOGY_GROUP", "DELETE FROM TQ_DET_LITHOLOGY_GROUP WHERE UWI = '" + uwi + "'", "INSERT", 1);
-    WriteRecord(w, group, {{"UWI", uwi}, {"GROUP_ID", g.marker}});
-    CDetLithologySet lithology;
-    w.BeginTable("TQ_DET_LITHOLOGY", "DELETE FROM TQ_DET_LITHOLOGY WHERE UWI = '" + uwi + "'", "INSERT",
-                 static_cast<uint16_t>(g.lithologyRows));
-    for (int r = 0; r < g.lithologyRows; ++r)
-        WriteRecord(w, lithology,
-                    {{"UWI", uwi}, {"GROUP_ID", g.marker}, {"MD_1", std::to_string(r)}, {"MAJOR_ROCK_TYPE", g.marker},
-                     {"SEQ_NO", std::to_string(r)}});
-    CDetAccessorySet accessory;
-    w.BeginTable("TQ_DET_ACCESSARY", "[RETAIN]", "UPDATE", static_cast<uint16_t>(g.accessoryRows));
-    for (int r = 0; r < g.accessoryRows; ++r)
-        WriteRecord(w, accessory, {{"UWI", uwi}, {"GROUP_ID", "G"}, {"MD", std::to_string(r)}, {"CATEGORY", g.marker}});
-    w.End();
-    return w;
+WellContent ContentOf(int well, const Generation& g) {
+    return {g.marker + " " + Uwi(well), g.marker, g.lithologyRows, g.accessoryRows};
 }
 
 class KilledPassTest : public ::testing::Test {
@@ -84,7 +60,7 @@ protected:
         AppProfile().WriteProfileString("General", "Home Directory", m_work / "home");
         for (int i = 1; i <= kWells; ++i) {
             const std::string path = m_work / FileName(i);
-            WriteExportFile(path, WellStream(i, kNew));
+            WriteExportFile(path, WellStream(Uwi(i), ContentOf(i, kNew)));
             m_newFiles[FileName(i)] = ReadFile(path);
             fs::remove(path);
         }
@@ -115,7 +91,7 @@ protected:
         for (int i = 1; i <= kWells; ++i) {
             reader.m_strExpFile = m_work / "old.exp";
             reader.m_strPassword = kExportPassword;
-            WriteExportFile(reader.m_strExpFile, WellStream(i, kOld));
+            WriteExportFile(reader.m_strExpFile, WellStream(Uwi(i), ContentOf(i, kOld)));
             CString error;
             ASSERT_EQ(reader.ImportFile(false, true, &error), CImportExport::kImported) << error;
             fs::remove(reader.m_strExpFile);
@@ -127,56 +103,13 @@ protected:
         for (const auto& [name, bytes] : m_newFiles) WriteFile(ExportDir() + "/" + name, bytes);
     }
 
-    // Starts the pass in a process of its own.
     pid_t StartPass() {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
-        env.push_back("TMPDIR=" + (m_work / "tmp"));
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = FERRUND_PASS_RUNNER, connect = m_db->ConnectionString(), dir = ExportDir(),
-                    password = kExportPassword;
-        std::vector<char*> argv = {program.data(), connect.data(), dir.data(), m_settings.data(), password.data(),
-                                   nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string log = m_work / "pass.log";
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        pid_t pid = -1;
-        const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        return StartPassRunner(m_db->ConnectionString(), ExportDir(), m_settings, m_work / "tmp", m_work / "pass.log");
     }
+    static int Wait(pid_t pid) { return WaitForPass(pid); }
 
-    // Exit status of a pass, or -1 when a signal ended it.
-    static int Wait(pid_t pid) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    // A well's rows in every table, summed up.
-    std::string WellState(int well) {
-        const std::vector<SqlValue> uwi = {SqlValue::MakeText(Uwi(well))};
-        auto join = [&](const std::string& sql) {
-            std::string out;
-            for (const auto& v : Db().QueryColumn(sql, uwi)) out += (out.empty() ? "" : ",") + v.value_or("<null>");
-            return out;
-        };
-        return "well=" + join("SELECT WELL_NAME FROM TQ_WELL WHERE UWI = ?") +
-               " group=" + join("SELECT GROUP_ID FROM TQ_DET_LITHOLOGY_GROUP WHERE UWI = ?") +
-               " lithology=" + join("SELECT MAJOR_ROCK_TYPE || '*' || COUNT(*) FROM TQ_DET_LITHOLOGY WHERE UWI = ? "
-                                    "GROUP BY MAJOR_ROCK_TYPE ORDER BY 1") +
-               " accessories=" + join("SELECT CATEGORY || '*' || COUNT(*) FROM TQ_DET_ACCESSARY WHERE UWI = ? "
-                                      "GROUP BY CATEGORY ORDER BY 1");
-    }
-    static std::string StateOf(int well, const Generation& g) {
-        return "well=" + g.marker + " " + Uwi(well) + " group=" + g.marker + " lithology=" + g.marker + "*" +
-               std::to_string(g.lithologyRows) + " accessories=" + g.marker + "*" + std::to_string(g.accessoryRows);
-    }
+    std::string WellState(int well) { return WellRows(Db(), Uwi(well)); }
+    static std::string StateOf(int well, const Generation& g) { return WellRowsOf(ContentOf(well, g)); }
 
     // The checks after a pass ended in any way; answers how many files the pass had moved.
     int CheckFilesAndWells(const std::string& when) {

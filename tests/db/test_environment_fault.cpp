@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         DbErrorCase{"PgLinkFailure", P, "08S01", 35, F::ConnectionLost},
         DbErrorCase{"PgRefused", P, "08001", 101, F::ConnectionLost},
         DbErrorCase{"PgLockTimeout", P, "55P03", 1, F::DatabaseBusy},
+        DbErrorCase{"PgSerializationFailure", P, "40001", 1, F::ChangedMeanwhile},
+        DbErrorCase{"PgDeadlock", P, "40P01", 1, F::ChangedMeanwhile},
+        DbErrorCase{"RowChangedMeanwhileOnAnyDriver", S, kStateChangedMeanwhile, 0, F::ChangedMeanwhile},
         DbErrorCase{"PgReadOnlyTransaction", P, "25006", 1, F::DatabaseReadOnly},
         DbErrorCase{"PgDiskFull", P, "53100", 1, F::DatabaseFull},
         DbErrorCase{"PgQueryCanceled", P, "57014", 1, F::None},
@@ -70,8 +73,8 @@ TEST(HomeFolderFault, NoRoomOrNoRightIsTheFolders) {
 TEST(FaultText, EveryFaultSaysWhyAndFitsTheMessageColumn) {
     EXPECT_STREQ(FaultText(EnvironmentFault::None), "");
     for (EnvironmentFault f :
-         {F::DatabaseBusy, F::DatabaseReadOnly, F::DatabaseFull, F::DatabaseIo, F::ConnectionLost, F::TempFolder,
-          F::HomeFolder}) {
+         {F::DatabaseBusy, F::DatabaseReadOnly, F::DatabaseFull, F::DatabaseIo, F::ConnectionLost, F::ChangedMeanwhile,
+          F::TempFolder, F::HomeFolder}) {
         const std::string text = FaultText(f);
         EXPECT_LE(text.size(), 50u) << text;
         EXPECT_NE(text.find("Try again later."), std::string::npos) << text;

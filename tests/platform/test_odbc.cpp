@@ -123,6 +123,36 @@ TEST_P(OdbcTest, EditChangesOnlyTheFetchedRowAmongIdenticalOnes) {
     EXPECT_EQ(Count("MEMO = ?", {SqlValue::MakeText("same")}), 1);
 }
 
+// Another session deletes the row between its reading and its edit: the edit, whether it goes at
+// once or held back with others, raises a change made meanwhile rather than going nowhere.
+TEST_P(OdbcTest, AnEditOfARowAnotherSessionDeletedRaisesAChangeMadeMeanwhile) {
+    if (GetParam() == TestBackend::SQLite)
+        GTEST_SKIP() << "SQLite lets no other session write between a transaction's read and its edit";
+    CDatabase other;
+    other.OpenEx(m_tdb->ConnectionString());
+    for (const bool heldBack : {false, true}) {
+        SCOPED_TRACE(heldBack ? "held back" : "at once");
+        Insert("gone");
+        CSampleSet set(&Db());
+        set.m_strFilter.AddText("NAME", "gone");
+        ASSERT_TRUE(set.Open());
+        ASSERT_FALSE(set.IsEOF());
+        set.SetBatchedEdits(heldBack);
+        other.ExecuteSQL("DELETE FROM TQ_SAMPLE");
+        try {
+            set.Edit();
+            set.m_MEMO = "edited";
+            set.Update();
+            set.Close();
+            ADD_FAILURE() << "the edit was lost without a word";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_strSqlState, kStateChangedMeanwhile);
+            EXPECT_EQ(e.m_strError, kTextChangedMeanwhile);
+        }
+        EXPECT_EQ(Count(), 0);
+    }
+}
+
 TEST_P(OdbcTest, FilterValuesNeverBecomeSql) {
     const std::vector<std::string> hostile = {"O'Brien", "0 OR 1=1", "x'; DROP TABLE TQ_SAMPLE; --", "a\"b"};
     for (const auto& v : hostile) Insert(v);
