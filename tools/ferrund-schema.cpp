@@ -1,19 +1,47 @@
-// Creates the station's tables and setup row in an empty database.
+// Creates the station's tables, key indexes and setup row, those that a database lacks.
 #include "db/schema.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static int Usage() {
     std::fprintf(stderr,
                  "usage: ferrund-schema [--drop] (--sqlite FILE | --dsn NAME [--user U] [--password P] | --connect STRING)\n"
-                 "       ferrund-schema --print sqlite|postgresql\n");
+                 "       ferrund-schema --print sqlite|postgresql\n"
+                 "Creates the tables, key indexes and setup row that are missing (--drop: drops the tables first).\n");
     return 2;
 }
 
+static std::string Joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// Says what was made, so that a second run shows the schema was already there.
+static void Report(const SchemaChanges& done, const std::string& target) {
+    if (done.Nothing()) {
+        std::printf("The schema is already there in %s: %zu tables, %zu key indexes and the setup row. Nothing was "
+                    "changed.\n",
+                    target.c_str(), done.tableCount, done.indexCount);
+        return;
+    }
+    if (done.tables.size() == done.tableCount && done.indexes.size() == done.indexCount) {
+        std::printf("Created in %s: %zu tables, %zu key indexes%s%s.\n", target.c_str(), done.tableCount,
+                    done.indexCount, done.setupRow ? " and the setup row of version " : "",
+                    done.setupRow ? kSetupVersion : "");
+        return;
+    }
+    std::printf("Created what was missing in %s:\n", target.c_str());
+    if (!done.tables.empty()) std::printf("  tables: %s\n", Joined(done.tables).c_str());
+    if (!done.indexes.empty()) std::printf("  key indexes: %s\n", Joined(done.indexes).c_str());
+    if (done.setupRow) std::printf("  the setup row of version %s\n", kSetupVersion);
+}
+
 int main(int argc, char** argv) {
-    std::string connect, dsn, user, password, print;
+    std::string connect, dsn, user, password, print, sqlite;
     bool drop = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -25,9 +53,8 @@ int main(int argc, char** argv) {
         if (a == "--drop") {
             drop = true;
         } else if (a == "--sqlite") {
-            std::string file;
-            if (!value(file)) return Usage();
-            connect = "DRIVER=SQLite3;Database=" + OdbcQuoteValue(file);
+            if (!value(sqlite)) return Usage();
+            connect = "DRIVER=SQLite3;Database=" + OdbcQuoteValue(sqlite);
         } else if (a == "--connect") {
             if (!value(connect)) return Usage();
         } else if (a == "--dsn") {
@@ -48,13 +75,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (connect.empty() && dsn.empty()) return Usage();
+    // Named without the connection string, which may hold a password.
+    const std::string target = !sqlite.empty() ? sqlite : !dsn.empty() ? "the data source " + dsn : "the database";
     try {
         CDatabase db;
         if (!dsn.empty())
             db.Open(dsn, false, false, "ODBC;UID=" + OdbcQuoteValue(user) + ";PWD=" + OdbcQuoteValue(password));
         else
             db.OpenEx(connect);
-        CreateSchema(db, drop);
+        const SchemaChanges done = CreateSchema(db, drop);
+        Report(done, target);
     } catch (const CException& e) {
         std::fprintf(stderr, "ferrund-schema: %s\n", e.what());
         return 1;

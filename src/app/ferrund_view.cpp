@@ -31,6 +31,8 @@ wxBEGIN_EVENT_TABLE(CFerrundView, wxView)
     EVT_MENU(wxID_CUT, CFerrundView::OnEditCommand)
     EVT_MENU(wxID_PASTE, CFerrundView::OnEditCommand)
     EVT_MENU(wxID_UNDO, CFerrundView::OnEditCommand)
+    EVT_UPDATE_UI(wxID_CUT, CFerrundView::OnUpdateEditCommand)
+    EVT_UPDATE_UI(wxID_PASTE, CFerrundView::OnUpdateEditCommand)
 wxEND_EVENT_TABLE()
 
 CProgressDlg* g_pImportProgressDlg = nullptr;
@@ -217,6 +219,12 @@ void CFerrundView::OnEditCommand(wxCommandEvent& event) {
     case wxID_UNDO: m_pEdit->Undo(); break;
     default: break;
     }
+}
+
+// The log is read-only: nothing can be cut from it or pasted into it.
+void CFerrundView::OnUpdateEditCommand(wxUpdateUIEvent& event) {
+    const bool editable = m_pEdit && m_pEdit->IsEditable();
+    event.Enable(editable && (event.GetId() == wxID_CUT ? m_pEdit->CanCut() : m_pEdit->CanPaste()));
 }
 
 int CFerrundView::CheckFileAccess(const CString& path, CString* message) { return ::CheckFileAccess(path, message); }

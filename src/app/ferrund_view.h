@@ -58,6 +58,7 @@ private:
     void ScrollToEnd();
     void OnTimerEvent(wxTimerEvent& event);
     void OnEditCommand(wxCommandEvent& event);
+    void OnUpdateEditCommand(wxUpdateUIEvent& event);
     // Closes the windows whose close waited for the pass that has just ended.
     static void CloseWindowsAfterPass();
 

@@ -95,10 +95,10 @@ wxMenuBar* CMainFrame::CreateMenu3() {
     view->AppendCheckItem(ID_VIEW_TOOLBAR, "&Toolbar", "Show or hide the toolbar");
     view->AppendCheckItem(ID_VIEW_STATUS_BAR, "&Status Bar", "Show or hide the status bar");
     auto* import = new wxMenu;
-    import->AppendCheckItem(ID_IMPORT_START, "Start", "Start importing the export directory");
-    import->AppendCheckItem(ID_IMPORT_STOP, "Stop", "Stop importing");
+    import->AppendCheckItem(ID_IMPORT_START, "&Start", "Start importing the export directory");
+    import->AppendCheckItem(ID_IMPORT_STOP, "S&top", "Stop importing");
     auto* options = new wxMenu;
-    options->Append(ID_OPTIONS_SETUP, "Setup...", "Export directory, passwords, interval and history");
+    options->Append(ID_OPTIONS_SETUP, "&Setup...", "Export directory, passwords, interval and history");
     auto* window = new wxMenu;
     window->Append(ID_WINDOW_NEW, "&New Window", "Open another window on the log");
     window->Append(wxID_MDI_WINDOW_CASCADE, "&Cascade", "Arrange windows so they overlap");
@@ -110,8 +110,8 @@ wxMenuBar* CMainFrame::CreateMenu3() {
     bar->Append(file, "&File");
     bar->Append(edit, "&Edit");
     bar->Append(view, "&View");
-    bar->Append(import, "Import");
-    bar->Append(options, "Options");
+    bar->Append(import, "&Import");
+    bar->Append(options, "&Options");
     bar->Append(window, "&Window");
     bar->Append(help, "&Help");
     return bar;

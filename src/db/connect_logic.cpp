@@ -35,6 +35,15 @@ struct WipeOnExit {
 };
 }  // namespace
 
+CString LoginFailedText(const CString& driverMessage, const CString& password) {
+    CString line = driverMessage.substr(0, driverMessage.find('\n'));
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    // A wrong password, a stopped server and a missing driver look alike without the driver's
+    // own words; a line that repeats the password is left out rather than shown.
+    if (line.empty() || (!password.empty() && Contains(line, password))) return kDbLoginFailedText;
+    return CString(kDbLoginFailedText) + "\n" + line;
+}
+
 CConnectDatabaseLogic::CConnectDatabaseLogic() = default;
 
 std::vector<CString> CConnectDatabaseLogic::ListDataSources() {
@@ -131,10 +140,9 @@ int CConnectDatabaseLogic::OnConnect() {
             AfxMessageBox(AppProfile().LastError(), MB_OK | MB_ICONEXCLAMATION);
         m_strSelection = ToUpper(m_strSelection);
         return Connected;
-    } catch (const CException&) {
-        // The driver's text stays unshown: the box is the same for every logon failure.
+    } catch (const CException& e) {
         m_pDatabase.reset();
-        AfxMessageBox(kDbLoginFailedText, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(LoginFailedText(e.what(), m_strPassword), MB_OK | MB_ICONEXCLAMATION);
         return Stay;
     }
 }

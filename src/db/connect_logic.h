@@ -15,6 +15,10 @@ inline constexpr char kDbLoginMissingText[] = "DB: User ID or password missing."
 inline constexpr char kDbCancelledText[] = "DB: Operation cancelled by user.";
 inline constexpr char kDbLoginFailedText[] = "DB: Invalid user ID or password or system error. Please try again.";
 
+// The box of a failed logon: text 1004 and, under it, the first line of the driver's message
+// (left out when it holds the password).
+CString LoginFailedText(const CString& driverMessage, const CString& password);
+
 class CConnectDatabaseLogic {
 public:
     // What a press of "Connect" leads to: the dialog stays, or ends with the Connect button's ID.

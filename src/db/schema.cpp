@@ -4,6 +4,7 @@
 #include "db/table_registry.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -19,11 +20,14 @@ std::string ColumnType(const CFieldExchange::Column& c, Backend backend) {
 }
 
 // Tables that only statements of the archive reader write.
-const char* const kSqlOnlyTables[] = {
-    "CREATE TABLE TQ_WELL_CHOICE_LIST (UWI VARCHAR(255), CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255), "
-    "LONG_FORM VARCHAR(255), SEQ_NO NUMERIC)",
-    "CREATE TABLE TQ_WELL_SYMBOL_REFERENCE (UWI VARCHAR(255), REF_SHORT_FORM VARCHAR(255), REF_CATEGORY VARCHAR(255), "
-    "CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255))",
+const struct {
+    const char* name;
+    const char* columns;
+} kSqlOnlyTables[] = {
+    {"TQ_WELL_CHOICE_LIST",
+     "UWI VARCHAR(255), CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255), LONG_FORM VARCHAR(255), SEQ_NO NUMERIC"},
+    {"TQ_WELL_SYMBOL_REFERENCE", "UWI VARCHAR(255), REF_SHORT_FORM VARCHAR(255), REF_CATEGORY VARCHAR(255), "
+                                 "CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255)"},
 };
 
 // Every column holds a value, so a key builder adds each term it can.
@@ -41,15 +45,6 @@ void FillWithPlaceholders(CExtRecordset& set) {
     set.m_strVersion = FERRUND_VERSION_TEXT;
 }
 
-std::vector<std::string> TableNames() {
-    std::vector<std::string> names;
-    for (const auto& e : CTableRegistry::All())
-        if (e.isTable) names.push_back(e.tableName);
-    names.push_back("TQ_WELL_CHOICE_LIST");
-    names.push_back("TQ_WELL_SYMBOL_REFERENCE");
-    return names;
-}
-
 }  // namespace
 
 std::vector<std::string> KeyColumns(CExtRecordset& set) {
@@ -61,8 +56,15 @@ std::vector<std::string> KeyColumns(CExtRecordset& set) {
     return columns;
 }
 
-std::vector<std::string> SchemaStatements(Backend backend) {
-    std::vector<std::string> out;
+namespace {
+
+// One table of the schema: its statement, and its key index when it has a key.
+struct SchemaTable {
+    std::string name, create, index, createIndex;
+};
+
+std::vector<SchemaTable> SchemaTables(Backend backend) {
+    std::vector<SchemaTable> out;
     for (const auto& e : CTableRegistry::All()) {
         if (!e.isTable) continue;
         auto set = e.create(nullptr);
@@ -71,22 +73,80 @@ std::vector<std::string> SchemaStatements(Backend backend) {
             if (!cols.empty()) cols += ", ";
             cols += SqlIdentifier(c.name, backend) + " " + ColumnType(c, backend);
         }
-        out.push_back("CREATE TABLE " + e.tableName + " (" + cols + ")");
+        SchemaTable t{e.tableName, "CREATE TABLE " + e.tableName + " (" + cols + ")", "", ""};
         // The merge finds a record's row by its key; without an index every lookup reads the table.
         std::string keys;
         for (const auto& k : KeyColumns(*set)) keys += (keys.empty() ? "" : ", ") + SqlIdentifier(k, backend);
-        if (!keys.empty()) out.push_back("CREATE INDEX " + e.tableName + "_KEY ON " + e.tableName + " (" + keys + ")");
+        if (!keys.empty()) {
+            t.index = e.tableName + "_KEY";
+            t.createIndex = "CREATE INDEX " + t.index + " ON " + e.tableName + " (" + keys + ")";
+        }
+        out.push_back(std::move(t));
     }
-    for (const char* sql : kSqlOnlyTables) out.emplace_back(sql);
+    for (const auto& t : kSqlOnlyTables)
+        out.push_back({t.name, std::string("CREATE TABLE ") + t.name + " (" + t.columns + ")", "", ""});
     return out;
 }
 
-void CreateSchema(CDatabase& db, bool dropFirst) {
-    if (dropFirst) {
-        for (const auto& name : TableNames()) db.ExecuteSQL("DROP TABLE IF EXISTS " + name);
+// The upper-cased names of the tables or indexes the database has (both backends fold names).
+std::set<std::string> Existing(CDatabase& db, bool indexes) {
+    std::string sql;
+    switch (db.GetBackend()) {
+    case Backend::SQLite:
+        sql = indexes ? "SELECT name FROM sqlite_master WHERE type = 'index'"
+                      : "SELECT name FROM sqlite_master WHERE type = 'table'";
+        break;
+    case Backend::PostgreSQL:
+        sql = indexes ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
+                      : "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()";
+        break;
+    default: return {};  // nothing known: every statement runs
     }
-    for (const auto& sql : SchemaStatements(db.GetBackend())) db.ExecuteSQL(sql);
-    TIMESTAMP_STRUCT installed{2018, 1, 1, 0, 0, 0, 0};
-    db.ExecuteSQL("INSERT INTO TQ_SYSTEM_SETUP (TQDM_VERSION_NO, INSTALL_DATE, INSTALL_STATUS) VALUES (?, ?, ?)",
-                  {SqlValue::MakeText("2018"), SqlValue::MakeTimestamp(installed), SqlValue::MakeText("INSTALLED")});
+    std::set<std::string> names;
+    for (const auto& n : db.QueryColumn(sql)) names.insert(ToUpper(n.value_or("")));
+    return names;
+}
+
+}  // namespace
+
+std::vector<std::string> SchemaStatements(Backend backend) {
+    std::vector<std::string> out;
+    for (const SchemaTable& t : SchemaTables(backend)) {
+        out.push_back(t.create);
+        if (!t.createIndex.empty()) out.push_back(t.createIndex);
+    }
+    return out;
+}
+
+SchemaChanges CreateSchema(CDatabase& db, bool dropFirst) {
+    const std::vector<SchemaTable> schema = SchemaTables(db.GetBackend());
+    if (dropFirst) {
+        for (const SchemaTable& t : schema) db.ExecuteSQL("DROP TABLE IF EXISTS " + t.name);
+    }
+    SchemaChanges done;
+    const std::set<std::string> tables = Existing(db, false);
+    const std::set<std::string> indexes = Existing(db, true);
+    for (const SchemaTable& t : schema) {
+        done.tableCount++;
+        if (!tables.count(t.name)) {
+            db.ExecuteSQL(t.create);
+            done.tables.push_back(t.name);
+        }
+        if (t.index.empty()) continue;
+        done.indexCount++;
+        if (!indexes.count(t.index)) {
+            db.ExecuteSQL(t.createIndex);
+            done.indexes.push_back(t.index);
+        }
+    }
+    // The start-up check reads the first row: one that is there, of whatever version, stays.
+    const auto rows = db.QueryColumn("SELECT COUNT(*) FROM TQ_SYSTEM_SETUP");
+    if (rows.empty() || rows[0].value_or("0") == "0") {
+        TIMESTAMP_STRUCT installed{2018, 1, 1, 0, 0, 0, 0};
+        db.ExecuteSQL("INSERT INTO TQ_SYSTEM_SETUP (TQDM_VERSION_NO, INSTALL_DATE, INSTALL_STATUS) VALUES (?, ?, ?)",
+                      {SqlValue::MakeText(kSetupVersion), SqlValue::MakeTimestamp(installed),
+                       SqlValue::MakeText("INSTALLED")});
+        done.setupRow = true;
+    }
+    return done;
 }

@@ -11,6 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -66,8 +70,8 @@ protected:
         ASSERT_TRUE(m_session.Focus(m_frame));
     }
 
-    // Import > Start through the keyboard's menu navigation.
-    static std::vector<std::string> StartKeys() { return {"F10", "Right", "Right", "Right", "Down", "Return"}; }
+    // Import > Start by its mnemonics.
+    static std::vector<std::string> StartKeys() { return {"alt+i", "s"}; }
     // File > Exit by its mnemonics.
     static std::vector<std::string> ExitKeys() { return {"alt+f", "x"}; }
 
@@ -97,22 +101,28 @@ protected:
     unsigned long m_frame = 0;
 };
 
-TEST_F(DesktopProgram, ImportsAndExitsThroughTheMenu) {
-    PutExportFile("sample.exp", "DESK-1");
+TEST_F(DesktopProgram, ImportsInNameOrderAndExitsThroughTheMenu) {
+    // Written neither in name order nor against it.
+    PutExportFile("sample-2.exp", "DESK-2");
+    PutExportFile("SAMPLE-1.EXP", "DESK-1");
+    PutExportFile("sample-3.exp", "DESK-3");
     Connect();
     ASSERT_FALSE(HasFailure());
 
     ASSERT_TRUE(m_session.Keys(StartKeys()));
     EXPECT_TRUE(DesktopSession::WaitForFile(
-        LogPath(), [](const std::string& log) { return log.find(OkLine("sample.exp")) != std::string::npos; }))
+        LogPath(), [](const std::string& log) { return log.find(OkLine("sample-3.exp")) != std::string::npos; }))
         << Log();
+    const std::string log = Log();
+    EXPECT_LT(log.find(OkLine("sample-1.exp")), log.find(OkLine("sample-2.exp"))) << log;
+    EXPECT_LT(log.find(OkLine("sample-2.exp")), log.find(OkLine("sample-3.exp"))) << log;
     // The line is written first, then the file moves.
     EXPECT_TRUE(DesktopSession::WaitUntil(
-        [&] { return Exists(Export("oldfiles/sample.exp")) && !Exists(Export("sample.exp")); }));
+        [&] { return Exists(Export("oldfiles/sample-3.exp")) && !Exists(Export("sample-3.exp")); }));
 
     ASSERT_TRUE(m_session.Keys(ExitKeys()));
     ExpectCleanEnd();
-    EXPECT_EQ(WellsInDatabase(), std::vector<std::string>{"DESK-1"});
+    EXPECT_EQ(WellsInDatabase(), (std::vector<std::string>{"DESK-1", "DESK-2", "DESK-3"}));
 }
 
 TEST_F(DesktopProgram, EndsFromTheWindowsCloseBox) {
@@ -151,6 +161,48 @@ TEST_F(DesktopProgram, ExitDuringAPassEndsTheProgramWhenThePassEnds) {
         EXPECT_FALSE(Exists(Export(name))) << name;
     }
     EXPECT_EQ(WellsInDatabase(), uwis);
+}
+
+// The program with one argument, without a display: its exit status and what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun RunProgram(const std::string& cwd, const std::string& argument) {
+    const std::string out = cwd + "/.output";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::chdir(cwd.c_str()) != 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::execl(FERRUND_APP_BINARY, FERRUND_APP_BINARY, argument.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.output = ReadFile(out);
+    ::unlink(out.c_str());
+    return run;
+}
+
+TEST(DesktopCommandLine, AnOptionPrintsTheUsageInsteadOfStarting) {
+    struct {
+        const char* argument;
+        int status;
+        const char* firstLine;
+    } cases[] = {{"--help", 0, "usage: ferrund [LOG-FILE]"}, {"-v", 2, "ferrund: unknown option \"-v\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        TempDir cwd;
+        const ProgramRun run = RunProgram(cwd.Path(), c.argument);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(run.output.substr(0, run.output.find('\n')), c.firstLine) << run.output;
+        // No log file of that name, and nothing else of a start either.
+        EXPECT_TRUE(FolderEntries(cwd.Path()).empty());
+    }
 }
 
 }  // namespace

@@ -101,6 +101,17 @@ TEST_F(ExportFilesTest, ListingOfRegularFilesLeavesOutEverythingElse) {
     EXPECT_TRUE(ListDirectory("", "").empty());
 }
 
+TEST_F(ExportFilesTest, ListingIsInNameOrderWithoutRegardToCase) {
+    // Created neither in name order nor against it, so no folder's own order passes by chance.
+    for (const char* name : {"well_2.EXP", "b.exp", "WELL_10.exp", "A.exp", "wella.exp", "a.exp", "well_1.exp"})
+        WriteFile(m_dir / name, "");
+    std::vector<CString> names;
+    for (const ExportEntry& e : ListDirectory(m_dir.Dir(), ".exp", true)) names.push_back(e.name);
+    // Upper-cased, "_" comes after the letters and "." before the digits; names equal but for
+    // case keep one order too.
+    EXPECT_THAT(names, ElementsAre("A.exp", "a.exp", "b.exp", "wella.exp", "well_1.exp", "WELL_10.exp", "well_2.EXP"));
+}
+
 TEST_F(ExportFilesTest, CopyIsNoMoreOpenThanItsOriginal) {
     struct {
         mode_t source;

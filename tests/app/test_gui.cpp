@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/menu.h>
 #include <wx/dcmemory.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
@@ -34,7 +36,9 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <cctype>
 #include <chrono>
+#include <set>
 #include <functional>
 
 #ifdef __WXGTK__
@@ -536,6 +540,63 @@ TEST_F(GuiStation, LogWindowsCloseByTheirCloseButtonKeysAndCommand) {
     EXPECT_FALSE(Enabled(ID_IMPORT_STOP));
     EXPECT_TRUE(Enabled(ID_OPTIONS_SETUP));
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
+}
+
+// The letter after "&" in a menu label, upper-cased; 0 when it has none.
+char Mnemonic(const wxString& label) {
+    const int amp = label.Find('&');
+    return amp == wxNOT_FOUND || static_cast<size_t>(amp) + 1 >= label.length()
+               ? 0
+               : static_cast<char>(std::toupper(static_cast<unsigned char>(label[amp + 1].GetValue())));
+}
+
+TEST_F(GuiStation, EveryMenuOfTheLogWindowHasItsOwnMnemonic) {
+    ASSERT_TRUE(Connect());
+    auto* frame = wxDynamicCast(m_app->MainFrame()->GetActiveChild(), CLogFrame);
+    ASSERT_NE(frame, nullptr);
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<char> titles;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        const wxString title = bar->GetMenuLabel(i);
+        SCOPED_TRACE(FromWx(title));
+        const char key = Mnemonic(title);
+        EXPECT_NE(key, 0);
+        EXPECT_TRUE(titles.insert(key).second);
+    }
+    // The import commands are reached with the keyboard too: Alt+I, S starts a pass.
+    for (const char* menu : {"Import", "Options"}) {
+        const int index = bar->FindMenu(menu);
+        ASSERT_NE(index, wxNOT_FOUND) << menu;
+        std::set<char> items;
+        for (const wxMenuItem* item : bar->GetMenu(static_cast<size_t>(index))->GetMenuItems()) {
+            SCOPED_TRACE(FromWx(item->GetItemLabel()));
+            const char key = Mnemonic(item->GetItemLabel());
+            EXPECT_NE(key, 0);
+            EXPECT_TRUE(items.insert(key).second);
+        }
+    }
+}
+
+TEST_F(GuiStation, TheReadOnlyLogOffersCopyButNeitherCutNorPaste) {
+    ASSERT_TRUE(Connect());
+    CFerrundView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+    // Something to cut and something to paste, were the log editable.
+    view->Edit()->SetFocus();
+    view->Edit()->SelectAll();
+    ASSERT_TRUE(view->Edit()->CanCopy());
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject("pasted"));
+        wxTheClipboard->Close();
+    }
+    EXPECT_TRUE(Enabled(wxID_COPY));
+    EXPECT_FALSE(Enabled(wxID_CUT));
+    EXPECT_FALSE(Enabled(wxID_PASTE));
+    const wxString before = view->Edit()->GetValue();
+    PressKeyInLog('v', wxMOD_CONTROL);
+    PressKeyInLog('x', wxMOD_CONTROL);
+    EXPECT_EQ(view->Edit()->GetValue(), before);
 }
 
 TEST_F(GuiStation, AnUntitledLogWindowLeavesEveryOutcomeToTheStationLog) {

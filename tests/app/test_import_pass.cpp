@@ -461,7 +461,6 @@ TEST(ImportPassList, OnlyExportFilesAreListed) {
     for (const char* n : {"a.exp", "B.EXP", "c.txt"}) WriteFile(dir / n, "");
     std::vector<CString> names;
     for (const auto& e : ListExportFiles(dir.Dir())) names.push_back(e.lowerName);
-    std::sort(names.begin(), names.end());
     EXPECT_THAT(names, ElementsAre("a.exp", "b.exp"));
 }
 
@@ -574,6 +573,23 @@ TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
     EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/well_a.exp"), bytes);
     ExpectTablesAsAfterTheFile();
     EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_P(ImportPassOnDatabase, ExportsOfOneWellAreTakenInNameOrder) {
+    // The later export of the well is written first; its name sorts after the earlier one.
+    const std::pair<const char*, const char*> exports[] = {
+        {"tw-100_20180315.exp", "Second export"}, {"TW-100_20180314.EXP", "First export"}};
+    for (const auto& [name, wellName] : exports) {
+        WellExport e = m_well;
+        e.wellName = wellName;
+        ziptest::WriteFileBytes(m_exportDir + name, WellExportArchive(e));
+    }
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    std::vector<CString> taken;
+    for (const LogLine& l : m_lines) taken.push_back(l.status + " " + l.file);
+    EXPECT_THAT(taken, ElementsAre("ok tw-100_20180314.exp", "ok tw-100_20180315.exp"));
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Second export"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportPassOnDatabase, FERRUND_BACKENDS, PrintBackend);

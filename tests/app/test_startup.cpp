@@ -31,6 +31,33 @@ TEST(Startup, LogPathFromCommandLineOrHome) {
     EXPECT_EQ(CommandLineText({}), "");
 }
 
+TEST(Startup, AnArgumentBeginningWithADashIsNoLogPath) {
+    struct {
+        std::vector<std::string> args;
+        int exitCode;  // -1: the program starts
+        const char* firstLine;
+    } cases[] = {
+        {{"--help"}, 0, "usage: ferrund [LOG-FILE]"},
+        {{"-h"}, 0, "usage: ferrund [LOG-FILE]"},
+        {{"station.log", "--help"}, 0, "usage: ferrund [LOG-FILE]"},
+        {{"-x"}, 2, "ferrund: unknown option \"-x\""},
+        {{"--log=a.log"}, 2, "ferrund: unknown option \"--log=a.log\""},
+        {{"-"}, 2, "ferrund: unknown option \"-\""},
+        {{}, -1, ""},
+        {{"./-name.log"}, -1, ""},
+        {{"/var/log/a-b.log"}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CommandLineText(c.args));
+        const auto usage = UsageInsteadOfStart(c.args);
+        ASSERT_EQ(usage.has_value(), c.exitCode >= 0);
+        if (!usage) continue;
+        EXPECT_EQ(usage->exitCode, c.exitCode);
+        EXPECT_EQ(usage->text.substr(0, usage->text.find('\n')), c.firstLine);
+        EXPECT_NE(usage->text.find("usage: ferrund [LOG-FILE]\n"), std::string::npos);
+    }
+}
+
 TEST(Startup, FilesBesideTheProgram) {
     EXPECT_EQ(SettingsFilePath("/opt/ferrund/"), "/opt/ferrund/TARNWICK32.INI");
     EXPECT_EQ(HelpFilePath("/opt/ferrund/"), "/opt/ferrund/Manual.chm");

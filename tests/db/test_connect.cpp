@@ -15,6 +15,8 @@
 #include <map>
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
@@ -54,6 +56,8 @@ void WriteAllDataSources() {
         SqliteDsn("a_data_source_name_longer_than_32_bytes", "Long"),
         // A database file the driver cannot create: every logon fails.
         {"broken", "Tarnwick Broken", "SQLite3", "Database=/nonexistent-ferrund-dir/x.sqlite"},
+        // A driver whose library is not installed.
+        {"nodriver", "Tarnwick No Driver", "/nonexistent-ferrund-dir/libferrund-missing.so", "Database=x"},
     };
     if (TestOdbc::PgAvailable()) {
         // The server's own pieces, without its login: the user types that in the dialog.
@@ -62,6 +66,9 @@ void WriteAllDataSources() {
             if (key != "Username" && key != "Password") lines += key + "=" + value + "\n";
         lines += "Database=postgres\n";
         dsns.push_back({"pgsql", "Tarnwick PostgreSQL", "PostgreSQL ANSI", lines});
+        // A server that is not running: nothing listens on port 1.
+        dsns.push_back({"pgstopped", "Tarnwick Stopped", "PostgreSQL ANSI",
+                        "Servername=127.0.0.1\nPort=1\nDatabase=postgres\n"});
     }
     TestOdbc::WriteDataSources(dsns);
 }
@@ -94,6 +101,22 @@ private:
     std::string m_path;
 };
 
+// The lines of a box's text.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out.push_back(text.substr(start, nl - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+// A failed logon's box: text 1004, then the driver's first line, which says which failure it was.
+::testing::Matcher<std::string> LoginFailedBox(const std::string& driverWords) {
+    return ::testing::ResultOf([](const std::string& t) { return Lines(t); },
+                               ElementsAre(kDbLoginFailedText, ::testing::HasSubstr(driverWords)));
+}
+
 class ConnectTest : public ::testing::Test {
 protected:
     void SetUp() override { WriteAllDataSources(); }
@@ -106,6 +129,21 @@ protected:
     std::string Setting(const std::string& key) {
         CProfile onDisk(m_profile->Path());  // what the file holds, not the cache in memory
         return onDisk.GetProfileString("General", key, "<missing>");
+    }
+
+    // A logon with these values is refused with one box: text 1004 and the driver's words under
+    // it, never the password.
+    void ExpectRefused(const std::string& selection, const std::string& user, const std::string& password,
+                       const std::string& driverWords) {
+        m_boxes.Clear();
+        CConnectDatabaseLogic dlg;
+        dlg.m_strSelection = selection;
+        dlg.m_strUserId = user;
+        dlg.m_strPassword = password;
+        EXPECT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Stay);
+        EXPECT_THAT(m_boxes.Texts(), ElementsAre(LoginFailedBox(driverWords)));
+        for (const auto& box : m_boxes.Boxes()) EXPECT_EQ(box.text.find(password), std::string::npos);
+        EXPECT_FALSE(dlg.m_pDatabase);
     }
 
     std::unique_ptr<ScopedProfile> m_profile = std::make_unique<ScopedProfile>();
@@ -129,8 +167,8 @@ TEST_F(ConnectTest, DataSourceListGivesNameAndDescriptionOfEveryDataSource) {
         "alpha (tarnwick archive)", "Zeta Tarnwick (Imperial)",
         "nodesc (SQLite3)",  // no description: the driver manager's driver name stands in
         "a_data_source_name_longer_than_32_bytes (Long)",  // not cut at 32 bytes
-        "broken (Tarnwick Broken)"};
-    if (TestOdbc::PgAvailable()) expected.push_back("pgsql (Tarnwick PostgreSQL)");
+        "broken (Tarnwick Broken)", "nodriver (Tarnwick No Driver)"};
+    if (TestOdbc::PgAvailable()) expected.insert(expected.end(), {"pgsql (Tarnwick PostgreSQL)", "pgstopped (Tarnwick Stopped)"});
     EXPECT_THAT(entries, ::testing::UnorderedElementsAreArray(expected));
     // Starting again lists the same.
     EXPECT_EQ(ListAll(ds), entries);
@@ -162,8 +200,9 @@ TEST_F(ConnectTest, DataSourceListRaisesDatabaseErrorOnDriverManagerFailure) {
 TEST_F(ConnectTest, ListsOnlyTarnwickEntriesSortedWithoutRegardToCase) {
     CConnectDatabaseLogic dlg;
     dlg.OnInitDialog();
-    std::vector<CString> expected = {"alpha (tarnwick archive)", "broken (Tarnwick Broken)", "ora (TARNWICK Oracle)"};
-    if (TestOdbc::PgAvailable()) expected.push_back("pgsql (Tarnwick PostgreSQL)");
+    std::vector<CString> expected = {"alpha (tarnwick archive)", "broken (Tarnwick Broken)",
+                                     "nodriver (Tarnwick No Driver)", "ora (TARNWICK Oracle)"};
+    if (TestOdbc::PgAvailable()) expected.insert(expected.end(), {"pgsql (Tarnwick PostgreSQL)", "pgstopped (Tarnwick Stopped)"});
     expected.insert(expected.end(),
                     {"prod (Tarnwick Metric)", "Tarnwick Oracle (Sybase client)", "Zeta Tarnwick (Imperial)"});
     EXPECT_EQ(dlg.Entries(), expected);
@@ -389,7 +428,7 @@ TEST_F(ConnectTest, FailedLogonShowsInvalidLoginAndKeepsNoConnection) {
     dlg.m_strSelection = "broken (Tarnwick Broken)";
     dlg.m_strPassword = "secret";
     EXPECT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Stay);
-    EXPECT_THAT(m_boxes.Texts(), ElementsAre(kDbLoginFailedText));
+    EXPECT_THAT(m_boxes.Texts(), ElementsAre(LoginFailedBox("")));
     EXPECT_FALSE(dlg.m_pDatabase);
     EXPECT_EQ(dlg.m_strSelection, "broken (Tarnwick Broken)");
     EXPECT_EQ(Setting("Database Name"), "prod (Tarnwick Metric)");
@@ -400,6 +439,34 @@ TEST_F(ConnectTest, FailedLogonShowsInvalidLoginAndKeepsNoConnection) {
     EXPECT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Connected);
     EXPECT_EQ(m_boxes.Count(), 1u);
     EXPECT_TRUE(dlg.m_pDatabase && dlg.m_pDatabase->IsOpen());
+}
+
+TEST(ConnectFailureText, TheDriversFirstLineGoesUnderTheText) {
+    const std::string text = kDbLoginFailedText;
+    struct {
+        const char* message;
+        const char* password;
+        std::string box;
+    } cases[] = {
+        {"[unixODBC][Driver Manager]Can't open lib 'x.so' : file not found", "pw",
+         text + "\n[unixODBC][Driver Manager]Can't open lib 'x.so' : file not found"},
+        {"FATAL: password authentication failed\r\nsecond line\nthird", "pw",
+         text + "\nFATAL: password authentication failed"},
+        {"", "pw", text},
+        {"\nonly a second line", "pw", text},
+        // Never the password, wherever the driver put it.
+        {"bad option PWD=s3cret;x", "s3cret", text},
+        {"no password given", "", text + "\nno password given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(LoginFailedText(c.message, c.password), c.box);
+    }
+}
+
+TEST_F(ConnectTest, AMissingDriverSaysSoUnderTheText) {
+    ExpectRefused("nodriver (Tarnwick No Driver)", "tarnwick", "secret",
+                  "Can't open lib '/nonexistent-ferrund-dir/libferrund-missing.so'");
 }
 
 // A connection whose data source's logon prompt the user cancels.
@@ -495,10 +562,15 @@ TEST_F(ConnectPgTest, WrongPasswordShowsInvalidLoginAndKeepsNoConnection) {
     dlg.m_strUserId = m_login.user;
     dlg.m_strPassword = "not-" + m_login.password;
     EXPECT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Stay);
-    EXPECT_THAT(m_boxes.Texts(), ElementsAre(kDbLoginFailedText));
+    EXPECT_THAT(m_boxes.Texts(), ElementsAre(LoginFailedBox("password authentication failed")));
+    EXPECT_THAT(m_boxes.Texts()[0], Not(HasSubstr(dlg.m_strPassword)));
     EXPECT_FALSE(dlg.m_pDatabase);
     EXPECT_EQ(dlg.m_strSelection, "pgsql (Tarnwick PostgreSQL)");
     EXPECT_EQ(Setting("Database Name"), "<missing>");
+}
+
+TEST_F(ConnectPgTest, AStoppedServerSaysSoUnderTheText) {
+    ExpectRefused("pgstopped (Tarnwick Stopped)", m_login.user, m_login.password, "Connection refused");
 }
 
 TEST_F(ConnectPgTest, SemicolonInLoginCannotAddAttributes) {
@@ -509,15 +581,7 @@ TEST_F(ConnectPgTest, SemicolonInLoginCannotAddAttributes) {
     };
     for (const PgLogin& c : cases) {
         SCOPED_TRACE(c.user);
-        m_boxes.Clear();
-        CConnectDatabaseLogic dlg;
-        dlg.m_strSelection = "pgsql (Tarnwick PostgreSQL)";
-        dlg.m_strUserId = c.user;
-        dlg.m_strPassword = c.password;
-        EXPECT_EQ(dlg.OnConnect(), CConnectDatabaseLogic::Stay);
-        EXPECT_THAT(m_boxes.Texts(), ElementsAre(kDbLoginFailedText));
-        EXPECT_FALSE(dlg.m_pDatabase);
-        for (const auto& box : m_boxes.Boxes()) EXPECT_EQ(box.text.find(c.password), std::string::npos);
+        ExpectRefused("pgsql (Tarnwick PostgreSQL)", c.user, c.password, "password authentication failed");
     }
 }
 

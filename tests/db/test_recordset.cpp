@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -364,6 +365,44 @@ TEST_P(StartupCheckTest, SchemaIndexesEachTableOnTheColumnsItsKeyBuilderNames) {
     EXPECT_EQ(keys.at("TQ_BIT_RECORD"), (std::vector<std::string>{"UWI", "BIT_NO"}));
     EXPECT_EQ(keys.at("TQ_DIRECTIONAL_SURVEY_POINT"), (std::vector<std::string>{"UWI", "DIR_SURVEY_ID", "MEASURED_DEPTH"}));
     EXPECT_EQ(keys.at("TQ_DIGITAL_CURVE_DATA"), (std::vector<std::string>{"UWI", "CURVE_ID", "DEPTH"}));
+}
+
+TEST_P(StartupCheckTest, SchemaRunAgainCreatesOnlyWhatIsMissing) {
+    size_t tables = 0, indexes = 0;
+    for (const auto& sql : SchemaStatements(Db().GetBackend())) ++(sql.rfind("CREATE TABLE ", 0) == 0 ? tables : indexes);
+    const SchemaChanges first = CreateSchema(Db(), false);
+    EXPECT_EQ(first.tableCount, tables);
+    EXPECT_EQ(first.indexCount, indexes);
+    EXPECT_EQ(first.tables.size(), tables);
+    EXPECT_EQ(first.indexes.size(), indexes);
+    EXPECT_TRUE(first.setupRow);
+
+    // A second run finds everything and changes nothing (no "already exists" failure).
+    const SchemaChanges second = CreateSchema(Db(), false);
+    EXPECT_TRUE(second.Nothing());
+    EXPECT_EQ(second.tableCount, first.tableCount);
+    EXPECT_EQ(second.indexCount, first.indexCount);
+
+    // One table, another table's index and the setup row gone: only these come back, and the
+    // rows of the other tables stay.
+    Db().ExecuteSQL("INSERT INTO TQ_WELL (UWI, WELL_NAME) VALUES ('KEEP-1', 'Kept')");
+    Db().ExecuteSQL("DROP TABLE TQ_BIT_RECORD");
+    Db().ExecuteSQL("DROP INDEX TQ_WELL_KEY");
+    Db().ExecuteSQL("DELETE FROM TQ_SYSTEM_SETUP");
+    const SchemaChanges third = CreateSchema(Db(), false);
+    EXPECT_EQ(third.tables, std::vector<std::string>{"TQ_BIT_RECORD"});
+    std::vector<std::string> made = third.indexes;
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"TQ_BIT_RECORD_KEY", "TQ_WELL_KEY"}));
+    EXPECT_TRUE(third.setupRow);
+    EXPECT_EQ(Db().QueryColumn("SELECT WELL_NAME FROM TQ_WELL WHERE UWI = 'KEEP-1'").at(0), "Kept");
+    EXPECT_EQ(Db().QueryColumn("SELECT COUNT(*) FROM TQ_SYSTEM_SETUP").at(0), "1");
+    EXPECT_TRUE(CheckDatabaseVersion(&Db()));
+
+    // A setup row of another version is the database's own: it stays, and the check says so.
+    Db().ExecuteSQL("UPDATE TQ_SYSTEM_SETUP SET TQDM_VERSION_NO = '2016'");
+    EXPECT_TRUE(CreateSchema(Db(), false).Nothing());
+    EXPECT_EQ(Db().QueryColumn("SELECT TQDM_VERSION_NO FROM TQ_SYSTEM_SETUP").at(0), "2016");
 }
 
 TEST_P(StartupCheckTest, RefusesOtherVersionsMissingRowsAndMissingTables) {

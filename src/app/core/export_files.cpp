@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace {
 
@@ -276,5 +277,15 @@ std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extens
         out.push_back({name, lower});
     }
     ::closedir(d);
+    // Of two exports of one well, the older name must not land last because of the file system.
+    // Compared upper-cased, as NTFS orders names ("_" after the letters).
+    std::vector<std::pair<std::string, ExportEntry>> keyed;
+    keyed.reserve(out.size());
+    for (ExportEntry& e : out) keyed.emplace_back(ToUpper(e.name), std::move(e));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.name) < std::tie(b.first, b.second.name);
+    });
+    out.clear();
+    for (auto& k : keyed) out.push_back(std::move(k.second));
     return out;
 }

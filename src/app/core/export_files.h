@@ -83,7 +83,8 @@ struct ExportEntry {
     CString lowerName;
 };
 
-// The entries of a folder in the order the file system gives them. extension: only names
+// The entries of a folder in name order without regard to case (names compared upper-cased;
+// names that differ only in case in byte order), the same on every machine. extension: only names
 // ending in it, compared without regard to case (empty: every entry, "." and ".." included).
 // regularFilesOnly: no links, folders, pipes or devices. An empty dir lists nothing.
 std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly = false);

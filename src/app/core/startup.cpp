@@ -32,6 +32,19 @@ void CreateHistoryFolders(const CString& exportDir) {
     ::mkdir((exportDir + "oldfiles").c_str(), 0755);
 }
 
+std::optional<CommandLineUsage> UsageInsteadOfStart(const std::vector<std::string>& args) {
+    static const char kUsage[] =
+        "usage: ferrund [LOG-FILE]\n"
+        "Starts the import station. LOG-FILE is the log it writes and shows (default: \"ferrund.log\"\n"
+        "in the home directory of the settings file); a name beginning with \"-\" is given as \"./-name\".\n";
+    for (const std::string& a : args) {
+        if (a.empty() || a[0] != '-') continue;
+        if (a == "--help" || a == "-h") return CommandLineUsage{kUsage, 0};
+        return CommandLineUsage{"ferrund: unknown option \"" + a + "\"\n" + kUsage, 2};
+    }
+    return std::nullopt;
+}
+
 CString CommandLineText(const std::vector<std::string>& args) {
     CString out;
     for (const std::string& a : args) {

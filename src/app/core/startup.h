@@ -3,6 +3,7 @@
 // units letter, the export directory and its history folders.
 #include "platform/types.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,14 @@ CString UnitsLetter(const CString& dataSource);
 CString ExportDirectoryMember(const CString& setting);
 // Creates exportDir + "badfiles" and + "oldfiles"; failures (they exist) are ignored.
 void CreateHistoryFolders(const CString& exportDir);
+
+// What the program prints instead of starting when an argument begins with "-": no log path
+// does (a log file named so is given as "./-name").
+struct CommandLineUsage {
+    std::string text;
+    int exitCode;  // 0 when the usage was asked for ("--help", "-h")
+};
+std::optional<CommandLineUsage> UsageInsteadOfStart(const std::vector<std::string>& args);
 
 // The arguments after the program's name, joined by blanks: the log path when not empty.
 CString CommandLineText(const std::vector<std::string>& args);
