@@ -185,14 +185,6 @@ ExportWriter Section(const CTableRegistry::Entry& e, CDatabase& db, const std::s
     return w;
 }
 
-// The section of records 1 to kRecords: field values from `value`, `changed` for the update's values.
-ExportWriter Section(const CTableRegistry::Entry& e, CDatabase& db, const std::string& mode,
-                     const std::function<FieldValue(size_t, bool)>& value, bool changed) {
-    std::vector<RecordSpec> records;
-    for (int r = 1; r <= kRecords; ++r) records.push_back({r, [&value, changed](size_t i) { return value(i, changed); }});
-    return Section(e, db, mode, records);
-}
-
 // A stored row: the columns a file fills "|"-joined, and all of its columns.
 struct StoredRow {
     std::string file, whole;
@@ -330,7 +322,8 @@ protected:
 
     // The rows of `stored`, then an update section of `update`: every stored row the file does not
     // carry stays whole, each record edits the row its key finds or is added, so the file's columns
-    // end as the rows no record edited plus what inserting the records into an empty table leaves.
+    // end as the rows no record edited plus what inserting the records into an empty table leaves,
+    // less those an insert-only class keeps out.
     // `edits` says which records must find their rows. Answers the whole rows.
     enum class Edits { None, One, EveryKeyed };
     std::vector<std::string> Partial(CDatabase& db, const std::vector<RecordSpec>& stored,
@@ -341,10 +334,15 @@ protected:
         std::multiset<std::string> edited;
         std::map<std::string, int> taken;
         size_t keyed = 0;
+        // Records that find no row and that an insert-only class keeps out.
+        std::vector<RecordSpec> refused;
         for (const RecordSpec& r : update) {
             auto set = Read(*m_entry, db, r.value, r.record);
             set->BuildKeyFilter();
-            if (set->m_strKeyFilter.IsEmpty()) continue;
+            if (set->m_strKeyFilter.IsEmpty()) {
+                if (!set->ShouldInsert()) refused.push_back(r);
+                continue;
+            }
             ++keyed;
             auto probe = NewSet(*m_entry, &db);
             probe->m_strFilter = set->m_strKeyFilter;
@@ -357,10 +355,12 @@ protected:
                 for (const auto& c : probe->DescribeColumns())
                     if (m_fileColumns.count(c.name)) line += CellText(*probe, c) + "|";
                 edited.insert(line);
+            } else if (!set->ShouldInsert()) {
+                refused.push_back(r);
             }
             probe->Close();
         }
-        size_t want = edits == Edits::None ? 0 : edits == Edits::One ? 1 : keyed;
+        size_t want = edits == Edits::None ? 0 : edits == Edits::One ? 1 : std::min(keyed, before.size());
         EXPECT_EQ(edited.size(), want) << "records whose key finds a stored row";
         CString error;
         EXPECT_TRUE(Merge(*m_entry, db, Section(*m_entry, db, "UPDATE", update), error)) << error;
@@ -380,6 +380,9 @@ protected:
             expectFile.insert(r.file);
         }
         for (const StoredRow& r : written) expectFile.insert(r.file);
+        for (const RecordSpec& r : refused)
+            for (const StoredRow& row : Fresh(db, {r}))
+                if (auto it = expectFile.find(row.file); it != expectFile.end()) expectFile.erase(it);
         EXPECT_THAT(afterFile, ::testing::ContainerEq(expectFile)) << "the update did not edit and add the file's rows";
         std::vector<std::string> whole(afterWhole.begin(), afterWhole.end());
         return whole;
