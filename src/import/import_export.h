@@ -30,6 +30,10 @@ public:
     // The newest export version this station knows; a newer file could corrupt the database.
     static constexpr const char* kNewestVersion = "2016.0.2.0";
 
+    // The most characters kept of a header text, section token or section name: none of them
+    // is stored in a column, and anything longer than this is no real export's.
+    static constexpr size_t kLongestHeaderText = 4096;
+
     static constexpr const char* kTextInvalidFile = "Invalid export file.";
     static constexpr const char* kTextCorruptedFile = "Corrupted export file.";
     static constexpr const char* kTextTooLarge = "Export file too large: it expands beyond the size limit.";

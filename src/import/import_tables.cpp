@@ -173,7 +173,7 @@ std::unique_ptr<CExtRecordset> CImportExport::CreateRecordset(const CString& nam
 }
 
 bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
-    m_strToken = ar.ReadCString();
+    m_strToken = ar.ReadCString(kLongestHeaderText);
     if (m_strToken == "[VIEWS]") {
         m_strViewError.clear();
         if (!ReadViews(ar, quiet)) {
@@ -194,7 +194,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
         CTransactionScope fileChanges(m_pDatabase);
         while (m_strToken == "[TABLE]") {
             PumpAndCheckCancel();
-            const CString name = ar.ReadCString();
+            const CString name = ar.ReadCString(kLongestHeaderText);
             if (EqualNoCase(name, "TQ_WELL_SYMBOL_STAGING")) staging = true;
 
             std::unique_ptr<CExtRecordset> set = CreateRecordset(name);
@@ -218,7 +218,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
             if (!set->ImportTable(ar, statusLine, quiet, error)) return false;
             RunFixUps(name, *set);
             set.reset();
-            m_strToken = ar.ReadCString();
+            m_strToken = ar.ReadCString(kLongestHeaderText);
         }
         // A file without a project table still stores the fills it carried.
         StoreLegacyPercentFills();
