@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -367,24 +366,6 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
     }
     if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
     return ExpandStatus::Ok;
-}
-
-std::string MakePrivateTempDir() {
-    const char* env = std::getenv("TMPDIR");
-    std::string base = (env && *env) ? env : "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string tmpl = base + "/ferrund-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return {};
-    return buf.data();
-}
-
-bool RemoveTree(const std::string& path) {
-    if (path.empty() || path == "/") return false;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    return !ec;
 }
 
 }  // namespace zip

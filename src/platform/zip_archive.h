@@ -64,25 +64,4 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
                           const std::string& password, const std::string& directory,
                           const ExpandLimits& limits = ExpandLimits{});
 
-// A new directory only this user may enter, under $TMPDIR (or /tmp); empty on failure.
-std::string MakePrivateTempDir();
-// Removes the directory and everything in it (symbolic links are not followed).
-bool RemoveTree(const std::string& path);
-
-// A private temporary directory for the life of the object.
-class ScopedTempDir {
-public:
-    ScopedTempDir() : m_path(MakePrivateTempDir()) {}
-    ~ScopedTempDir() {
-        if (!m_path.empty()) RemoveTree(m_path);
-    }
-    ScopedTempDir(const ScopedTempDir&) = delete;
-    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-    // Empty when the directory could not be made.
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 }  // namespace zip

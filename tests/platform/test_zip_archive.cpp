@@ -1,4 +1,5 @@
 #include "platform/zip_archive.h"
+#include "platform/temp_dir.h"
 #include "support/zip_writer.h"
 
 #include <gmock/gmock.h>
@@ -62,8 +63,8 @@ protected:
     // After a failure the output folder holds nothing at all, not even a partial copy.
     void ExpectNothingLeft() { EXPECT_THAT(Listing(m_out.Path()), IsEmpty()); }
 
-    zip::ScopedTempDir m_work;
-    zip::ScopedTempDir m_out;
+    tempdir::ScopedTempDir m_work;
+    tempdir::ScopedTempDir m_out;
 };
 
 // ---- Encrypted archives written by libarchive ----
@@ -353,53 +354,6 @@ TEST(ExpandLimitsTest, TheDefaultMarginIsSmallForSmallMembers) {
 INSTANTIATE_TEST_SUITE_P(Ciphers, ExpandLimitTest,
                          ::testing::Values(Encryption::None, Encryption::Aes256, Encryption::ZipCrypto),
                          [](const auto& info) { return std::string(ToString(info.param)); });
-
-// ---- Private temporary directories ----
-
-TEST(PrivateTempDirTest, MadeUnderTmpdirAndRemovedWithoutFollowingLinks) {
-    zip::ScopedTempDir outer;
-    ASSERT_FALSE(outer.Path().empty());
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", (outer.Path() + "/").c_str(), 1);
-    std::string dir = zip::MakePrivateTempDir();
-    std::string second = zip::MakePrivateTempDir();
-    if (old)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(fs::path(dir).parent_path(), fs::path(outer.Path()));
-    EXPECT_NE(dir, second);
-    struct stat st{};
-    ASSERT_EQ(stat(dir.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    const std::string keep = outer.Path() + "/keep.txt";
-    WriteFileBytes(keep, std::string("outside"));
-    fs::create_directories(dir + "/a/b");
-    WriteFileBytes(dir + "/a/b/file", std::string("inside"));
-    fs::create_symlink(outer.Path(), dir + "/a/link-to-outside");
-
-    EXPECT_TRUE(zip::RemoveTree(dir));
-    EXPECT_FALSE(fs::exists(dir));
-    EXPECT_EQ(ReadFileBytes(keep), "outside");
-    EXPECT_TRUE(zip::RemoveTree(second));
-    EXPECT_FALSE(zip::RemoveTree(""));
-}
-
-TEST(PrivateTempDirTest, ScopedDirGoesAwayWithItsContents) {
-    std::string path;
-    {
-        zip::ScopedTempDir d;
-        path = d.Path();
-        ASSERT_FALSE(path.empty());
-        WriteFileBytes(path + "/quillmar.dat", std::string("x"));
-    }
-    EXPECT_FALSE(fs::exists(path));
-}
 
 // ---- Archives made by 7-Zip ----
 
