@@ -93,7 +93,7 @@ protected:
     }
     void TearDown() override {
         AppProfile().SetPath("");
-        const std::string& connect = m_db->ConnectionString();
+        const std::string connect = m_db->ConnectionString();  // a copy: the database goes first
         const size_t at = connect.find("Database=");
         m_db.reset();
         if (at != std::string::npos) {
