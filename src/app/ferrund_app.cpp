@@ -12,6 +12,7 @@
 #include "db/system_setup.h"
 #include "platform/quit.h"
 #include "platform/settings.h"
+#include "platform/temp_dir.h"
 
 #include <wx/dialog.h>
 #include <wx/display.h>
@@ -118,6 +119,8 @@ bool CFerrundApp::InitInstance(const StartupEnvironment& env) {
         m_nQuitCode = m_env.runtimeDir.empty() ? 1 : 0;
         return false;
     }
+    // A run killed during an import left its expanded export in clear; folders of live runs stay.
+    tempdir::RemoveLeftTempDirs();
 
     m_strExeDir = env.exeDir;
     AppProfile().SetPath(SettingsFilePath(m_strExeDir));

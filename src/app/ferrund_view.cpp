@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "app/progress_dlg.h"
 #include "import/import_export.h"
+#include "platform/temp_dir.h"
 
 #include <wx/dc.h>
 #include <wx/docmdi.h>
@@ -244,6 +245,8 @@ bool CFerrundView::DeleteOldFiles() {
 }
 
 bool CFerrundView::ImportFiles() {
+    // Every pass, files or not: what a killed run of this user left in clear goes.
+    tempdir::RemoveLeftTempDirs();
     CFerrundApp& app = FerrundApp();
     m_arrPasswords = PassPasswords(app);
     const std::vector<ExportEntry> files = ListExportFiles(app.m_strExportDir);

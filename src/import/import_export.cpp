@@ -33,11 +33,7 @@ CImportExport::CImportExport() = default;
 
 CImportExport::~CImportExport() { RemoveTempDirectory(); }
 
-void CImportExport::RemoveTempDirectory() {
-    if (m_strTempDir.empty()) return;
-    zip::RemoveTree(m_strTempDir);
-    m_strTempDir.clear();
-}
+void CImportExport::RemoveTempDirectory() { m_tempDir.reset(); }
 
 int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     // The expanded member and its private directory go whichever way this call ends.
@@ -91,19 +87,18 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
         return false;
     }
 
-    RemoveTempDirectory();
-    m_strTempDir = GetTempDirectory();
-    if (m_strTempDir.empty()) {
+    const CString directory = GetTempDirectory();
+    if (directory.empty()) {
         m_environmentFault = EnvironmentFault::TempFolder;
         throw CFileException("", "No temporary directory can be made for " + archive);
     }
-    const CString member = m_strTempDir + "/" + kMemberName;
+    const CString member = directory + "/" + kMemberName;
     if (expanded) *expanded = member;
 
     SetStatus("Expanding file...");
     // Only a clean, complete expansion leaves the member; a wrong password, a missing member or
     // damaged data leave none, which the caller finds when it opens the member.
-    zip::ExpandStatus status = zip::ExpandMember(archive, kMemberName, password, m_strTempDir);
+    zip::ExpandStatus status = zip::ExpandMember(archive, kMemberName, password, directory);
     if (status == zip::ExpandStatus::TooLarge) {
         Report(kTextTooLarge, kTextTooLarge, quiet, error);
         return false;
@@ -119,7 +114,13 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
 
 bool CImportExport::VerifyArchive(CString archive) { return zip::VerifyArchive(archive); }
 
-CString CImportExport::GetTempDirectory() { return zip::MakePrivateTempDir(); }
+CString CImportExport::GetTempDirectory() {
+    RemoveTempDirectory();
+    auto made = std::make_unique<tempdir::ScopedTempDir>();
+    if (made->Path().empty()) return {};
+    m_tempDir = std::move(made);
+    return m_tempDir->Path();
+}
 
 void CImportExport::SetStatus(const CString& text) {
     if (m_pProgressDlg) m_pProgressDlg->SetStatus(text);

@@ -6,6 +6,7 @@
 #include "db/ext_recordset.h"
 #include "import/progress.h"
 #include "platform/archive.h"
+#include "platform/temp_dir.h"
 #include "platform/types.h"
 
 #include <memory>
@@ -29,6 +30,10 @@ public:
     static constexpr const char* kMemberName = "quillmar.dat";
     // The newest export version this station knows; a newer file could corrupt the database.
     static constexpr const char* kNewestVersion = "2016.0.2.0";
+
+    // The most characters kept of a header text, section token or section name: none of them
+    // is stored in a column, and anything longer than this is no real export's.
+    static constexpr size_t kLongestHeaderText = 4096;
 
     static constexpr const char* kTextInvalidFile = "Invalid export file.";
     static constexpr const char* kTextCorruptedFile = "Corrupted export file.";
@@ -59,13 +64,15 @@ public:
     // kTextTooLarge for a member beyond the expansion limits); the
     // path of the expanded member goes to *expanded. A wrong password is not noticed here: it
     // leaves no member, which ImportFile then cannot open. The directory is removed by the
-    // next ImportFile or by the destructor.
+    // end of ImportFile, the next expansion or the destructor.
     bool ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
                     CString* error);
     // True when the archive has at least one entry and every entry verifies.
     bool VerifyArchive(CString archive);
-    // A new private temporary directory (made afresh on every call); empty when none can be made.
-    static CString GetTempDirectory();
+    // A new private temporary directory, made afresh on every call; empty when none can be made.
+    // The object holds it, locked against the clean-up of other runs, until the next call or its
+    // removal: its path is only good for that long.
+    CString GetTempDirectory();
 
     // Reads the stream header into the members and decides whether the file may be imported.
     bool SerializeHeader(CArchive& ar, bool headerOnly, bool quiet);
@@ -143,6 +150,6 @@ private:
     bool WriteView(const CString& name, const CByteArray& content, bool quiet);
     void RemoveTempDirectory();
 
-    CString m_strTempDir;   // the private directory of the current expansion
+    std::unique_ptr<tempdir::ScopedTempDir> m_tempDir;  // the private directory of the current expansion
     CString m_strViewError; // why the last view could not be written
 };

@@ -23,16 +23,19 @@ int LeadingInt(const CString& text) {
 }  // namespace
 
 bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
-    m_strSignature = ar.ReadCString();
+    // No header text has a column to be cut to: each is cut here, so that a string claiming
+    // gigabytes costs no more memory than a sane one (the rest is skipped unread).
+    auto text = [&ar] { return ar.ReadCString(kLongestHeaderText); };
+    m_strSignature = text();
     if (m_strSignature != kSignature) return false;
 
-    m_strToken = ar.ReadCString();
-    ar.ReadCString();  // "Time of Export: "
+    m_strToken = text();
+    text();  // "Time of Export: "
     const int64_t exportTime = ar.ReadTime();
-    ar.ReadCString();
-    m_strProduct = ar.ReadCString();
-    ar.ReadCString();
-    m_strVersion = ar.ReadCString();
+    text();
+    m_strProduct = text();
+    text();
+    m_strVersion = text();
     const CString forced = AppProfile().GetProfileString("BETA ONLY", "Version", "");
     if (!forced.empty()) m_strVersion = forced;
 
@@ -55,38 +58,38 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
         }
     }
 
-    const CString descriptionLabel = ar.ReadCString();
-    m_strDescription = ar.ReadCString();
+    const CString descriptionLabel = text();
+    m_strDescription = text();
     if (!EqualNoCase(descriptionLabel, "Description: ")) {
-        ar.ReadCString();
-        m_strDescription = ar.ReadCString();
+        text();
+        m_strDescription = text();
     }
     if (Contains(m_strDescription, "[BETA]") && m_strVersion == "7.0.0.0")
         TaskModalMessageBox(nullptr, "Warning: The following file was created during BETA development.",
                             "BETA EXP FILE WARNING", MB_OK);
 
-    ar.ReadCString();
-    m_strLogName = ar.ReadCString();
-    ar.ReadCString();
-    m_strWellName = ar.ReadCString();
-    ar.ReadCString();
-    m_strUwi = ar.ReadCString();
+    text();
+    m_strLogName = text();
+    text();
+    m_strWellName = text();
+    text();
+    m_strUwi = text();
     if (CompareVersion("9.0.1.9", ">=")) {
-        ar.ReadCString();  // "App Ver: "
-        ar.ReadCString();
+        text();  // "App Ver: "
+        text();
     }
     CString units = "Metric";
     if (CompareVersion("3.1", ">=")) {
-        ar.ReadCString();
-        units = ar.ReadCString();
+        text();
+        units = text();
     }
     m_strExportUnits = Utf8Left(units, 1);
 
-    ar.ReadCString();  // "[EXPORT OPTIONS]"
-    ar.ReadCString();  // "Log Configuration: "
-    ar.ReadCString();
-    ar.ReadCString();
-    m_bEntireWell = ar.ReadCString() == "Yes";
+    text();  // "[EXPORT OPTIONS]"
+    text();  // "Log Configuration: "
+    text();
+    text();
+    m_bEntireWell = text() == "Yes";
 
     if (m_bEntireWell && m_bAskEntireWell && !headerOnly && !quiet) {
         if (AfxMessageBox("About to IMPORT ENTIRE WELL data. All information associated with this well in the "
@@ -99,19 +102,19 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
     }
 
     if (CompareVersion("1.92", ">=")) {
-        ar.ReadCString();  // "Today's Interval: "
-        ar.ReadCString();
+        text();  // "Today's Interval: "
+        text();
         ar.ReadDouble();
         ar.ReadDouble();
     }
-    ar.ReadCString();  // "Morning Report: "
-    ar.ReadCString();
-    ar.ReadCString();  // "Interval: "
-    ar.ReadCString();
+    text();  // "Morning Report: "
+    text();
+    text();  // "Interval: "
+    text();
     for (int list = 0; list < 2; ++list) {  // "Interval Data:", "Record Data:"
-        ar.ReadCString();
+        text();
         unsigned n = ar.ReadWord();
-        for (unsigned i = 0; i < n; ++i) ar.ReadCString();
+        for (unsigned i = 0; i < n; ++i) text();
     }
     return true;
 }

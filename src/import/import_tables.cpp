@@ -174,7 +174,7 @@ std::unique_ptr<CExtRecordset> CImportExport::CreateRecordset(const CString& nam
 }
 
 bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
-    m_strToken = ar.ReadCString();
+    m_strToken = ar.ReadCString(kLongestHeaderText);
     if (m_strToken == "[VIEWS]") {
         m_strViewError.clear();
         if (!ReadViews(ar, quiet)) {
@@ -197,7 +197,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
         if (m_pDatabase) LockWellForFile(*m_pDatabase, m_strUwi);
         while (m_strToken == "[TABLE]") {
             PumpAndCheckCancel();
-            const CString name = ar.ReadCString();
+            const CString name = ar.ReadCString(kLongestHeaderText);
             if (EqualNoCase(name, "TQ_WELL_SYMBOL_STAGING")) staging = true;
 
             std::unique_ptr<CExtRecordset> set = CreateRecordset(name);
@@ -221,7 +221,7 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
             if (!set->ImportTable(ar, statusLine, quiet, error)) return false;
             RunFixUps(name, *set);
             set.reset();
-            m_strToken = ar.ReadCString();
+            m_strToken = ar.ReadCString(kLongestHeaderText);
         }
         // A file without a project table still stores the fills it carried.
         StoreLegacyPercentFills();

@@ -11,12 +11,12 @@
 bool CImportExport::ReadViews(CArchive& ar, bool quiet) {
     while (m_strToken == "[VIEWS]") {
         PumpAndCheckCancel();
-        const CString name = ar.ReadCString();
+        const CString name = ar.ReadCString(kLongestHeaderText);
         SetStatus(name);
         CByteArray content;
         ar.ReadByteArray(content);
         if (!WriteView(name, content, quiet)) return false;
-        m_strToken = ar.ReadCString();
+        m_strToken = ar.ReadCString(kLongestHeaderText);
     }
     return true;
 }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -240,11 +239,11 @@ bool FreeBytes(int fd, uint64_t& free) {
     return true;
 }
 
-// Whether `more` bytes can be written and keepFree still be left free.
-bool Fits(int fd, uint64_t more, uint64_t keepFree) {
+// Whether `more` bytes can be written and the margin still be left free.
+bool Fits(int fd, uint64_t more, uint64_t margin) {
     uint64_t free = 0;
     if (!FreeBytes(fd, free)) return true;  // no figure: the write itself will tell
-    return free >= keepFree && free - keepFree >= more;
+    return ExpandLimits::HasRoom(free, more, margin);
 }
 
 bool IsPlainFileName(const std::string& name) {
@@ -301,6 +300,8 @@ uint64_t ExpandLimits::AllowedFor(uint64_t archiveSize) const {
     return std::min(maxBytes, std::max(ratioFloor, byRatio));
 }
 
+uint64_t ExpandLimits::MarginFor(uint64_t statedSize) const { return std::max(minMargin, statedSize / 16); }
+
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits) {
     if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
@@ -335,7 +336,8 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
 
     PartFile part(directory, member);
     if (part.Fd() < 0) return ExpandStatus::WriteFailed;
-    if (!Fits(part.Fd(), stated, limits.keepFree)) return ExpandStatus::NoSpace;
+    const uint64_t margin = limits.MarginFor(stated);
+    if (!Fits(part.Fd(), stated, margin)) return ExpandStatus::NoSpace;
 
     bool anyData = false;
     uint64_t written = 0;  // the furthest byte written so far
@@ -357,31 +359,13 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
         const uint64_t end = static_cast<uint64_t>(offset) + size;
         if (offset < 0 || end > allowed) return ExpandStatus::TooLarge;
         // Others may fill the file system meanwhile: every block is checked again.
-        if (end > written && !Fits(part.Fd(), end - written, limits.keepFree))
+        if (end > written && !Fits(part.Fd(), end - written, margin))
             return ExpandStatus::NoSpace;
         if (!WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
         written = std::max(written, end);
     }
     if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
     return ExpandStatus::Ok;
-}
-
-std::string MakePrivateTempDir() {
-    const char* env = std::getenv("TMPDIR");
-    std::string base = (env && *env) ? env : "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string tmpl = base + "/ferrund-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return {};
-    return buf.data();
-}
-
-bool RemoveTree(const std::string& path) {
-    if (path.empty() || path == "/") return false;
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    return !ec;
 }
 
 }  // namespace zip

@@ -29,23 +29,29 @@ enum class ExpandStatus {
     Damaged,        // the archive or the member's data is broken (bad CRC or authentication code)
     WriteFailed,    // the file cannot be written in the directory
     TooLarge,       // the member expands beyond the size the limits allow for this archive
-    NoSpace,        // the member would leave less free space in the directory than the limits keep
+    NoSpace,        // the member would leave less free space in the directory than its margin
 };
 const char* ToString(ExpandStatus status);
 
 // Bounds of an expansion. A member may expand to at most maxRatio times the archive's size, but
-// never needs to stay below ratioFloor and never exceeds maxBytes; whatever it expands to must
-// leave keepFree bytes free in the directory's file system. The member's stated size is checked
-// before anything is written, and the bytes actually written are checked while it expands,
-// since a stated size may lie.
+// never needs to stay below ratioFloor and never exceeds maxBytes. The directory's file system
+// must have room for the size the member states plus a margin (a sixteenth of that size, at
+// least minMargin), and keep the margin free while the member expands: a small member needs
+// little room, a large one cannot fill the file system for everyone else. The stated size is
+// checked before anything is written, and the bytes actually written while it expands, since a
+// stated size may lie.
 struct ExpandLimits {
     uint64_t maxBytes = uint64_t{4} << 30;
     uint64_t maxRatio = 200;
     uint64_t ratioFloor = uint64_t{64} << 20;
-    uint64_t keepFree = uint64_t{64} << 20;
+    uint64_t minMargin = uint64_t{1} << 20;
 
     // The most bytes a member of an archive of this size may expand to.
     uint64_t AllowedFor(uint64_t archiveSize) const;
+    // The free space to leave beside a member of this stated size.
+    uint64_t MarginFor(uint64_t statedSize) const;
+    // Whether a file system with `free` bytes free has room for `more` bytes and the margin.
+    static bool HasRoom(uint64_t free, uint64_t more, uint64_t margin) { return free >= margin && free - margin >= more; }
 };
 
 // Expands the member whose name is `member` (ASCII case ignored, as on the system that writes
@@ -57,26 +63,5 @@ struct ExpandLimits {
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member,
                           const std::string& password, const std::string& directory,
                           const ExpandLimits& limits = ExpandLimits{});
-
-// A new directory only this user may enter, under $TMPDIR (or /tmp); empty on failure.
-std::string MakePrivateTempDir();
-// Removes the directory and everything in it (symbolic links are not followed).
-bool RemoveTree(const std::string& path);
-
-// A private temporary directory for the life of the object.
-class ScopedTempDir {
-public:
-    ScopedTempDir() : m_path(MakePrivateTempDir()) {}
-    ~ScopedTempDir() {
-        if (!m_path.empty()) RemoveTree(m_path);
-    }
-    ScopedTempDir(const ScopedTempDir&) = delete;
-    ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-    // Empty when the directory could not be made.
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 }  // namespace zip

@@ -40,7 +40,7 @@ void Kill(pid_t pid) {
 }  // namespace
 
 DesktopSession::DesktopSession() {
-    for (const char* d : {"exe", "home", "export", "run", "odbc"}) ::mkdir((m_dir / d).c_str(), 0700);
+    for (const char* d : {"exe", "home", "export", "run", "odbc", "tmp"}) ::mkdir((m_dir / d).c_str(), 0700);
     std::error_code ec;
     std::filesystem::copy_file(FERRUND_APP_BINARY, m_dir / "exe/ferrund", ec);
 
@@ -71,6 +71,7 @@ bool DesktopSession::Start() {
     const std::map<std::string, std::string> own = {
         {"HOME", m_dir / "home"},
         {"XDG_RUNTIME_DIR", m_dir / "run"},
+        {"TMPDIR", m_dir / "tmp"},
         {"ODBCSYSINI", m_dir / "odbc"},
         {"ODBCINI", m_dir / "odbc/user-odbc.ini"},
     };

@@ -23,7 +23,8 @@ public:
     DesktopSession(const DesktopSession&) = delete;
     DesktopSession& operator=(const DesktopSession&) = delete;
 
-    // Folders: "exe" (program and settings), "home", "export", "run" (single-instance lock).
+    // Folders: "exe" (program and settings), "home", "export", "run" (single-instance lock), "tmp"
+    // (the program's TMPDIR).
     std::string Path(const std::string& name) const { return m_dir / name; }
     // The driver manager's trace of the program's calls.
     std::string TracePath() const { return m_dir / "trace"; }

@@ -7,6 +7,8 @@
 #include "app/tools/well_export.h"
 #include "desktop_session.h"
 #include "platform/settings.h"
+#include "platform/temp_dir.h"
+#include "scoped_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -123,6 +127,35 @@ TEST_F(DesktopProgram, ImportsInNameOrderAndExitsThroughTheMenu) {
     ASSERT_TRUE(m_session.Keys(ExitKeys()));
     ExpectCleanEnd();
     EXPECT_EQ(WellsInDatabase(), (std::vector<std::string>{"DESK-1", "DESK-2", "DESK-3"}));
+}
+
+// A run killed during an import left its expanded stream in clear: the next start removes it,
+// and so does every pass (with or without files), while a folder that a live run (here this
+// test) holds stays.
+TEST_F(DesktopProgram, StartAndPassesRemoveWhatAKilledRunLeftInTheTemporaryFolder) {
+    const std::string tmp = m_session.Path("tmp");
+    const std::string left = tmp + "/ferrund-k1lled";
+    ::mkdir(left.c_str(), 0700);
+    WriteFile(left + "/quillmar.dat", "the well's data in clear");
+    std::optional<ScopedEnv> here(std::in_place, "TMPDIR", tmp);
+    tempdir::ScopedTempDir held;
+    here.reset();
+    ASSERT_FALSE(held.Path().empty());
+    WriteFile(held.Path() + "/quillmar.dat", "a live run's");
+
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    EXPECT_FALSE(Exists(left));
+    EXPECT_EQ(ReadFile(held.Path() + "/quillmar.dat"), "a live run's");
+
+    // Left by another station of this user that was killed while this one ran.
+    ::mkdir(left.c_str(), 0700);
+    WriteFile(left + "/quillmar.dat", "the well's data in clear");
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return !Exists(left); }));
+    EXPECT_EQ(ReadFile(held.Path() + "/quillmar.dat"), "a live run's");
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
 }
 
 TEST_F(DesktopProgram, EndsFromTheWindowsCloseBox) {

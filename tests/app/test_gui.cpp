@@ -306,7 +306,7 @@ TEST_F(GuiStation, ConnectStartImportStop) {
                                    .substr(19)));
     EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "WAIT", "busy.exp", "File access error. Try again later.", "")
                                    .substr(19)));
-    EXPECT_TRUE(Exists(Export("oldfiles/good.exp")));
+    EXPECT_TRUE(Exists(Export("oldfiles/GOOD.EXP")));
     EXPECT_FALSE(Exists(Export("GOOD.EXP")));
     EXPECT_TRUE(Exists(Export("badfiles/wrong.exp")));
     EXPECT_FALSE(Exists(Export("wrong.exp")));

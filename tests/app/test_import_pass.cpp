@@ -20,6 +20,7 @@
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -132,18 +133,51 @@ INSTANTIATE_TEST_SUITE_P(Statuses, OutcomeTable,
                                            OutcomeCase{-3, "UNKNOWN", "badfiles"},
                                            OutcomeCase{-4, "UNKNOWN", "badfiles"}));
 
-TEST_F(ImportPassTest, ImportedFileIsLoggedAndMovedUnderItsLowerCaseName) {
+TEST_F(ImportPassTest, ImportedFileIsLoggedInLowerCaseAndMovedUnderItsOwnName) {
     Put("WELL_A.EXP", "payload");
-    WriteFile(m_dir / "oldfiles/well_a.exp", "an older copy that is longer than the new one");
+    WriteFile(m_dir / "oldfiles/WELL_A.EXP", "an older copy that is longer than the new one");
     EXPECT_TRUE(Run({"WELL_A.EXP"}));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well_a.exp", "Main Log [Test Well]", ""}));
-    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), "payload");
+    EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("WELL_A.EXP"));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/WELL_A.EXP"), "payload");
     EXPECT_FALSE(Exists(m_dir / "WELL_A.EXP"));
     ASSERT_EQ(m_importer.tries.size(), 1u);
     EXPECT_EQ(m_importer.tries[0].path, m_dir / "WELL_A.EXP");
     EXPECT_EQ(m_importer.tries[0].password, "one");
     EXPECT_EQ(m_importer.tries[0].userId, "tarnwick");
     EXPECT_THAT(m_shown, ElementsAre(m_dir / "WELL_A.EXP"));
+}
+
+// Two files whose names differ only in case share their log name, but each keeps its own copy,
+// whether they go to the same folder or not, and an older copy of either is replaced by its own file only.
+TEST_F(ImportPassTest, CaseTwinsKeepTheirOwnCopies) {
+    struct Case {
+        const char* name;
+        int upperStatus, lowerStatus;
+    };
+    for (const Case& c : {Case{"both imported", 1, 1}, Case{"both failed", 0, 0}, Case{"one of each", 1, -4}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir / "oldfiles");
+        fs::remove_all(m_dir / "badfiles");
+        fs::create_directory(m_dir / "oldfiles");
+        fs::create_directory(m_dir / "badfiles");
+        m_lines.clear();
+        Put("WELL.EXP", "upper");
+        Put("well.exp", "lower");
+        WriteFile(m_dir / "oldfiles/Well.exp", "a third file's copy");
+        m_importer.results = {{"WELL.EXP", c.upperStatus}, {"well.exp", c.lowerStatus}};
+
+        EXPECT_TRUE(Run({"WELL.EXP", "well.exp"}));
+        ASSERT_EQ(m_lines.size(), 2u);
+        EXPECT_EQ(m_lines[0].file, "well.exp");
+        EXPECT_EQ(m_lines[1].file, "well.exp");
+        const std::string upperFolder = c.upperStatus == 1 ? "oldfiles/" : "badfiles/";
+        const std::string lowerFolder = c.lowerStatus == 1 ? "oldfiles/" : "badfiles/";
+        EXPECT_EQ(ReadFile(m_dir / (upperFolder + "WELL.EXP")), "upper");
+        EXPECT_EQ(ReadFile(m_dir / (lowerFolder + "well.exp")), "lower");
+        EXPECT_EQ(ReadFile(m_dir / "oldfiles/Well.exp"), "a third file's copy");
+        EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles"));
+    }
 }
 
 TEST_F(ImportPassTest, EveryPasswordIsTriedInOrderThenTheFileFails) {
@@ -245,7 +279,7 @@ struct MoveFaultCase {
     const char* name;
     MoveFault fault;
     LogLine line;                   // at every pass while the fault lasts
-    const char* historyMeanwhile;   // what "oldfiles/well_a.exp" holds meanwhile: nullptr none,
+    const char* historyMeanwhile;   // what "oldfiles/WELL_A.EXP" holds meanwhile: nullptr none,
                                     // "" the file's copy, else that older copy
 };
 
@@ -259,7 +293,7 @@ TEST_P(MoveFaultTest, EveryPassLogsItAndTheFileIsMovedWithoutASecondImport) {
     const MoveFaultCase& c = GetParam();
     const std::string content(4 * kCopyChunkBytes, 'n');
     Put("WELL_A.EXP", content);
-    if (c.fault == MoveFault::FolderFullOverAnOlderCopy) WriteFile(m_dir / "oldfiles/well_a.exp", kOlderCopy);
+    if (c.fault == MoveFault::FolderFullOverAnOlderCopy) WriteFile(m_dir / "oldfiles/WELL_A.EXP", kOlderCopy);
     if (c.fault == MoveFault::RemovalRefused) {
         m_hooks.remove = [](const CString&, CString* error) {
             *error = "Operation not permitted";
@@ -285,8 +319,8 @@ TEST_P(MoveFaultTest, EveryPassLogsItAndTheFileIsMovedWithoutASecondImport) {
     if (!c.historyMeanwhile) {
         EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), IsEmpty());
     } else {
-        EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("well_a.exp"));
-        EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), *c.historyMeanwhile ? c.historyMeanwhile : content);
+        EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("WELL_A.EXP"));
+        EXPECT_EQ(ReadFile(m_dir / "oldfiles/WELL_A.EXP"), *c.historyMeanwhile ? c.historyMeanwhile : content);
     }
 
     m_hooks.copy = {};
@@ -297,8 +331,8 @@ TEST_P(MoveFaultTest, EveryPassLogsItAndTheFileIsMovedWithoutASecondImport) {
                                              "Imported before. Moved to oldfiles directory."}));
     EXPECT_EQ(m_importer.tries.size(), 1u);
     EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles"));
-    EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("well_a.exp"));
-    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well_a.exp"), content);
+    EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("WELL_A.EXP"));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/WELL_A.EXP"), content);
     EXPECT_EQ(m_unmoved.Count(), 0u);
 }
 
@@ -569,8 +603,8 @@ TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
                 ElementsAre(LogLine{"MOVED", "well_a.exp", detail, "Imported before. Moved to oldfiles directory."}));
     EXPECT_EQ(m_importer.imports, 2);
     EXPECT_THAT(FolderEntries(m_exportDir), ElementsAre("badfiles", "oldfiles"));
-    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), ElementsAre("well_a.exp"));
-    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/well_a.exp"), bytes);
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), ElementsAre("WELL_A.EXP"));
+    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/WELL_A.EXP"), bytes);
     ExpectTablesAsAfterTheFile();
     EXPECT_TRUE(m_boxes.Empty());
 }

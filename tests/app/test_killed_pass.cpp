@@ -9,9 +9,11 @@
 #include "import/import_export.h"
 #include "pass_runner_process.h"
 #include "platform/settings.h"
+#include "platform/temp_dir.h"
 #include "test_db.h"
 #include "well_rows.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,7 +45,12 @@ std::string FileName(int well) { return "kw-" + std::to_string(well) + ".exp"; }
 // The well row, one lithology group, its entries, and accessories merged by key in the update
 // mode (the new file edits the old rows and adds more).
 WellContent ContentOf(int well, const Generation& g) {
-    return {g.marker + " " + Uwi(well), g.marker, g.lithologyRows, g.accessoryRows};
+    WellContent c;
+    c.wellName = g.marker + " " + Uwi(well);
+    c.marker = g.marker;
+    c.lithologyRows = g.lithologyRows;
+    c.accessoryRows = g.accessoryRows;
+    return c;
 }
 
 class KilledPassTest : public ::testing::Test {
@@ -67,7 +74,7 @@ protected:
     }
     void TearDown() override {
         AppProfile().SetPath("");
-        const std::string& connect = m_db->ConnectionString();
+        const std::string connect = m_db->ConnectionString();  // a copy: the database goes first
         const size_t at = connect.find("Database=");
         m_db.reset();
         if (at != std::string::npos) {
@@ -192,6 +199,49 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
     EXPECT_EQ(CheckFilesAndWells("the pass after the kills"), kWells);
     for (int i = 1; i <= kWells; ++i) EXPECT_EQ(WellState(i), StateOf(i, kNew));
     EXPECT_TRUE(ListExportFiles(ExportDir() + "/").empty());
+    // Nor is any stream the kills left expanded still in the temporary folder.
+    EXPECT_THAT(FolderEntries(m_work / "tmp"), ::testing::IsEmpty());
+}
+
+// Whether a private folder in the temporary folder holds an expanded stream.
+bool StreamInClear(const std::string& tmp) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tmp, ec))
+        if (tempdir::IsPrivateFolderName(e.path().filename().string()) &&
+            fs::exists(e.path() / CImportExport::kMemberName, ec))
+            return true;
+    return false;
+}
+
+// A pass killed while a file's stream lies expanded leaves the well's data in clear in the
+// temporary folder; the next run removes it before its pass, and imports the files as ever.
+TEST_F(KilledPassTest, TheNextRunRemovesTheStreamAKilledPassLeft) {
+    const std::string tmp = m_work / "tmp";
+    bool left = false;
+    for (int attempt = 0; attempt < 20 && !left; ++attempt) {
+        Reset();
+        const pid_t pid = StartPass();
+        ASSERT_GT(pid, 0);
+        bool ended = false;
+        const auto until = Clock::now() + std::chrono::seconds(20);
+        while (!StreamInClear(tmp) && Clock::now() < until)
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                ended = true;
+                break;
+            }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            Wait(pid);
+        }
+        left = StreamInClear(tmp);
+    }
+    ASSERT_TRUE(left) << "no pass was killed while a stream was expanded";
+
+    const pid_t next = StartPass();
+    ASSERT_GT(next, 0);
+    ASSERT_EQ(Wait(next), 0) << ReadFile(m_work / "pass.log");
+    EXPECT_THAT(FolderEntries(tmp), ::testing::IsEmpty());
+    EXPECT_EQ(CheckFilesAndWells("the run after the kill"), kWells);
 }
 
 }  // namespace

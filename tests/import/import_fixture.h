@@ -7,7 +7,7 @@
 #include "export_file.h"
 #include "import/import_export.h"
 #include "platform/settings.h"
-#include "platform/zip_archive.h"
+#include "platform/temp_dir.h"
 #include "recording_msgbox.h"
 #include "test_db.h"
 
@@ -176,7 +176,7 @@ protected:
         reader.m_strPassword = kExportPassword;
     }
 
-    zip::ScopedTempDir m_work;
+    tempdir::ScopedTempDir m_work;
     std::string m_tmp, m_home;
 
 private:

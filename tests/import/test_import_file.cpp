@@ -331,15 +331,25 @@ TEST(ImportExportObject, StartsAsDocumented) {
     EXPECT_EQ(r.m_strVersion, "");
 }
 
-TEST(ImportExportObject, TempDirectoriesArePrivateAndNew) {
-    const CString a = CImportExport::GetTempDirectory();
-    const CString b = CImportExport::GetTempDirectory();
-    ASSERT_FALSE(a.empty());
-    EXPECT_NE(a, b);
-    EXPECT_NE(a.back(), '/');
-    EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
-    zip::RemoveTree(a);
-    zip::RemoveTree(b);
+// The reader holds its directory: a clean-up by another run leaves it, and the next one replaces it.
+TEST_F(ImportFileTest, TempDirectoriesArePrivateNewAndHeld) {
+    CString a, b;
+    {
+        CImportExport r;
+        a = r.GetTempDirectory();
+        ASSERT_FALSE(a.empty());
+        EXPECT_NE(a.back(), '/');
+        EXPECT_EQ(fs::status(a).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+        tempdir::RemoveLeftTempDirs();
+        EXPECT_TRUE(fs::is_directory(a));
+        b = r.GetTempDirectory();
+        EXPECT_EQ(fs::path(b).parent_path(), fs::path(m_tmp));
+        EXPECT_NE(a, b);
+        EXPECT_FALSE(fs::exists(a));
+        EXPECT_TRUE(fs::is_directory(b));
+    }
+    EXPECT_FALSE(fs::exists(b));
+    EXPECT_TRUE(TempLeft().empty());
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The stream header: its items and version gates, the settings override, the version checks
 // and the entire-well questions; and the reader's own version comparison.
 #include "import_fixture.h"
+#include "memory_cap.h"
+#include "sanitizer.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <ctime>
+#include <fstream>
 
 using ::testing::HasSubstr;
 
@@ -216,6 +220,81 @@ TEST_F(HeaderTest, StreamEndingInsideTheHeaderRaises) {
         t.Truncate(cut);
         CArchive ar(t.Bytes());
         EXPECT_THROW(m_reader.SerializeHeader(ar, false, true), CArchiveException) << cut;
+    }
+}
+
+// A header text claiming far more than memory holds: only the first kLongestHeaderText
+// characters of a kept text are read, the rest (and any text not kept) is skipped unread, and
+// the header goes on after it. The claimed bytes are a hole in a sparse file.
+TEST_F(HeaderTest, AHugeTextIsCutWhileReadingWithinBoundedMemory) {
+    SKIP_UNDER_ASAN("the address space cannot be capped");
+    constexpr uint32_t kHuge = 512u << 20;  // characters (or UTF-16 units) claimed
+    constexpr size_t kWritten = 3 * CImportExport::kLongestHeaderText;
+    constexpr char kPlaceholder[] = "<<HUGE>>";
+    struct Case {
+        const char* name;
+        std::function<void(ExportHeader&)> place;
+        bool utf16;
+        std::function<CString(const CImportExport&)> kept;  // null: the text is not kept
+    };
+    const Case cases[] = {
+        {"well name", [&](ExportHeader& h) { h.wellName = kPlaceholder; }, false,
+         [](const CImportExport& r) { return r.m_strWellName; }},
+        {"description in UTF-16", [&](ExportHeader& h) { h.description = kPlaceholder; }, true,
+         [](const CImportExport& r) { return r.m_strDescription; }},
+        {"morning report", [&](ExportHeader& h) { h.morningReport = kPlaceholder; }, false, nullptr},
+        {"record data item", [&](ExportHeader& h) { h.recordData = {"TQ_WELL", kPlaceholder}; }, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportHeader h;
+        c.place(h);
+        ExportWriter whole;
+        whole.Header(h).Str("[AFTER]");
+        const std::vector<unsigned char>& bytes = whole.Bytes();
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find(kPlaceholder);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_EQ(bytes[at - 1], sizeof kPlaceholder - 1) << "a one-byte length before the placeholder";
+
+        // The stream up to the text, the huge length, a few real characters, then a hole.
+        ExportWriter head;
+        head.Raw(std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(at) - 1));
+        head.StrLength(kHuge, ExportWriter::LengthForm::Dword, c.utf16);
+        std::string written;
+        for (size_t i = 0; i < kWritten; ++i) written += c.utf16 ? std::string("x\0", 2) : std::string("x");
+        head.Raw(written);
+        const std::string path = m_tmp + "/huge-header.dat";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(head.Bytes().data()), static_cast<std::streamsize>(head.Size()));
+            const uint64_t rest = uint64_t{kHuge} * (c.utf16 ? 2 : 1) - written.size();
+            out.seekp(static_cast<std::streamoff>(rest), std::ios::cur);
+            out.write(text.data() + at + sizeof kPlaceholder - 1,
+                      static_cast<std::streamsize>(text.size() - at - (sizeof kPlaceholder - 1)));
+            ASSERT_TRUE(out.good());
+        }
+        ASSERT_GT(fs::file_size(path), uint64_t{kHuge});
+
+        EXPECT_EXIT(
+            {
+                CapAddressSpace(rlim_t{64} << 20);
+                int code = 3;
+                try {
+                    CArchive ar(path);
+                    CImportExport reader;
+                    if (!reader.SerializeHeader(ar, false, true)) std::_Exit(4);
+                    if (ar.ReadCString() != "[AFTER]") std::_Exit(5);
+                    const CString kept = c.kept ? c.kept(reader) : CString();
+                    code = !c.kept || kept == std::string(CImportExport::kLongestHeaderText, 'x') ? 0 : 6;
+                    if (reader.m_strUwi != h.uwi) code = 7;
+                } catch (...) {
+                    code = 2;  // out of memory, among others
+                }
+                std::_Exit(code);
+            },
+            ::testing::ExitedWithCode(0), "");
+        fs::remove(path);
     }
 }
 

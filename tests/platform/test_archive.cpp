@@ -1,6 +1,7 @@
 #include "platform/archive.h"
 
 #include "export_writer.h"
+#include "memory_cap.h"
 #include "sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -456,11 +457,7 @@ TEST_F(ArchiveFile, ACountBeyondTheFileIsRefused) {
 // exits 0 exactly when the read raised CArchiveException: an attempt to allocate what a
 // count claims fails under the cap with something else.
 [[noreturn]] void ReadUnderMemoryCap(const std::function<void()>& read) {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
-    rlimit limit{cap, cap};
-    setrlimit(RLIMIT_AS, &limit);
+    CapAddressSpace(rlim_t{256} << 20);
     try {
         read();
     } catch (const CArchiveException&) {

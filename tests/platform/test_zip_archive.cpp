@@ -1,9 +1,11 @@
 #include "platform/zip_archive.h"
+#include "platform/temp_dir.h"
 #include "support/zip_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,8 +63,8 @@ protected:
     // After a failure the output folder holds nothing at all, not even a partial copy.
     void ExpectNothingLeft() { EXPECT_THAT(Listing(m_out.Path()), IsEmpty()); }
 
-    zip::ScopedTempDir m_work;
-    zip::ScopedTempDir m_out;
+    tempdir::ScopedTempDir m_work;
+    tempdir::ScopedTempDir m_out;
 };
 
 // ---- Encrypted archives written by libarchive ----
@@ -242,7 +244,7 @@ TEST_F(ZipArchiveTest, UnwritableDirectoryAndBadMemberNames) {
 // ---- Expansion limits ----
 
 TEST(ExpandLimitsTest, AllowedSizeFollowsRatioFloorAndMaximum) {
-    const zip::ExpandLimits limits{/*maxBytes*/ 10000, /*maxRatio*/ 20, /*ratioFloor*/ 1000, /*keepFree*/ 0};
+    const zip::ExpandLimits limits{/*maxBytes*/ 10000, /*maxRatio*/ 20, /*ratioFloor*/ 1000, /*minMargin*/ 0};
     struct Case {
         uint64_t archive, allowed;
     } cases[] = {
@@ -296,66 +298,62 @@ TEST_P(ExpandLimitTest, BombsStopBeforeTheirBytesAreWritten) {
     }
 }
 
-// A member that would leave less free space than the kept reserve stops with NoSpace before its
+// A member that would leave less free space than its margin stops with NoSpace before its
 // first byte is written, and leaves nothing.
 TEST_P(ExpandLimitTest, TooLittleFreeSpaceStopsTheExpansion) {
     const std::string path = Save("a.exp", WriteZip({{kMember, StreamBytes()}}, GetParam(), kPassword));
     zip::ExpandLimits limits;
-    limits.keepFree = UINT64_MAX / 2;  // more than any file system has free
+    limits.minMargin = UINT64_MAX / 2;  // more than any file system has free
     EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, m_out.Path(), limits), ExpandStatus::NoSpace);
     ExpectNothingLeft();
+}
+
+// The room asked for follows the member's stated size: with the file system's free space just
+// above what a small member needs, the small one expands and a large one stops untouched.
+TEST_P(ExpandLimitTest, TheRoomAskedForIsTheStatedSizeAndAMargin) {
+    const std::string small = Save("small.exp", WriteZip({{kMember, std::string(2048, 's')}}, GetParam(), kPassword));
+    const std::string large =
+        Save("large.exp", WriteZip({{kMember, std::string(48u << 20, '\0')}}, GetParam(), kPassword));
+    struct statvfs vfs {};
+    ASSERT_EQ(statvfs(m_out.Path().c_str(), &vfs), 0);
+    const uint64_t free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    ASSERT_GT(free, uint64_t{64} << 20) << "too little free space to run this test";
+    // What else runs here may take or give back a few megabytes meanwhile.
+    zip::ExpandLimits limits;
+    limits.minMargin = free - (uint64_t{24} << 20);
+    EXPECT_EQ(zip::ExpandMember(large, kMember, kPassword, m_out.Path(), limits), ExpandStatus::NoSpace);
+    ExpectNothingLeft();
+    EXPECT_EQ(zip::ExpandMember(small, kMember, kPassword, m_out.Path(), limits), ExpandStatus::Ok);
+    EXPECT_EQ(fs::file_size(Expanded()), 2048u);
+}
+
+// The default margin: a small member needs little room beside it, even where a few tens of MB are free; a
+// large one asks for its size and a sixteenth more.
+TEST(ExpandLimitsTest, TheDefaultMarginIsSmallForSmallMembers) {
+    const zip::ExpandLimits limits;
+    constexpr uint64_t kMiB = uint64_t{1} << 20;
+    struct Case {
+        uint64_t free, stated;
+        bool room;
+    } cases[] = {
+        {50 * kMiB, 2048, true},         // far below 64 MB free, a 2 KB member still fits
+        {kMiB + 2048, 2048, true},       // exactly the member and the least margin
+        {kMiB + 2047, 2048, false},
+        {kMiB, 0, true},                 // a member of unknown size asks for the margin only
+        {1024 * kMiB, 960 * kMiB, true}, // 960 MB and a sixteenth of it (60 MB)
+        {1019 * kMiB, 960 * kMiB, false},
+        {0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free) + " free, " + std::to_string(c.stated) + " stated");
+        EXPECT_EQ(zip::ExpandLimits::HasRoom(c.free, c.stated, limits.MarginFor(c.stated)), c.room);
+    }
+    EXPECT_EQ(zip::ExpandLimits::HasRoom(UINT64_MAX, UINT64_MAX, 1), false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ciphers, ExpandLimitTest,
                          ::testing::Values(Encryption::None, Encryption::Aes256, Encryption::ZipCrypto),
                          [](const auto& info) { return std::string(ToString(info.param)); });
-
-// ---- Private temporary directories ----
-
-TEST(PrivateTempDirTest, MadeUnderTmpdirAndRemovedWithoutFollowingLinks) {
-    zip::ScopedTempDir outer;
-    ASSERT_FALSE(outer.Path().empty());
-    const char* old = std::getenv("TMPDIR");
-    const std::string saved = old ? old : "";
-    setenv("TMPDIR", (outer.Path() + "/").c_str(), 1);
-    std::string dir = zip::MakePrivateTempDir();
-    std::string second = zip::MakePrivateTempDir();
-    if (old)
-        setenv("TMPDIR", saved.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
-
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(fs::path(dir).parent_path(), fs::path(outer.Path()));
-    EXPECT_NE(dir, second);
-    struct stat st{};
-    ASSERT_EQ(stat(dir.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    const std::string keep = outer.Path() + "/keep.txt";
-    WriteFileBytes(keep, std::string("outside"));
-    fs::create_directories(dir + "/a/b");
-    WriteFileBytes(dir + "/a/b/file", std::string("inside"));
-    fs::create_symlink(outer.Path(), dir + "/a/link-to-outside");
-
-    EXPECT_TRUE(zip::RemoveTree(dir));
-    EXPECT_FALSE(fs::exists(dir));
-    EXPECT_EQ(ReadFileBytes(keep), "outside");
-    EXPECT_TRUE(zip::RemoveTree(second));
-    EXPECT_FALSE(zip::RemoveTree(""));
-}
-
-TEST(PrivateTempDirTest, ScopedDirGoesAwayWithItsContents) {
-    std::string path;
-    {
-        zip::ScopedTempDir d;
-        path = d.Path();
-        ASSERT_FALSE(path.empty());
-        WriteFileBytes(path + "/quillmar.dat", std::string("x"));
-    }
-    EXPECT_FALSE(fs::exists(path));
-}
 
 // ---- Archives made by 7-Zip ----
 

@@ -7,7 +7,7 @@
 //   ASSERT_TRUE(Merge<CLinksSet>("2016.0.2.0", "INSERT", 1, Link(...))) << m_error;
 //   EXPECT_EQ(ReadText(m_home + "/Linked_Files/photo.jpg"), "jpeg bytes");
 #include "platform/settings.h"
-#include "platform/zip_archive.h"
+#include "platform/temp_dir.h"
 #include "table_fixture.h"
 
 #include <filesystem>
@@ -48,6 +48,6 @@ protected:
         return out;
     }
 
-    zip::ScopedTempDir m_work;
+    tempdir::ScopedTempDir m_work;
     std::string m_home;
 };

@@ -220,7 +220,7 @@ TEST_P(SymbolTest, ReferencesAreAddedOnlyWhenNew) {
 }
 
 TEST(SymbolFiles, LoadSymbolFilesReadsTheStoredPicturesOfBothFolders) {
-    zip::ScopedTempDir work;
+    tempdir::ScopedTempDir work;
     const std::string dir = work.Path() + "/SYMBOL", mdir = work.Path() + "/SYMBOLM";
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(mdir);

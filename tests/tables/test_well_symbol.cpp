@@ -106,7 +106,7 @@ TEST_P(WellSymbolTest, UwiOrFileNameOutsideTheWellsFolderWritesNothing) {
 }
 
 TEST(WellSymbolFiles, LoadAndRemoveThePerWellPictures) {
-    zip::ScopedTempDir work;
+    tempdir::ScopedTempDir work;
     const std::string dir = work.Path() + "/SYMBOL", mdir = work.Path() + "/SYMBOLM";
     std::filesystem::create_directories(dir + "/W1/A.WMF.d");
     std::filesystem::create_directories(mdir + "/W1");

@@ -76,8 +76,8 @@ bool CopyExportFile(const CString& source, const CString& destination);
 // Removes a file; false with the system's reason in *error.
 bool RemoveExportFile(const CString& path, CString* error);
 
-// One entry of a listing: the name as stored, and the lower-case name the log and the
-// history folders use.
+// One entry of a listing: the name as stored, which its copies in the history folders keep,
+// and the lower-case name the log shows.
 struct ExportEntry {
     CString name;
     CString lowerName;

@@ -55,10 +55,11 @@ using CopyFn = std::function<bool(const CString&, const CString&)>;
 using RemoveFn = std::function<bool(const CString&, CString*)>;
 
 // Copies the file at path into the subfolder of the export directory and removes it; a
-// failure of either is logged. True when the file has moved.
+// failure of either is logged. True when the file has moved. The copy keeps the name as it
+// stands: "WELL.EXP" and "well.exp" are two files here, and neither may replace the other's copy.
 bool MoveFile(const CString& path, const CString& exportDir, const CString& subfolder, const ExportEntry& file,
               const CopyFn& copy, const RemoveFn& remove, const ImportPassHooks& hooks) {
-    if (!copy(path, exportDir + subfolder + "/" + file.lowerName)) {
+    if (!copy(path, exportDir + subfolder + "/" + file.name)) {
         hooks.log("FAILED", file.lowerName, "",
                   subfolder == "oldfiles" ? kCopyToOldFilesFailedText : kCopyToBadFilesFailedText);
         return false;

@@ -1,11 +1,13 @@
-// Runs one real import pass over an export folder, as the station's timer does, for tests that
-// stop it from outside (SIGKILL at any moment):
+// Runs one real import pass over an export folder as the station's timer does, the clean-up of
+// what killed runs left in the temporary folder first, for tests that stop it from outside
+// (SIGKILL at any moment):
 //   ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD
 // The log lines go to standard output. Exit status 0 when the pass ran to its end.
 #include "app/core/import_pass.h"
 #include "app/core/reader_importer.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
+#include "platform/temp_dir.h"
 
 #include <cstdio>
 #include <exception>
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
         station.m_strExportDir = std::string(argv[2]) + "/";
         station.m_strPassword1 = argv[4];
 
+        tempdir::RemoveLeftTempDirs();
         CImportExport reader;
         int cancel = 0;
         PrepareImporter(reader, station, &cancel, nullptr);
