@@ -1,8 +1,8 @@
 // Throughput of the section merge against raw per-row prepared statements through the same driver
 // and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
-//   build/bench/ferrund_bench [--rows N] [--update-rows N] [--reps R] [--only SQLite|PostgreSQL]
+//   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
 //   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
-// (--update-rows 0 leaves update mode out).
+// (--update-rows 0 leaves update mode out, --one-key-rows 0 the section whose records share one key).
 // Every method works on the same rows inside one transaction; after each run the table is read
 // back and its row count and digest compared with the expected ones. The order of the methods
 // rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -303,7 +304,8 @@ struct Result {
 
 class Bench {
 public:
-    Bench(int rows, int updateRows, int reps) : m_insertRows(rows), m_updateRows(updateRows), m_reps(reps) {}
+    Bench(int rows, int updateRows, int oneKeyRows, int reps)
+        : m_insertRows(rows), m_updateRows(updateRows), m_oneKeyRows(oneKeyRows), m_reps(reps) {}
 
     void Run(TestBackend backend) {
         TestDatabase tdb(backend);
@@ -315,13 +317,15 @@ public:
         m_rows = m_updateRows;
         if (m_rows > 0)
             for (const char* table : {"TQ_WELL", "TQ_BIT_RECORD"}) Update(tdb, name, Table(table));
+        if (m_oneKeyRows > 0) OneKey(tdb, name);
     }
 
     void Print() const {
         std::printf("\n%-10s %-6s %-22s %-6s %6s %12s %9s %9s\n", "backend", "mode", "table", "method", "rows", "rows/s",
                     "vs raw", "vs bulk");
+        // (one-key rows compare with the insert form of the same section in the "vs raw" column)
         for (const Result& r : m_results) {
-            double raw = Find(r, "raw"), bulk = Find(r, "bulk");
+            double raw = Find(r, r.mode == "onekey" ? "insert" : "raw"), bulk = Find(r, "bulk");
             std::printf("%-10s %-6s %-22s %-6s %6d %12.0f %9.2f", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
                         r.method.c_str(), r.rows, r.Median(), raw > 0 ? r.Median() / raw : 0);
             if (bulk > 0)
@@ -385,6 +389,51 @@ private:
         }
     }
 
+    // Records that all share one key (the mud types of a well, all at one top depth): the same
+    // section inserted into an empty table, merged in update mode into an empty table, and merged
+    // in update mode over its own rows, where every record edits the next of the key's rows.
+    void OneKey(TestDatabase& tdb, const std::string& backend) {
+        CDatabase& db = tdb.Db();
+        const Table t("TQ_MUD_TYPE");
+        const int rows = m_oneKeyRows;
+        auto section = [&](const std::string& mode) {
+            ExportWriter w;
+            w.BeginTable(t.name, "DELETE", mode, static_cast<uint16_t>(rows));
+            for (int r = 0; r < rows; ++r) {
+                w.Str("W1");
+                w.Str("100");
+                w.Str(std::to_string(r));
+                w.Str("m" + std::to_string(r % 100));
+            }
+            return w.Bytes();
+        };
+        const auto insert = section("INSERT"), update = section("UPDATE");
+        auto clear = [&] { db.ExecuteSQL("DELETE FROM " + t.name); };
+        clear();
+        Merge(db, t, insert);
+        const Digest expected = ReadBack(db, t);
+        const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> methods = {
+            {"insert", clear, [&] { Merge(db, t, insert); }},
+            {"update", clear, [&] { Merge(db, t, update); }},
+            {"over", [&] { clear(); Merge(db, t, insert); }, [&] { Merge(db, t, update); }}};
+        size_t first = m_results.size();
+        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), rows, {}});
+        for (int rep = 0; rep < m_reps; ++rep) {
+            for (size_t i = 0; i < methods.size(); ++i) {
+                size_t k = (i + static_cast<size_t>(rep)) % methods.size();
+                std::get<1>(methods[k])();
+                double s = Seconds(std::get<2>(methods[k]));
+                Digest got = ReadBack(db, t);
+                if (!(got == expected))
+                    throw std::runtime_error(backend + " one key " + std::get<0>(methods[k]) +
+                                             ": the table does not hold the expected rows (" + std::to_string(got.rows) +
+                                             " of " + std::to_string(expected.rows) + ")");
+                m_results[first + k].rates.push_back(rows / s);
+                std::fprintf(stderr, "%s one key %s: %.3f s\n", backend.c_str(), std::get<0>(methods[k]).c_str(), s);
+            }
+        }
+    }
+
     double Find(const Result& like, const std::string& method) const {
         for (const Result& r : m_results)
             if (r.backend == like.backend && r.mode == like.mode && r.table == like.table && r.method == method)
@@ -392,7 +441,7 @@ private:
         return 0;
     }
 
-    int m_insertRows, m_updateRows;
+    int m_insertRows, m_updateRows, m_oneKeyRows;
     int m_rows = 0;  // of the scenario being measured
     int m_reps;
     std::vector<Result> m_results;
@@ -417,7 +466,7 @@ int ProfileUpdates(const std::string& backendName, const std::string& table, int
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rows = 65535, updateRows = 65535, reps = 3;
+    int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
     if (argc == 6 && std::string(argv[1]) == "--profile-update")
         return ProfileUpdates(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
@@ -427,6 +476,8 @@ int main(int argc, char** argv) {
             rows = std::clamp(std::atoi(argv[i + 1]), 1, 65535);
         else if (a == "--update-rows")
             updateRows = std::clamp(std::atoi(argv[i + 1]), 0, 65535);
+        else if (a == "--one-key-rows")
+            oneKeyRows = std::clamp(std::atoi(argv[i + 1]), 0, 65535);
         else if (a == "--reps")
             reps = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--only")
@@ -445,7 +496,7 @@ int main(int argc, char** argv) {
         }
         files = SectionFiles(rows);
         for (TestBackend b : backends) PeakMemory(b, files);
-        Bench bench(rows, updateRows, reps);
+        Bench bench(rows, updateRows, oneKeyRows, reps);
         for (TestBackend b : backends) bench.Run(b);
         bench.Print();
     } catch (const std::exception& e) {
