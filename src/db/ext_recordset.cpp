@@ -441,10 +441,9 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
             }
             AddNew();
             Serialize(ar);
-            if (ShouldInsert()) {
-                Update();
-                if (update) written.Add(LastWritten());
-            }
+            // An added row's locator reaches `written` when the held-back row is sent, which is
+            // before any lookup runs.
+            if (ShouldInsert()) Update();
             OnRecordImported(ar);
             // A record that reads nothing from the stream is the same record every time: the rest
             // of the count would only repeat it, one database round trip each.

@@ -898,6 +898,7 @@ CStatement& CRowBatch::StatementFor(size_t rows) {
 void CRowBatch::Run(size_t rows, const SqlValue* first) {
     CStatement& st = StatementFor(rows);
     st.Execute(first, rows * m_kinds.size());
+    if (m_afterRun) m_afterRun(rows);
     if (!m_onResult) return;
     size_t answered = 0;
     for (; st.Fetch(); ++answered) m_onResult(st);
@@ -1168,7 +1169,6 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
         if (source != m_selectSource) {
             // The statements that write rows name the table: another source needs its own.
             m_update.reset();
-            m_locatedInsert.reset();
             m_at.reset();
             if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
         }
@@ -1419,7 +1419,6 @@ void CRecordset::StoreEdit(SqlValue* row) {
 
 void CRecordset::Close() {
     m_update.reset();
-    m_locatedInsert.reset();
     m_at.reset();
     CloseQuery();
     // Held-back edits go last: nothing read after them depends on them but what comes next.
@@ -1474,27 +1473,36 @@ bool CRecordset::Update() {
             for (size_t i = 0; i < m_ids.size(); ++i) text += (i ? ", " : "") + m_ids[i];
             return text + ") VALUES ";
         };
-        if (m_bLocateAdded && m_hasLocator) {
-            // The caller needs the new row's locator: the row goes at once, on its own.
-            if (!m_locatedInsert.statement) {
-                std::string marks;
-                for (size_t i = 0; i < m_columns.size(); ++i) marks += i ? ", ?" : "?";
-                Prepared(m_locatedInsert, head() + "(" + marks + ")" +
-                                              (backend == Backend::PostgreSQL ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
-            }
-            CStatement& st = *m_locatedInsert.statement;
-            m_stored.resize(m_columns.size());
-            StoreFields(m_stored.data());
-            st.Execute(m_stored);
-            m_written = WrittenLocator(*m_pDatabase, st);
-            m_nEditMode = noMode;
-            return true;
-        }
+        const bool located = m_bLocateAdded && m_hasLocator;
+        if (m_insert && m_insertLocated != located) std::exchange(m_insert, nullptr)->Send();
         if (!m_insert) {
             std::vector<SqlValue::Kind> kinds;
             for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
-            m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds),
-                                                   m_bBatchInserts ? CRowBatch::kRows : 1);
+            size_t rows = m_bBatchInserts ? CRowBatch::kRows : 1;
+            if (located && backend == Backend::PostgreSQL) {
+                // Each row the statement adds answers with its locator.
+                m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds), rows,
+                                                       " RETURNING CAST(ctid AS VARCHAR)", [this](CStatement& st) {
+                                                           if (m_moved) m_moved(st.GetText(1));
+                                                       });
+            } else if (located) {
+                // A statement's rows take the rowids after the highest one, in order, unless the
+                // highest is at the end of the range, where SQLite picks them at random.
+                auto highest = m_pDatabase->QueryColumn("SELECT max(rowid) FROM " + m_table);
+                if (!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62))
+                    rows = 1;
+                m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds), rows);
+                m_insert->SetAfterRun([this](size_t added) {
+                    auto last = m_pDatabase->QueryColumn("SELECT last_insert_rowid()");
+                    if (last.empty() || !last[0] || !m_moved) return;
+                    const long long end = std::strtoll(last[0]->c_str(), nullptr, 10);
+                    for (long long id = end - static_cast<long long>(added) + 1; id <= end; ++id)
+                        m_moved(SqlValue::MakeText(std::to_string(id)));
+                });
+            } else {
+                m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds), rows);
+            }
+            m_insertLocated = located;
         }
         StoreFields(m_insert->NextRow());
         m_insert->RowStored();

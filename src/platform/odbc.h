@@ -351,6 +351,8 @@ public:
     void Discard() override;
     // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
     void SetFirstRow(std::string text) { m_firstRow = std::move(text); }
+    // Called after each statement that went through, with its number of rows.
+    void SetAfterRun(std::function<void(size_t)> afterRun) { m_afterRun = std::move(afterRun); }
 
 private:
     CStatement& StatementFor(size_t rows);
@@ -360,6 +362,7 @@ private:
     std::string m_head, m_tail, m_firstRow;
     std::vector<SqlValue::Kind> m_kinds;
     ResultRow m_onResult;
+    std::function<void(size_t)> m_afterRun;
     size_t m_capacity = 1;
     size_t m_rows = 0;
     std::vector<SqlValue> m_values;  // m_capacity rows, reused
@@ -413,11 +416,12 @@ public:
     int m_nFields = 0;
     // Rows come ordered by their values (binaries aside), the same way on every backend.
     bool m_bStableOrder = false;
-    // Update also finds the row locator of a row it adds (LastWritten).
+    // Rows added are located too: their locators go to the `moved` of SetBatchedEdits when sent.
     bool m_bLocateAdded = false;
 
     // Edits of located rows are held back and sent in multi-row statements, as inserts are; an
-    // edited row moves on PostgreSQL, and `moved` hears its new locator when the edit is sent.
+    // edited row moves on PostgreSQL, and `moved` hears its new locator when the edit is sent, as
+    // it hears the locator of each row added while m_bLocateAdded is set.
     void SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved = {});
     // Rows whose locator the test accepts are passed over without reading their values.
     void SkipRows(std::function<bool(const SqlValue&)> test) { m_skip = std::move(test); }
@@ -494,6 +498,7 @@ protected:
     std::vector<SqlValue*> m_jsonTargets;
     std::vector<SqlValue> m_stored;   // values of a row written at once, buffers reused
     std::unique_ptr<CRowBatch> m_insert;
+    bool m_insertLocated = false;  // m_insert reports the locators of the rows it adds
     std::unique_ptr<CRowBatch> m_edits;
     bool m_bBatchEdits = false;
     // Texts and numbers of an edit travel in JSON arrays of at most this many values.
@@ -503,7 +508,6 @@ protected:
     std::vector<int> m_editArrays;     // the parameters that hold JSON arrays
     std::function<void(const SqlValue&)> m_moved;
     std::function<bool(const SqlValue&)> m_skip;
-    PreparedStatement m_locatedInsert;  // inserts whose row locator is wanted
     PreparedStatement m_update;         // edits of the current row
     PreparedStatement m_at;             // the row of one locator (OpenAt)
     bool m_bBatchInserts = false;
