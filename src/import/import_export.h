@@ -40,6 +40,11 @@ public:
     static constexpr const char* kTextFormatUnknown = "File format not recognized.";
     static constexpr const char* kTextUnitsDiffer = "Import failed due to imcompatible database units.";
     static constexpr const char* kTextUnknownSection = "Unknown table section: ";
+    // The first lines of the header's refusals.
+    static constexpr const char* kTextNewerVersion =
+        "Export file is of a newer version, or a restricted BETA file. Importing this file will CORRUPT the database.";
+    static constexpr const char* kTextBetaVersion6 =
+        "Export file was made during development (BETA) of version 6, cannot import";
 
     CImportExport();
     virtual ~CImportExport();
@@ -78,7 +83,7 @@ public:
     // the well-symbol step run in one transaction, each section in a savepoint of its own.
     bool ReadTables(CArchive& ar, bool quiet, CString* error);
     // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written (a write
-    // error is also shown unless quiet).
+    // error is also shown, without waiting for its button in a quiet import).
     bool ReadViews(CArchive& ar, bool quiet);
     // The table set of a section name, given the connection and the database kind (and the
     // extra values of the symbol and percent-fill sets); null for a name without a class.
@@ -125,6 +130,9 @@ public:
     bool m_bAskEntireWell = true;
     CString m_strWellRowUWI;
     CString m_strWellRowName;
+    // Why SerializeHeader refused the last header (its box's first line); empty when it did not
+    // or when the signature was missing.
+    CString m_strHeaderRefusal;
     // Why the last ImportFile failed when the surroundings are to blame (the temporary or home
     // folder); None otherwise. Database faults are told by the driver's error.
     EnvironmentFault m_environmentFault = EnvironmentFault::None;
@@ -140,7 +148,7 @@ private:
     void RunFixUps(const CString& name, CExtRecordset& set);
     void AddWellCompanionRows(const CString& uwi);
     void StoreLegacyPercentFills();
-    bool WriteView(const CString& name, const CByteArray& content, bool quiet);
+    bool WriteView(const CString& name, const CByteArray& content);
     void RemoveTempDirectory();
 
     CString m_strTempDir;   // the private directory of the current expansion
