@@ -623,10 +623,7 @@ TEST_P(ImportPassOnDatabase, ANewerVersionFileSaysWhyInItsLine) {
     h.version = "2017.0.0.0";
     ExportWriter w;
     w.Header(h).Str("[END]");
-    const auto stream = w.Bytes();
-    ziptest::WriteFileBytes(m_exportDir + "newer.exp",
-                            ziptest::WriteZip({{"quillmar.dat", std::string(stream.begin(), stream.end())}},
-                                              ziptest::Encryption::Aes256, m_well.password));
+    ziptest::WriteFileBytes(m_exportDir + "newer.exp", ExportArchive(w.Bytes(), m_well.password));
     CUnmovedFiles unmoved;
     ASSERT_TRUE(Pass(unmoved));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"UNKNOWN", "newer.exp", "",

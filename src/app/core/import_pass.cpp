@@ -46,13 +46,16 @@ CUnmovedFiles& StationUnmovedFiles() {
     return files;
 }
 
-CString WithBoxTexts(const CString& message, const std::vector<UnattendedNote>& notes) {
+CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedNote>& notes) {
+    auto firstLine = [](const CString& text) { return text.substr(0, text.find('\n')); };
+    const CString detail = firstLine(outcome.detail);
     std::vector<CString> lines;
-    if (!message.empty()) lines.push_back(message.substr(0, message.find('\n')));
+    if (!outcome.message.empty()) lines.push_back(firstLine(outcome.message));
     for (const UnattendedNote& note : notes) {
         if (note.kept) continue;
-        const CString line = note.text.substr(0, note.text.find('\n'));
-        if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+        const CString line = firstLine(note.text);
+        if (!line.empty() && line != detail && std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(line);
     }
     CString joined;
     for (const CString& line : lines) joined += (joined.empty() ? "" : "; ") + line;
@@ -171,7 +174,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
             const std::vector<UnattendedNote> notes = unattended.TakeNotes();
             for (const UnattendedNote& note : notes)
                 if (note.kept) hooks.log(kKeptStatus, file.lowerName, note.text, kNotAskedText);
-            o.message = WithBoxTexts(o.message, notes);
+            o.message = WithBoxTexts(o, notes);
             hooks.log(o.status, file.lowerName, o.detail, o.message);
             // Closed, so that the next file (or pass) opens it again first.
             if (fault == EnvironmentFault::ConnectionLost && station.m_pDatabase) station.m_pDatabase->Close();

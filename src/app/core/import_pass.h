@@ -83,9 +83,9 @@ ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message);
 // Status word of a line that says what a question nobody was asked kept as it was.
 inline constexpr char kKeptStatus[] = "KEPT";
 inline constexpr char kNotAskedText[] = "Not asked; nothing replaced.";
-// The outcome's message with the first line of every box the file's import showed, each once;
-// the log, not the box, is what the night leaves.
-CString WithBoxTexts(const CString& message, const std::vector<UnattendedNote>& notes);
+// The outcome's message with the first line of every box the file's import showed, each once
+// and none that the line already says; the log, not the box, is what the night leaves.
+CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedNote>& notes);
 
 struct ImportPassHooks {
     // status, file, detail, message
