@@ -64,14 +64,23 @@ void CWxMessageBox::ShowModeless(const std::string& text, const std::string& cap
     auto* dlg = new CModelessBox(owner, ToWx(text), ToWx(caption), BoxStyle(type & 0xF0));
     dlg->Build();
     OpenBoxes()[key] = dlg;
-    dlg->Bind(wxEVT_BUTTON, [dlg](wxCommandEvent&) { dlg->Destroy(); });
-    dlg->Bind(wxEVT_CLOSE_WINDOW, [dlg](wxCloseEvent&) { dlg->Destroy(); });
-    dlg->Bind(wxEVT_CHAR_HOOK, [dlg](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_RETURN) dlg->Destroy();
+    // Forgotten at once: the window itself goes only at the next idle time.
+    auto forget = [dlg, key] {
+        if (auto it = OpenBoxes().find(key); it != OpenBoxes().end() && it->second == dlg) OpenBoxes().erase(it);
+    };
+    auto close = [dlg, forget] {
+        forget();
+        dlg->Destroy();
+    };
+    dlg->Bind(wxEVT_BUTTON, [close](wxCommandEvent&) { close(); });
+    dlg->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
+    dlg->Bind(wxEVT_CHAR_HOOK, [close](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_RETURN) close();
         else event.Skip();
     });
-    dlg->Bind(wxEVT_DESTROY, [dlg, key](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == dlg) OpenBoxes().erase(key);
+    // Gone with the main window.
+    dlg->Bind(wxEVT_DESTROY, [dlg, forget](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dlg) forget();
         event.Skip();
     });
     dlg->Show();

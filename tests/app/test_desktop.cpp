@@ -237,8 +237,10 @@ TEST_F(DesktopProgram, ATimerDrivenPassWaitsOnNoBoxAndLogsEveryCase) {
     EXPECT_EQ(WellsInDatabase(), std::vector<std::string>{"DESK-1"});
 
     // The boxes that always show are open still, after the pass; the question never showed.
+    // (A search fails when a window, such as the closing progress window, goes meanwhile.)
     for (const char* caption : {"^Version Error: 2016.0.2.0  restricted$", "^BETA EXP FILE WARNING$"})
-        EXPECT_NE(m_session.WaitForWindow(caption, 5000), 0u) << caption << "\n" << log << m_session.Output();
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return m_session.WaitForWindow(caption, 1000) != 0; }, 10000))
+            << caption << "\n" << log << m_session.Output();
     EXPECT_EQ(m_session.WaitForWindow("^Symbol File Import Options$", 1000), 0u);
 
     // They go with the main window: Exit ends the program.
