@@ -52,10 +52,11 @@ public:
     CImportExport& operator=(const CImportExport&) = delete;
 
     // Imports m_strExpFile with m_strPassword. Header only: stop after the header (1 accepted,
-    // -4 refused). Quiet: no message boxes of the reader's own, except the version boxes of the
-    // header, which always show. The error text (when given) receives the failure's text. A
-    // cancel (CUserException), archive and file errors travel to the caller; the expanded member
-    // is gone on every way out. The file's database changes commit together: any failure,
+    // -4 refused). Quiet: no message boxes of the reader's own, except those that always show
+    // (the header's version boxes, a view's write error, the tables' database errors), and none
+    // of them waits on a person (see CUnattendedBoxes). The error text (when given) receives the
+    // failure's text, for a refused header its box's first line. A cancel (CUserException),
+    // archive and file errors travel to the caller; the expanded member is gone on every way out. The file's database changes commit together: any failure,
     // exception or cancel leaves the database as it was before the file (survey views and
     // symbol pictures are files, written as they are read, and stay).
     int ImportFile(bool headerOnly, bool quiet, CString* error);

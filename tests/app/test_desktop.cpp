@@ -53,7 +53,9 @@ protected:
                             const std::string& detail) {
         return FormatLogLine(std::tm{}, status, file, message, detail).substr(19);
     }
-    static std::string OkLine(const std::string& file) { return Line("ok", file, "", "Sample Log [Tarnwick Sample 1]"); }
+    static std::string OkLine(const std::string& file) {
+        return Line("ok", file, "", "Sample Log [Tarnwick Sample 1]");
+    }
 
     // Starts the program and logs on as a user would: the password typed, Return for Connect.
     void Connect() {
@@ -209,7 +211,8 @@ TEST_F(DesktopProgram, ATimerDrivenPassWaitsOnNoBoxAndLogsEveryCase) {
     const std::string stagedText = "Failed to write file " + home + "/SYMBOL/W1/CRINOID.WMF. Not found in EXP file";
     const std::vector<std::string> expected = {
         Line("UNKNOWN", "newer.exp", newerReason, ""),
-        Line("ok", "beta.exp", "Warning: The following file was created during BETA development.", "Main Log [Test Well]"),
+        Line("ok", "beta.exp", "Warning: The following file was created during BETA development.",
+             "Main Log [Test Well]"),
         Line("KEPT", "symbol.exp", "Not asked; nothing replaced.", kept),
         Line("ok", "symbol.exp", "", "Main Log [Test Well]"),
         Line("ok", "staged.exp", stagedText, "Main Log [Test Well]"),

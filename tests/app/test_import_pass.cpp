@@ -426,7 +426,8 @@ TEST_F(ImportPassTest, NoBoxWaitsAndEveryBoxIsInTheLog) {
                                     "Not asked; nothing replaced."},
                             LogLine{"ok", "asks.exp", "Main Log [Test Well]",
                                     "Failed to open /home/Linked_Files/x; Refused the file name \"../y\""},
-                            LogLine{"UNKNOWN", "refused.exp", "", refusal}, LogLine{"ok", "quiet.exp", "Main Log [Test Well]", ""},
+                            LogLine{"UNKNOWN", "refused.exp", "", refusal},
+                            LogLine{"ok", "quiet.exp", "Main Log [Test Well]", ""},
                             LogLine{"WAIT", "busy.exp", "", "File access error. Try again later."}));
     EXPECT_EQ(boxes.PendingAnswers(), 2u);  // nobody was asked
     ASSERT_EQ(boxes.Count(), 4u);
