@@ -287,6 +287,34 @@ TEST_P(LongSectionProgram, AnswersDuringTheSectionAndEndsAfterThePass) {
     EXPECT_TRUE(Exists(Export("oldfiles/long.exp")));
 }
 
+// Cancel in the progress window while a long section runs: the pass ends within moments, the
+// file stays for a later pass with no line, and none of its rows is in the database.
+TEST_F(DesktopProgram, CancelDuringALongSectionLeavesNoneOfTheFile) {
+    WellExport e;
+    e.uwi = "LONG";
+    ziptest::WriteFileBytes(Export("long.exp"), WellExportArchive(e, 30000));
+    Connect();
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    const unsigned long progress = m_session.WaitForWindow("^Importing\\.\\.\\.$", 10000);
+    ASSERT_NE(progress, 0u);
+    ::usleep(1000000);  // well inside the section
+    ASSERT_TRUE(m_session.Focus(progress));
+    ASSERT_TRUE(m_session.Keys({"Escape"}));
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return !m_session.Xdo({"search", "--onlyvisible", "--name", "^Importing\\.\\.\\.$"}); }, 3000))
+        << "the pass did not end at the cancel";
+
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+    // Looked at once the program has ended: a pass that went on would have finished the file.
+    EXPECT_THAT(Log(), Not(HasSubstr(" long.exp ")));
+    EXPECT_TRUE(Exists(Export("long.exp")));
+    EXPECT_THAT(WellsInDatabase(), ::testing::IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, LongSectionProgram, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "CloseRequest" : "MenuExit");
