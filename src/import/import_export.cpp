@@ -131,6 +131,10 @@ void CImportExport::SetStatus(const CString& text) {
 }
 
 void CImportExport::PumpAndCheckCancel() {
-    if (m_pProgressDlg) m_pProgressDlg->PumpMessages();
+    if (m_pProgressDlg) {
+        // What runs meanwhile is a person's, not the import's.
+        CAttendedBoxes person;
+        m_pProgressDlg->PumpMessages();
+    }
     if (m_pCancelFlag && *m_pCancelFlag == kImportCancel) throw CUserException();
 }

@@ -89,3 +89,7 @@ void CUnattendedBoxes::Note(bool kept, const std::string& text) {
 }
 
 bool BoxesUnattended() { return g_unattended != nullptr; }
+
+CAttendedBoxes::CAttendedBoxes() : m_suspended(g_unattended) { g_unattended = nullptr; }
+
+CAttendedBoxes::~CAttendedBoxes() { g_unattended = m_suspended; }

@@ -74,3 +74,16 @@ private:
 
 // Whether boxes are unattended now.
 bool BoxesUnattended();
+
+// Attended boxes for as long as it lives, inside an unattended stretch: the window messages a
+// pass lets run are a person's commands (Setup, help...), whose boxes wait and ask as ever.
+class CAttendedBoxes {
+public:
+    CAttendedBoxes();
+    ~CAttendedBoxes();
+    CAttendedBoxes(const CAttendedBoxes&) = delete;
+    CAttendedBoxes& operator=(const CAttendedBoxes&) = delete;
+
+private:
+    CUnattendedBoxes* m_suspended;
+};

@@ -399,6 +399,24 @@ TEST_P(TablesTest, CancelBetweenSections) {
     EXPECT_EQ(Count("TQ_FORMATION"), 1u);
 }
 
+// A quiet import waits on nobody, but what runs while it lets window messages in is a person's
+// command: its question is asked.
+TEST_P(TablesTest, WhatRunsBetweenSectionsAsksAPerson) {
+    ExportWriter w;
+    w.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(w, "W1", "One");
+    w.End();
+    int answer = 0;
+    m_progress.onPump = [&](int) {
+        if (!answer) answer = AskOrKeep("Save the settings?", "Setup", MB_YESNO, "Kept the settings");
+    };
+    m_boxes.Answer(IDYES);
+    EXPECT_EQ(Import(w), CImportExport::kImported) << m_error;
+    EXPECT_EQ(answer, IDYES);
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_FALSE(m_boxes.Last().modeless);
+}
+
 // Cancel pressed while a long section merges is seen inside it, within the yield interval, and
 // the file is undone: the section's rows and those of the sections before it.
 TEST_P(TablesTest, CancelInsideALongSectionUndoesTheFile) {

@@ -69,4 +69,26 @@ TEST(UnattendedBoxes, AnInnerScopeNotesIntoTheOuterOneAndTheEndRestoresWaitingBo
     EXPECT_TRUE(inactive.TakeNotes().empty());
 }
 
+// The commands a pass lets run are a person's: their boxes wait and ask, and leave no note.
+TEST(UnattendedBoxes, APersonsCommandsDuringThePassAreAttended) {
+    ScopedRecordingMessageBox boxes;
+    boxes.Answer(IDYES);
+    CUnattendedBoxes pass;
+    {
+        CAttendedBoxes person;
+        EXPECT_FALSE(BoxesUnattended());
+        EXPECT_EQ(AskOrKeep("Replace it?", "Q", MB_YESNO, "Kept"), IDYES);
+        AfxMessageBox("Failed to launch help.");
+    }
+    EXPECT_TRUE(BoxesUnattended());
+    AfxMessageBox("from the import");
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_FALSE(boxes.Boxes()[0].modeless);
+    EXPECT_FALSE(boxes.Boxes()[1].modeless);
+    EXPECT_TRUE(boxes.Boxes()[2].modeless);
+    const auto notes = pass.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].text, "from the import");
+}
+
 }  // namespace
