@@ -331,13 +331,19 @@ bool CExtRecordset::FindKeyRow(SectionRows& rows) {
     m_bStableOrder = false;
     // Without row locators every lookup reads the key's rows anew.
     if (!HasLocator()) return !IsEOF();
-    if (!key) key = &rows.Start(m_strKeyFilter);
     if (IsEOF()) {
-        key->more = false;
+        // Records of this key are added from now on: note it, so that they look it up no more.
+        (key ? *key : rows.Start(m_strKeyFilter)).more = false;
         return false;
     }
-    key->more = RestLocators([key](const SqlValue& locator) { key->rest.push_back(locator.text); },
-                             SectionRows::kQueued);
+    std::vector<std::string> rest;
+    bool more = RestLocators([&rest](const SqlValue& locator) { rest.push_back(locator.text); }, SectionRows::kQueued);
+    if (key || more || !rest.empty()) {
+        if (!key) key = &rows.Start(m_strKeyFilter);
+        key->rest = std::move(rest);
+        key->next = 0;
+        key->more = more;
+    }
     return true;
 }
 

@@ -21,10 +21,12 @@ SectionRows::Key* SectionRows::Find(const CFilter& key) {
 SectionRows::Key& SectionRows::Start(const CFilter& key) { return m_keys[Identity(key)]; }
 
 bool SectionRows::Next(Key& key, SqlValue& locator) const {
-    while (!key.rest.empty()) {
-        locator = SqlValue::MakeText(std::move(key.rest.front()));
-        key.rest.pop_front();
+    while (key.next < key.rest.size()) {
+        locator = SqlValue::MakeText(std::move(key.rest[key.next++]));
         if (!Has(locator)) return true;
     }
+    key.rest.clear();
+    key.rest.shrink_to_fit();
+    key.next = 0;
     return false;
 }

@@ -5,10 +5,10 @@
 // the ones it found first less those written since: no key needs to read a written row twice.
 #include "platform/odbc.h"
 
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class SectionRows {
 public:
@@ -16,8 +16,9 @@ public:
     static constexpr size_t kQueued = 4096;
 
     struct Key {
-        std::deque<std::string> rest;  // locators after the row first taken, in the stable order
-        bool more = false;             // the key found more rows than it keeps
+        std::vector<std::string> rest;  // locators after the row first taken, in the stable order
+        size_t next = 0;                // the first of them not yet handed out
+        bool more = false;              // the key found more rows than it keeps
     };
 
     void Add(const SqlValue& locator) {
@@ -27,7 +28,8 @@ public:
 
     // The key's rows when it was looked up before, else null.
     Key* Find(const CFilter& key);
-    // Notes a key's first lookup.
+    // Notes a key's first lookup. A key that found exactly one row need not be noted: a later
+    // lookup of it passes over that row alone, and most keys of a file are such keys.
     Key& Start(const CFilter& key);
     // The next row the key found that no record wrote since.
     bool Next(Key& key, SqlValue& locator) const;
