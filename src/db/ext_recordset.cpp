@@ -314,7 +314,7 @@ struct SectionLookups {
 };
 }  // namespace
 
-bool SectionRows::LookedUp(const CFilter& key) {
+std::string SectionRows::KeyId(const CFilter& key) {
     std::string id = key.MatchesNothing() ? "-" : "";
     for (const CFilter::Term& t : key.Terms()) {
         id += t.column + '\x1f' + std::to_string(t.kind) + '\x1f' + t.value + '\x1f';
@@ -324,7 +324,7 @@ bool SectionRows::LookedUp(const CFilter& key) {
                 id += std::to_string(part) + ".";
         id += '\x1e';
     }
-    return m_seen.insert(id).second;
+    return id;
 }
 
 std::vector<SqlValue> SectionRows::NotWritten() const {
@@ -429,7 +429,10 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                 ar.Seek(pos);
                 BuildKeyFilter();
                 // A record without a key finds no row: it is added rather than written over another.
-                if (!m_strKeyFilter.IsEmpty()) {
+                // Nor does a key whose rows the section has all written: records that repeat it
+                // must not each pass over every row written before them.
+                const std::string keyId = m_strKeyFilter.IsEmpty() ? std::string() : SectionRows::KeyId(m_strKeyFilter);
+                if (!m_strKeyFilter.IsEmpty() && !written.IsExhausted(keyId)) {
                     // The set stays open: a key of the same shape as the last one runs the
                     // prepared query again, and the prepared edit and insert stay with it.
                     m_strFilter = m_strKeyFilter;
@@ -438,7 +441,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                     m_bStableOrder = false;
                     // A key may name several of a well's rows: each record edits one that no earlier
                     // record of the section wrote, so none is written twice and none is lost.
-                    bool firstLookup = written.LookedUp(m_strKeyFilter);
+                    bool firstLookup = written.LookedUp(keyId);
                     if (!IsEOF()) {
                         // What the key finds besides this row, for the rows left over at the end.
                         if (firstLookup) RestLocators([&written](const SqlValue& locator) { written.Found(locator); });
@@ -449,6 +452,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
                         if (ar.GetPosition() == recordStart) break;
                         continue;
                     }
+                    written.NoneLeft(keyId);
                 }
             }
             AddNew();

@@ -46,8 +46,14 @@ public:
         if (locator.kind != SqlValue::Null) m_written.insert(locator.text);
     }
     bool Has(const SqlValue& locator) const { return m_written.count(locator.text) > 0; }
+    // What tells a key from any other.
+    static std::string KeyId(const CFilter& key);
     // True the first time a key is looked up.
-    bool LookedUp(const CFilter& key);
+    bool LookedUp(const std::string& keyId) { return m_seen.insert(keyId).second; }
+    // A key that found no row left unwritten finds none later in the section either (the section
+    // adds only rows it counts as written): its later records need no lookup.
+    void NoneLeft(const std::string& keyId) { m_exhausted.insert(keyId); }
+    bool IsExhausted(const std::string& keyId) const { return m_exhausted.count(keyId) > 0; }
     void Found(const SqlValue& locator) { m_found.push_back(locator); }
     // Rows a key found that no record wrote.
     std::vector<SqlValue> NotWritten() const;
@@ -55,6 +61,7 @@ public:
 private:
     std::unordered_set<std::string> m_written;
     std::unordered_set<std::string> m_seen;
+    std::unordered_set<std::string> m_exhausted;
     std::vector<SqlValue> m_found;
 };
 
