@@ -2,7 +2,7 @@
 // database through the ODBC layer, as the archive reader does after expansion. Faults of the
 // file (archive errors, a refused header, database errors of a section) are expected; a crash,
 // a sanitizer report, an exception of another kind, a transaction left open or a file that
-// takes longer than kTimeLimit is a finding.
+// takes longer than its size allows is a finding.
 #include "db/schema.h"
 #include "fuzz_env.h"
 #include "import/import_export.h"
@@ -18,10 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Far above what any file of the fuzzer's sizes needs, even under the sanitizers: a file that
-// takes this long grows with its size faster than it should. Counted in processor time, so a
-// busy machine does not make a finding of a slow clock.
-constexpr std::chrono::seconds kTimeLimit{3};
+// A second and 10 ms a kilobyte: several times what a file of records takes under the
+// sanitizers, far less than work that grows with the square of the records needs at a few
+// thousand of them. Counted in processor time, so a busy machine makes no finding of a slow clock.
+std::chrono::milliseconds TimeLimit(size_t size) { return std::chrono::milliseconds(1000 + size / 100); }
 
 // The pictures and views the runs write are swept away now and then, so they stay few.
 constexpr int kRunsPerSweep = 1000;
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzzenv::Violated("the file left its transaction at depth " + std::to_string(s.db->TransactionDepth() - 1));
     s.db->Rollback();
     const auto took = ThreadTime() - start;
-    if (took > kTimeLimit)
+    if (took > TimeLimit(size))
         fuzzenv::Violated("the file took " +
                           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
                           " ms for " + std::to_string(size) + " bytes");

@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
         }
 
         {
-            // Many records under one key: a start for the counts and sizes where batches turn over.
+            // Many records under one key, over two of the merge's row batches (64 rows each): a start
+            // for the counts and sizes where batches turn over, still quick to run.
             ExportWriter w;
             w.Header(ExportHeader{});
-            WriteSection(w, "TQ_DET_LITHOLOGY", CImportExport::ClassOfSection("TQ_DET_LITHOLOGY"), 1200);
+            WriteSection(w, "TQ_DET_LITHOLOGY", CImportExport::ClassOfSection("TQ_DET_LITHOLOGY"), 150);
             w.End();
             Save(streams / "many-records.stream", w.Bytes());
         }
