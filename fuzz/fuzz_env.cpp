@@ -42,14 +42,20 @@ const std::string& WorkDir() {
     return dir;
 }
 
-std::unique_ptr<CDatabase> OpenSqlite(const std::string& fileName) {
+namespace {
+std::unique_ptr<CDatabase> OpenSqliteAt(const std::string& database) {
     auto db = std::make_unique<CDatabase>();
-    db->OpenEx("DRIVER=SQLite3;Database=" + WorkDir() + "/" + fileName + ";Timeout=5000;SyncPragma=OFF");
+    db->OpenEx("DRIVER=SQLite3;Database=" + database + ";Timeout=5000;SyncPragma=OFF");
     return db;
 }
+}  // namespace
 
-void CopyFile(const std::string& from, const std::string& to) {
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+std::unique_ptr<CDatabase> OpenSqlite(const std::string& fileName) { return OpenSqliteAt(WorkDir() + "/" + fileName); }
+
+std::unique_ptr<CDatabase> OpenSqliteInMemory() {
+    // The private ODBC configuration comes with the working folder.
+    WorkDir();
+    return OpenSqliteAt(":memory:");
 }
 
 void SilenceMessageBoxes() {

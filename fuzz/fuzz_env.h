@@ -17,8 +17,8 @@ const std::string& WorkDir();
 // A fresh SQLite database file in the working folder, opened through the ODBC layer.
 std::unique_ptr<CDatabase> OpenSqlite(const std::string& fileName);
 
-// Copies one database file over another (both closed).
-void CopyFile(const std::string& from, const std::string& to);
+// A fresh SQLite database in memory, opened through the ODBC layer.
+std::unique_ptr<CDatabase> OpenSqliteInMemory();
 
 // Routes every message box to a handler that answers No (or OK) at once.
 void SilenceMessageBoxes();

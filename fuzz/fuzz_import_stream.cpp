@@ -1,13 +1,16 @@
 // One expanded export stream (header, survey views, table sections) imported into a SQLite
 // database through the ODBC layer, as the archive reader does after expansion. Faults of the
 // file (archive errors, a refused header, database errors of a section) are expected; a crash,
-// a sanitizer report, an exception of another kind or a transaction left open is a finding.
+// a sanitizer report, an exception of another kind, a transaction left open or a file that
+// takes longer than its size allows is a finding.
 #include "db/schema.h"
 #include "fuzz_env.h"
 #include "import/import_export.h"
 #include "platform/settings.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -15,8 +18,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The database starts again from its empty copy now and then, so the runs' rows stay few.
-constexpr int kRunsPerDatabase = 200;
+// A second and 10 ms a kilobyte: several times what a file of records takes under the
+// sanitizers, far less than work that grows with the square of the records needs at a few
+// thousand of them. Counted in processor time, so a busy machine makes no finding of a slow clock.
+std::chrono::milliseconds TimeLimit(size_t size) { return std::chrono::milliseconds(1000 + size / 100); }
+
+// The pictures and views the runs write are swept away now and then, so they stay few.
+constexpr int kRunsPerSweep = 1000;
 
 struct Station {
     std::unique_ptr<CDatabase> db;
@@ -29,11 +37,14 @@ Station& TheStation() {
     return s;
 }
 
-void StartAfresh() {
-    Station& s = TheStation();
-    s.db.reset();
-    fuzzenv::CopyFile(fuzzenv::WorkDir() + "/empty.sqlite", fuzzenv::WorkDir() + "/import.sqlite");
-    s.db = fuzzenv::OpenSqlite("import.sqlite");
+std::chrono::nanoseconds ThreadTime() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+void SweepHome() {
+    const Station& s = TheStation();
     std::error_code ec;
     fs::remove_all(s.home, ec);
     fs::create_directories(s.home);
@@ -44,29 +55,31 @@ void StartAfresh() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string& work = fuzzenv::WorkDir();
     fuzzenv::SilenceMessageBoxes();
-    {
-        auto db = fuzzenv::OpenSqlite("empty.sqlite");
-        CreateSchema(*db, false);
-    }
     Station& s = TheStation();
+    // One database for the whole run: every file's changes are rolled back after it, so each
+    // starts from the empty schema without a new connection.
+    s.db = fuzzenv::OpenSqliteInMemory();
+    CreateSchema(*s.db, false);
     s.home = work + "/home";
     fs::create_directories(work + "/tmp");
     setenv("TMPDIR", (work + "/tmp").c_str(), 1);
     AppProfile().SetPath(work + "/settings.ini");
     AppProfile().WriteProfileString("General", "Home Directory", s.home);
-    StartAfresh();
+    SweepHome();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Station& s = TheStation();
-    if (++s.runs % kRunsPerDatabase == 0) StartAfresh();
+    if (++s.runs % kRunsPerSweep == 0) SweepHome();
 
     CImportExport reader;
     reader.m_pDatabase = s.db.get();
     reader.m_strDbKind = "MICROSOFT JET";
     reader.m_strDbUnits = "M";
     CString error;
+    const auto start = ThreadTime();
+    s.db->BeginTrans();
     try {
         CArchive ar(std::vector<unsigned char>(data, data + size));
         if (reader.SerializeHeader(ar, false, true) &&
@@ -78,6 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception& e) {
         fuzzenv::Violated(std::string("unexpected exception: ") + e.what());
     }
-    if (s.db->InTransaction()) fuzzenv::Violated("a transaction is left open after the file");
+    // The file's own transaction is a savepoint inside the run's: it must have ended, and
+    // must not have ended the run's.
+    if (s.db->TransactionDepth() != 1)
+        fuzzenv::Violated("the file left its transaction at depth " + std::to_string(s.db->TransactionDepth() - 1));
+    s.db->Rollback();
+    const auto took = ThreadTime() - start;
+    if (took > TimeLimit(size))
+        fuzzenv::Violated("the file took " +
+                          std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) +
+                          " ms for " + std::to_string(size) + " bytes");
     return 0;
 }

@@ -2,7 +2,7 @@
 //   ferrund-fuzz-seeds DIR
 // DIR/import_stream: for every table section the reader knows, a stream with the section in the
 // insert mode and again in the update mode, one record each; streams with survey views and with
-// an old version's header. DIR/zip_archive: export archives in each encryption. DIR/delete_statement:
+// an old version's header; one with many records. DIR/zip_archive: export archives in each encryption. DIR/delete_statement:
 // delete statements as export files carry them, and some the guard refuses.
 #include "db/table_class.h"
 #include "db/table_registry.h"
@@ -48,16 +48,17 @@ void WriteDistinctRecord(ExportWriter& w, CRecordset& set, bool* hasUwi) {
     WriteRecord(w, set, values);
 }
 
-// Both modes of one section; false when the section has no table class.
-bool WriteSection(ExportWriter& w, const std::string& section, const std::string& className) {
+// Both modes of one section, each with the record that many times; false when the section has
+// no table class.
+bool WriteSection(ExportWriter& w, const std::string& section, const std::string& className, uint16_t records = 1) {
     const CTableRegistry::Entry* entry = CTableRegistry::ByClass(className);
     if (!entry) return false;
     for (const char* mode : {"INSERT", "UPDATE"}) {
         ExportWriter record;
         bool hasUwi = false;
         WriteDistinctRecord(record, *entry->create(nullptr), &hasUwi);
-        w.BeginTable(section, hasUwi ? "DELETE FROM " + section + " WHERE UWI = 'W1'" : "DELETE", mode, 1);
-        w.Raw(record.Bytes());
+        w.BeginTable(section, hasUwi ? "DELETE FROM " + section + " WHERE UWI = 'W1'" : "DELETE", mode, records);
+        for (uint16_t i = 0; i < records; ++i) w.Raw(record.Bytes());
     }
     return true;
 }
@@ -111,6 +112,16 @@ int main(int argc, char** argv) {
             WriteSection(w, "TQ_SYMBOL", CImportExport::ClassOfSection("TQ_SYMBOL"));
             w.End();
             Save(streams / "old-version.stream", w.Bytes());
+        }
+
+        {
+            // Many records under one key, over two of the merge's row batches (64 rows each): a start
+            // for the counts and sizes where batches turn over, still quick to run.
+            ExportWriter w;
+            w.Header(ExportHeader{});
+            WriteSection(w, "TQ_DET_LITHOLOGY", CImportExport::ClassOfSection("TQ_DET_LITHOLOGY"), 150);
+            w.End();
+            Save(streams / "many-records.stream", w.Bytes());
         }
 
         ExportWriter small;

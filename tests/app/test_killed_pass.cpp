@@ -166,10 +166,13 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
     std::mt19937 random(seed);
     std::uniform_int_distribution<long long> delay(
         0, std::chrono::duration_cast<std::chrono::microseconds>(full).count() * 11 / 10);
-    const auto budget = Clock::now() + std::chrono::seconds(25);
+    // The fewest kills that say anything are always taken, however slow the machine or the build
+    // (sanitizers, a loaded host); more follow while the time allows.
+    constexpr int kMinKills = 20, kMaxKills = 50;
+    const auto moreUntil = Clock::now() + std::chrono::seconds(25);
     int kills = 0, resets = 0, finishedFirst = 0;
     Reset();
-    while (kills < 50 && Clock::now() < budget && !HasFailure()) {
+    while (kills < kMaxKills && (kills < kMinKills || Clock::now() < moreUntil) && !HasFailure()) {
         // A pass that has moved every file starts over from the old wells.
         if (ListExportFiles(ExportDir() + "/").empty()) {
             Reset();
@@ -184,7 +187,6 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
         CheckFilesAndWells("after kill " + std::to_string(kills));
     }
     ASSERT_FALSE(HasFailure());
-    EXPECT_GE(kills, 20);
     // Kills must land inside the pass, or the test shows nothing.
     EXPECT_GE(kills - finishedFirst, kills / 4) << finishedFirst << " of " << kills << " passes ended before their kill";
     RecordProperty("kills", kills);

@@ -231,6 +231,42 @@ TEST_P(ImportTableTest, UpdateModeWithoutAKeyAddsInsteadOfOverwriting) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/unrelated", "W1/7/new"}));
 }
 
+// Counts the set's queries: the one on opening, then one a record's key lookup.
+class CCountingSet : public CTestRowsSet {
+public:
+    using CTestRowsSet::CTestRowsSet;
+    bool Open(unsigned openType = useDefault, const char* sql = nullptr, unsigned options = 0) override {
+        ++m_opens;
+        return CTestRowsSet::Open(openType, sql, options);
+    }
+    int m_opens = 0;
+};
+
+TEST_P(ImportTableTest, UpdateRecordsRepeatingAUsedUpKeyAreAddedWithoutLookingAgain) {
+    // Key 1 names two rows and five records; key 5 names no row and three records. Looking again
+    // for a key whose rows are all written would pass over every row the section wrote before:
+    // a file repeating one key would take the square of its records.
+    Seed("TQ_TEST_ROWS", {{"W1", "1", "old-a"}, {"W1", "1", "old-b"}, {"W2", "1", "other well"}});
+    CCountingSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE",
+                                 {{"W1", "1", "r1"}, {"W1", "1", "r2"}, {"W1", "1", "r3"}, {"W1", "5", "n1"},
+                                  {"W1", "1", "r4"}, {"W1", "5", "n2"}, {"W1", "1", "r5"}, {"W1", "5", "n3"}})))
+        << m_error;
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/r1", "W1/1/r2", "W1/1/r3", "W1/1/r4", "W1/1/r5", "W1/5/n1",
+                                                "W1/5/n2", "W1/5/n3", "W2/1/other well"}));
+    EXPECT_EQ(set.m_imported, (std::vector<std::string>{"r3", "n1", "r4", "n2", "r5", "n3"}));
+    // Opening; key 1 until it finds no row left (three lookups); key 5 once.
+    EXPECT_EQ(set.m_opens, 1 + 3 + 1);
+
+    // A long section under one key looks it up once.
+    Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
+    CCountingSet many(&Db());
+    ASSERT_TRUE(Run(many, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", std::vector<Rec>(2000, {"W1", "1", "same"}))))
+        << m_error;
+    EXPECT_EQ(Rows(), std::vector<std::string>(2000, "W1/1/same"));
+    EXPECT_EQ(many.m_opens, 2);
+}
+
 TEST_P(ImportTableTest, RecordsThatShouldNotBeInsertedStillReachTheHook) {
     CTestRowsSet set(&Db());
     ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "INSERT", {{"W1", "1", "skip"}, {"W1", "2", "keep"}})));
