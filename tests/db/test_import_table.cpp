@@ -255,8 +255,8 @@ TEST_P(ImportTableTest, UpdateRecordsRepeatingAUsedUpKeyAreAddedWithoutLookingAg
     EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1/r1", "W1/1/r2", "W1/1/r3", "W1/1/r4", "W1/1/r5", "W1/5/n1",
                                                 "W1/5/n2", "W1/5/n3", "W2/1/other well"}));
     EXPECT_EQ(set.m_imported, (std::vector<std::string>{"r3", "n1", "r4", "n2", "r5", "n3"}));
-    // Opening; key 1 until it finds no row left (three lookups); key 5 once.
-    EXPECT_EQ(set.m_opens, 1 + 3 + 1);
+    // Opening; key 1 once (its second row is then taken by its locator); key 5 once.
+    EXPECT_EQ(set.m_opens, 1 + 1 + 1);
 
     // A long section under one key looks it up once.
     Db().ExecuteSQL("DELETE FROM TQ_TEST_ROWS");
