@@ -2,9 +2,14 @@
 
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/app.h>
 #include <wx/window.h>
 
-int CWxMessageBox::Show(void* owner, const std::string& text, const std::string& caption, unsigned type) {
+#include <map>
+
+namespace {
+
+long BoxStyle(unsigned type) {
     long style = 0;
     switch (type & 0xF) {
     case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
@@ -19,12 +24,64 @@ int CWxMessageBox::Show(void* owner, const std::string& text, const std::string&
     case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
     default: break;
     }
+    return style | wxCENTRE;
+}
+
+// The toolkit's box builds its controls only when shown modal; this one builds them for Show.
+class CModelessBox : public wxGenericMessageDialog {
+public:
+    using wxGenericMessageDialog::wxGenericMessageDialog;
+    void Build() { DoCreateMsgdialog(); }
+};
+
+// The modeless boxes still open, by caption and text.
+std::map<std::string, wxWindow*>& OpenBoxes() {
+    static std::map<std::string, wxWindow*> boxes;
+    return boxes;
+}
+
+}  // namespace
+
+int CWxMessageBox::Show(void* owner, const std::string& text, const std::string& caption, unsigned type) {
     // The toolkit's own box shows no icon; this one shows the icon the type asks for.
-    wxGenericMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), style | wxCENTRE);
+    wxGenericMessageDialog dlg(static_cast<wxWindow*>(owner), ToWx(text), ToWx(caption), BoxStyle(type));
     switch (dlg.ShowModal()) {
     case wxID_YES: return IDYES;
     case wxID_NO: return IDNO;
     case wxID_CANCEL: return IDCANCEL;
     default: return IDOK;
     }
+}
+
+void CWxMessageBox::ShowModeless(const std::string& text, const std::string& caption, unsigned type) {
+    const std::string key = caption + '\n' + text;
+    if (auto it = OpenBoxes().find(key); it != OpenBoxes().end()) {
+        it->second->Raise();
+        return;
+    }
+    // Owned by the main window, so that closing it closes the boxes and the program can end.
+    wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    auto* dlg = new CModelessBox(owner, ToWx(text), ToWx(caption), BoxStyle(type & 0xF0));
+    dlg->Build();
+    OpenBoxes()[key] = dlg;
+    // Forgotten at once: the window itself goes only at the next idle time.
+    auto forget = [dlg, key] {
+        if (auto it = OpenBoxes().find(key); it != OpenBoxes().end() && it->second == dlg) OpenBoxes().erase(it);
+    };
+    auto close = [dlg, forget] {
+        forget();
+        dlg->Destroy();
+    };
+    dlg->Bind(wxEVT_BUTTON, [close](wxCommandEvent&) { close(); });
+    dlg->Bind(wxEVT_CLOSE_WINDOW, [close](wxCloseEvent&) { close(); });
+    dlg->Bind(wxEVT_CHAR_HOOK, [close](wxKeyEvent& event) {
+        if (event.GetKeyCode() == WXK_ESCAPE || event.GetKeyCode() == WXK_RETURN) close();
+        else event.Skip();
+    });
+    // Gone with the main window.
+    dlg->Bind(wxEVT_DESTROY, [dlg, forget](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == dlg) forget();
+        event.Skip();
+    });
+    dlg->Show();
 }

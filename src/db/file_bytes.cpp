@@ -162,10 +162,10 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) 
     }
 
     replaceAnswer = false;
-    int answer = TaskModalMessageBox(nullptr,
-                                     "File exists....\n\n\t" + fileName +
-                                         "\n\nDo you want to replace this file with the one in the EXP file?",
-                                     "Symbol File Import Options", MB_YESNOCANCEL | MB_ICONERROR);
+    int answer = AskOrKeep("File exists....\n\n\t" + fileName +
+                               "\n\nDo you want to replace this file with the one in the EXP file?",
+                           "Symbol File Import Options", MB_YESNOCANCEL | MB_ICONERROR,
+                           "Kept the existing file " + path + "; the EXP file's copy differs");
     if (answer != IDYES) return true;
     replaceAnswer = true;
     return ReplaceOrReport(bytes, path);

@@ -43,6 +43,8 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     } tempGuard{*this};
     RemoveTempDirectory();
     m_environmentFault = EnvironmentFault::None;
+    // A quiet import runs with nobody watching: no box of it may wait on a person.
+    CUnattendedBoxes unattended(quiet);
 
     CString expanded;
     if (!ExpandFile(m_strExpFile, &expanded, m_strPassword, quiet, error)) return kInvalidArchive;
@@ -66,7 +68,10 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     if (std::fseek(file, 0, SEEK_SET) != 0) throw CFileException(expanded, "Cannot read " + expanded);
 
     CArchive ar(file, 512);
-    if (!SerializeHeader(ar, headerOnly, quiet)) return kFailed;
+    if (!SerializeHeader(ar, headerOnly, quiet)) {
+        if (error && !m_strHeaderRefusal.empty()) *error = m_strHeaderRefusal;
+        return kFailed;
+    }
     if (headerOnly) return kImported;
 
     if (m_strDbUnits != m_strExportUnits && m_strExportUnits != "G" && m_strExportUnits != "S") {
@@ -127,6 +132,10 @@ void CImportExport::SetStatus(const CString& text) {
 }
 
 void CImportExport::PumpAndCheckCancel() {
-    if (m_pProgressDlg) m_pProgressDlg->PumpMessages();
+    if (m_pProgressDlg) {
+        // What runs meanwhile is a person's, not the import's.
+        CAttendedBoxes person;
+        m_pProgressDlg->PumpMessages();
+    }
     if (m_pCancelFlag && *m_pCancelFlag == kImportCancel) throw CUserException();
 }

@@ -45,6 +45,11 @@ public:
     static constexpr const char* kTextFormatUnknown = "File format not recognized.";
     static constexpr const char* kTextUnitsDiffer = "Import failed due to imcompatible database units.";
     static constexpr const char* kTextUnknownSection = "Unknown table section: ";
+    // The first lines of the header's refusals.
+    static constexpr const char* kTextNewerVersion =
+        "Export file is of a newer version, or a restricted BETA file. Importing this file will CORRUPT the database.";
+    static constexpr const char* kTextBetaVersion6 =
+        "Export file was made during development (BETA) of version 6, cannot import";
 
     CImportExport();
     virtual ~CImportExport();
@@ -52,10 +57,11 @@ public:
     CImportExport& operator=(const CImportExport&) = delete;
 
     // Imports m_strExpFile with m_strPassword. Header only: stop after the header (1 accepted,
-    // -4 refused). Quiet: no message boxes of the reader's own, except the version boxes of the
-    // header, which always show. The error text (when given) receives the failure's text. A
-    // cancel (CUserException), archive and file errors travel to the caller; the expanded member
-    // is gone on every way out. The file's database changes commit together: any failure,
+    // -4 refused). Quiet: no message boxes of the reader's own, except those that always show
+    // (the header's version boxes, a view's write error, the tables' database errors), and none
+    // of them waits on a person (see CUnattendedBoxes). The error text (when given) receives the
+    // failure's text, for a refused header its box's first line. A cancel (CUserException),
+    // archive and file errors travel to the caller; the expanded member is gone on every way out. The file's database changes commit together: any failure,
     // exception or cancel leaves the database as it was before the file (survey views and
     // symbol pictures are files, written as they are read, and stay).
     int ImportFile(bool headerOnly, bool quiet, CString* error);
@@ -85,7 +91,7 @@ public:
     // the well-symbol step run in one transaction, each section in a savepoint of its own.
     bool ReadTables(CArchive& ar, bool quiet, CString* error);
     // The views, while m_strToken is "[VIEWS]"; false when a view cannot be written (a write
-    // error is also shown unless quiet).
+    // error is also shown, without waiting for its button in a quiet import).
     bool ReadViews(CArchive& ar, bool quiet);
     // The table set of a section name, given the connection and the database kind (and the
     // extra values of the symbol and percent-fill sets); null for a name without a class.
@@ -132,6 +138,9 @@ public:
     bool m_bAskEntireWell = true;
     CString m_strWellRowUWI;
     CString m_strWellRowName;
+    // Why SerializeHeader refused the last header (its box's first line); empty when it did not
+    // or when the signature was missing.
+    CString m_strHeaderRefusal;
     // Why the last ImportFile failed when the surroundings are to blame (the temporary or home
     // folder); None otherwise. Database faults are told by the driver's error.
     EnvironmentFault m_environmentFault = EnvironmentFault::None;
@@ -147,7 +156,7 @@ private:
     void RunFixUps(const CString& name, CExtRecordset& set);
     void AddWellCompanionRows(const CString& uwi);
     void StoreLegacyPercentFills();
-    bool WriteView(const CString& name, const CByteArray& content, bool quiet);
+    bool WriteView(const CString& name, const CByteArray& content);
     void RemoveTempDirectory();
 
     std::unique_ptr<tempdir::ScopedTempDir> m_tempDir;  // the private directory of the current expansion

@@ -23,6 +23,7 @@ int LeadingInt(const CString& text) {
 }  // namespace
 
 bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
+    m_strHeaderRefusal.clear();
     // No header text has a column to be cut to: each is cut here, so that a string claiming
     // gigabytes costs no more memory than a sane one (the rest is skipped unread).
     auto text = [&ar] { return ar.ReadCString(kLongestHeaderText); };
@@ -40,10 +41,10 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
     if (!forced.empty()) m_strVersion = forced;
 
     if (CompareVersion(kNewestVersion, ">")) {
+        m_strHeaderRefusal = kTextNewerVersion;
         TaskModalMessageBox(nullptr,
-                            CString("Export file is of a newer version, or a restricted BETA file. Importing this file "
-                                    "will CORRUPT the database.") +
-                                "\n" + "Please update to be able to import exp files of version " + m_strVersion,
+                            m_strHeaderRefusal + "\n" + "Please update to be able to import exp files of version " +
+                                m_strVersion,
                             CString("Version Error: ") + kNewestVersion + "  restricted", MB_OK | MB_ICONERROR);
         return false;
     }
@@ -52,8 +53,8 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
         std::time_t t = static_cast<std::time_t>(exportTime);
         std::tm local{};
         if (localtime_r(&t, &local) && local.tm_year + 1900 == 2004 && local.tm_mon + 1 <= 8 && local.tm_mday <= 10) {
-            TaskModalMessageBox(nullptr, "Export file was made during development (BETA) of version 6, cannot import",
-                                "File could corrupt database", MB_OK | MB_ICONWARNING);
+            m_strHeaderRefusal = kTextBetaVersion6;
+            TaskModalMessageBox(nullptr, m_strHeaderRefusal, "File could corrupt database", MB_OK | MB_ICONWARNING);
             return false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "db/table_extras.h"
 #include "db/well_lock.h"
+#include "import/yielding_status.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "tables/well/well.h"
@@ -174,6 +175,7 @@ std::unique_ptr<CExtRecordset> CImportExport::CreateRecordset(const CString& nam
 }
 
 bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
+    CUnattendedBoxes unattended(quiet);
     m_strToken = ar.ReadCString(kLongestHeaderText);
     if (m_strToken == "[VIEWS]") {
         m_strViewError.clear();
@@ -218,7 +220,9 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
             if (!m_strWellRowName.empty()) set->m_strWellName = m_strWellRowName;
 
             IStatusSink* statusLine = m_pProgressDlg ? m_pProgressDlg->MergeStatusLine() : nullptr;
-            if (!set->ImportTable(ar, statusLine, quiet, error)) return false;
+            // A long section lets the windows in as it goes; a cancel there undoes the file.
+            CYieldingStatus recordLine(statusLine, [this] { PumpAndCheckCancel(); });
+            if (!set->ImportTable(ar, &recordLine, quiet, error)) return false;
             RunFixUps(name, *set);
             set.reset();
             m_strToken = ar.ReadCString(kLongestHeaderText);

@@ -8,20 +8,20 @@
 #include <filesystem>
 #include <system_error>
 
-bool CImportExport::ReadViews(CArchive& ar, bool quiet) {
+bool CImportExport::ReadViews(CArchive& ar, bool /*quiet*/) {
     while (m_strToken == "[VIEWS]") {
         PumpAndCheckCancel();
         const CString name = ar.ReadCString(kLongestHeaderText);
         SetStatus(name);
         CByteArray content;
         ar.ReadByteArray(content);
-        if (!WriteView(name, content, quiet)) return false;
+        if (!WriteView(name, content)) return false;
         m_strToken = ar.ReadCString(kLongestHeaderText);
     }
     return true;
 }
 
-bool CImportExport::WriteView(const CString& name, const CByteArray& content, bool quiet) {
+bool CImportExport::WriteView(const CString& name, const CByteArray& content) {
     const CString views = ReadHomeDirectory() + "/SurveyViews";
     // The UWI may nest folders (as it does on the system that reads these views) but always
     // names a folder of the well's own inside "SurveyViews"; the view's name is a file of it.
@@ -45,6 +45,7 @@ bool CImportExport::WriteView(const CString& name, const CByteArray& content, bo
     m_environmentFault = HomeFolderFault(error);
     m_strViewError = "Failed to open " + path;
     if (result == FileWrite::NotOpened) return false;
-    if (!quiet) AfxMessageBox(m_strViewError, MB_OK | MB_ICONERROR);
+    // Shown whatever the quiet flag says; a quiet import does not wait for its button.
+    AfxMessageBox(m_strViewError, MB_OK | MB_ICONERROR);
     return false;
 }

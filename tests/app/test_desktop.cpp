@@ -28,6 +28,8 @@ constexpr char kArchivePassword[] = "Sample-Pass-1";
 constexpr char kFrameTitle[] = "^Draven\\*Holt Ferrund 2018$";
 constexpr int kExitLimitMs = 60000;
 
+std::vector<unsigned char> BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
 class DesktopProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,8 +56,13 @@ protected:
         ziptest::WriteFileBytes(Export(name), WellExportArchive(e));
     }
 
+    // A log line without its time.
+    static std::string Line(const std::string& status, const std::string& file, const std::string& message,
+                            const std::string& detail) {
+        return FormatLogLine(std::tm{}, status, file, message, detail).substr(19);
+    }
     static std::string OkLine(const std::string& file) {
-        return FormatLogLine(std::tm{}, "ok", file, "", "Sample Log [Tarnwick Sample 1]").substr(19);
+        return Line("ok", file, "", "Sample Log [Tarnwick Sample 1]");
     }
 
     // Starts the program and logs on as a user would: the password typed, Return for Connect.
@@ -237,6 +244,166 @@ TEST(DesktopCommandLine, AnOptionPrintsTheUsageInsteadOfStarting) {
         EXPECT_TRUE(FolderEntries(cwd.Path()).empty());
     }
 }
+
+// A timer-driven pass over files that each showed a box that waited for a person: nothing waits
+// now. The pass reaches the last file while the boxes that always show are still open, a
+// question keeps the existing file and says so, and every outcome line says why.
+TEST_F(DesktopProgram, ATimerDrivenPassWaitsOnNoBoxAndLogsEveryCase) {
+    CProfile(m_session.Path("exe/TARNWICK32.INI")).WriteProfileInt(kSetupSection, "Import Interval", 1);
+    const std::string home = m_session.Path("home");
+    auto put = [&](const std::string& name, const ExportWriter& w) {
+        ziptest::WriteFileBytes(Export(name), ExportArchive(w.Bytes(), kArchivePassword));
+    };
+    ExportHeader newer;
+    newer.version = "2017.0.0.0";
+    put("newer.exp", ExportWriter().Header(newer).Str("[END]"));
+    ExportHeader beta;
+    beta.version = "7.0.0.0";
+    beta.description = "nightly [BETA] build";
+    put("beta.exp", ExportWriter().Header(beta).Str("[END]"));
+
+    // A second export of a symbol whose picture changed since.
+    std::filesystem::create_directories(home + "/SYMBOL");
+    WriteFile(home + "/SYMBOL/SHALE.WMF", "the picture of the first export");
+    ExportWriter symbol;
+    symbol.Header(ExportHeader{}).BeginTable("TQ_SYMBOL", "[RETAIN]", "INSERT", 1);
+    symbol.Str("sh").Str("lith").Str("Shale").Str("SHALE.WMF").Num("200").Num("50").Num("21").Str("y");
+    symbol.Num("200").Num("240").Str("c").Str("y").Str("x").Str("white").Str("wmf").Str("U1");
+    symbol.ByteArray(BytesOf("a changed picture")).ByteArray(BytesOf("a changed picture")).End();
+    put("symbol.exp", symbol);
+
+    // A staged well symbol without its first picture.
+    ExportWriter staged;
+    staged.Header(ExportHeader{}).BeginTable("TQ_WELL_SYMBOL_STAGING", "[RETAIN]", "INSERT", 1);
+    staged.Str("W1").Str("cri").Str("fos").Str("Crinoid").Str("CRINOID.WMF").Num("100").Num("30").Num("20");
+    staged.Str("n").Num("100").Num("120").Str("c").Str("y").Str("y").Str("white").Str("wmf").Str("YES");
+    staged.ByteArray({}).ByteArray(BytesOf("second copy")).End();
+    put("staged.exp", staged);
+
+    // A linked file whose name leads out of its folder.
+    ExportWriter link;
+    link.Header(ExportHeader{}).BeginTable("TQ_LINKS", "[RETAIN]", "INSERT", 1);
+    link.Str("W1").Str("L1").Num("1234.5").Num("0.25").Str("C:\\Links\\").Str("../escape.txt").Str("photo");
+    link.ByteArray(BytesOf("link bytes")).End();
+    put("link.exp", link);
+    PutExportFile("good.exp", "DESK-1");
+
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    const std::string newerReason =
+        "Export file is of a newer version, or a restricted BETA file. Importing this file will CORRUPT the database.";
+    const std::string kept = "Kept the existing file " + home + "/SYMBOL/SHALE.WMF; the EXP file's copy differs";
+    const std::string stagedText = "Failed to write file " + home + "/SYMBOL/W1/CRINOID.WMF. Not found in EXP file";
+    const std::vector<std::string> expected = {
+        Line("UNKNOWN", "newer.exp", newerReason, ""),
+        Line("ok", "beta.exp", "Warning: The following file was created during BETA development.",
+             "Main Log [Test Well]"),
+        Line("KEPT", "symbol.exp", "Not asked; nothing replaced.", kept),
+        Line("ok", "symbol.exp", "", "Main Log [Test Well]"),
+        Line("ok", "staged.exp", stagedText, "Main Log [Test Well]"),
+        OkLine("good.exp"),
+    };
+    // The timer's first tick comes a minute after the start.
+    ASSERT_TRUE(DesktopSession::WaitForFile(
+        LogPath(),
+        [&](const std::string& log) {
+            return std::all_of(expected.begin(), expected.end(),
+                               [&](const std::string& l) { return log.find(l) != std::string::npos; }) &&
+                   log.find(" link.exp ") != std::string::npos;
+        },
+        150000))
+        << Log() << m_session.Output();
+    const std::string log = Log();
+    EXPECT_THAT(log, HasSubstr("ok         link.exp             Refused the file name \"../escape.txt\""));
+    // The question's line comes before its file's outcome line.
+    EXPECT_LT(log.find(expected[2]), log.find(expected[3]));
+    EXPECT_EQ(ReadFile(home + "/SYMBOL/SHALE.WMF"), "the picture of the first export");
+    EXPECT_FALSE(Exists(home + "/escape.txt"));
+    EXPECT_TRUE(Exists(Export("badfiles/newer.exp")));
+    for (const char* name : {"beta.exp", "symbol.exp", "staged.exp", "link.exp", "good.exp"})
+        EXPECT_TRUE(Exists(Export(std::string("oldfiles/") + name))) << name;
+    EXPECT_EQ(WellsInDatabase(), std::vector<std::string>{"DESK-1"});
+
+    // The boxes that always show are open still, after the pass; the question never showed.
+    // (A search fails when a window, such as the closing progress window, goes meanwhile.)
+    for (const char* caption : {"^Version Error: 2016.0.2.0  restricted$", "^BETA EXP FILE WARNING$"})
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return m_session.WaitForWindow(caption, 1000) != 0; }, 10000))
+            << caption << "\n" << log << m_session.Output();
+    EXPECT_EQ(m_session.WaitForWindow("^Symbol File Import Options$", 1000), 0u);
+
+    // They go with the main window: Exit ends the program.
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+}
+
+// One long section: the menu answers while it runs (Stop writes its line before the section
+// ends), and an Exit from the menu, or a close request without a window manager, ends the
+// program once the pass has imported every row.
+class LongSectionProgram : public DesktopProgram, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LongSectionProgram, AnswersDuringTheSectionAndEndsAfterThePass) {
+    const bool closeBox = GetParam();
+    constexpr uint16_t kWells = 30000;
+    WellExport e;
+    e.uwi = "LONG";
+    ziptest::WriteFileBytes(Export("long.exp"), WellExportArchive(e, kWells));
+    Connect();
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    ASSERT_NE(m_session.WaitForWindow("^Importing\\.\\.\\.$", 10000), 0u);
+    // Import > Stop, while the records go in.
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys({"F10", "Right", "Right", "Right", "Down", "Down", "Return"}));
+    const auto stopped = [](const std::string& log) { return log.find(" Stop      ") != std::string::npos; };
+    EXPECT_TRUE(DesktopSession::WaitForFile(LogPath(), stopped, 3000)) << Log();
+    EXPECT_THAT(Log(), Not(HasSubstr(" long.exp "))) << "the pass ended before the menu answered: make it longer";
+
+    if (closeBox) {
+        ASSERT_TRUE(DesktopSession::RequestClose(m_frame));
+    } else {
+        ASSERT_TRUE(m_session.Focus(m_frame));
+        ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    }
+    ExpectCleanEnd();
+    EXPECT_THAT(Log(), HasSubstr(OkLine("long.exp")));
+    EXPECT_EQ(WellsInDatabase().size(), kWells);
+    EXPECT_TRUE(Exists(Export("oldfiles/long.exp")));
+}
+
+// Cancel in the progress window while a long section runs: the pass ends within moments, the
+// file stays for a later pass with no line, and none of its rows is in the database.
+TEST_F(DesktopProgram, CancelDuringALongSectionLeavesNoneOfTheFile) {
+    WellExport e;
+    e.uwi = "LONG";
+    ziptest::WriteFileBytes(Export("long.exp"), WellExportArchive(e, 30000));
+    Connect();
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    const unsigned long progress = m_session.WaitForWindow("^Importing\\.\\.\\.$", 10000);
+    ASSERT_NE(progress, 0u);
+    ::usleep(1000000);  // well inside the section
+    ASSERT_TRUE(m_session.Focus(progress));
+    ASSERT_TRUE(m_session.Keys({"Escape"}));
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return !m_session.Xdo({"search", "--onlyvisible", "--name", "^Importing\\.\\.\\.$"}); }, 3000))
+        << "the pass did not end at the cancel";
+
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+    // Looked at once the program has ended: a pass that went on would have finished the file.
+    EXPECT_THAT(Log(), Not(HasSubstr(" long.exp ")));
+    EXPECT_TRUE(Exists(Export("long.exp")));
+    EXPECT_THAT(WellsInDatabase(), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LongSectionProgram, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CloseRequest" : "MenuExit");
+                         });
 
 }  // namespace
 

@@ -237,7 +237,10 @@ TEST_P(FaultTable, TheFileWaitsUntouchedAndImportsOnceTheFaultIsGone) {
         EXPECT_EQ(View("W1"), "old view");
     }
     EXPECT_THAT(TempLeft(), IsEmpty());
-    EXPECT_TRUE(m_boxes.Empty()) << ::testing::PrintToString(m_boxes.Texts());
+    // Only the view's write error shows a box, as it always does; it waits on nobody.
+    EXPECT_EQ(m_boxes.Count(), row.cause == Cause::HomeFolderFullDuringView ? 1u : 0u)
+        << ::testing::PrintToString(m_boxes.Texts());
+    for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_TRUE(box.modeless) << box;
 
     EXPECT_TRUE(Pass({"w1.exp"}));
     EXPECT_THAT(m_lines, ElementsAre(IsLine("ok", "w1.exp", ""))) << ::testing::PrintToString(m_lines);

@@ -707,6 +707,42 @@ TEST_F(GuiStation, MessageBoxesShowTheIconTheirTypeAsksFor) {
     }
 }
 
+// A box nobody has to answer: it shows at once with its icon and button and the call returns; the
+// same box again raises the open one; its button closes it, and a new one can then show.
+TEST_F(GuiStation, AModelessBoxShowsWithoutWaitingAndOnlyOnce) {
+    auto open = [] {
+        std::vector<wxGenericMessageDialog*> boxes;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<wxGenericMessageDialog*>(w); dlg && dlg->IsShown() && !dlg->IsBeingDeleted())
+                boxes.push_back(dlg);
+        return boxes;
+    };
+    CWxMessageBox boxes;
+    boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
+    ASSERT_EQ(open().size(), 1u);
+    wxGenericMessageDialog* box = open()[0];
+    EXPECT_FALSE(box->IsModal());
+    EXPECT_EQ(FromWx(box->GetTitle()), "Ferrund");
+    EXPECT_EQ(FromWx(box->GetMessage()), "Failed to open /home/x");
+    bool icon = false;
+    for (wxWindow* w : box->GetChildren())
+        if (auto* bmp = wxDynamicCast(w, wxStaticBitmap); bmp && bmp->GetBitmap().IsOk()) icon = true;
+    EXPECT_TRUE(icon);
+    auto* ok = wxDynamicCast(box->FindWindow(wxID_OK), wxButton);
+    boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(open().size(), 1u);
+
+    ASSERT_NE(ok, nullptr);
+    ClickOn(ok);
+    EXPECT_TRUE(PumpUntil([&] { return open().empty(); }, 5000));
+    boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(open().size(), 1u);
+    boxes.ShowModeless("Failed to open /home/y", "Ferrund", MB_OK | MB_ICONERROR);
+    EXPECT_EQ(open().size(), 2u);
+    for (wxGenericMessageDialog* dlg : open()) dlg->Close();
+    EXPECT_TRUE(PumpUntil([&] { return open().empty(); }, 5000));
+}
+
 }  // namespace
 
 #endif  // FERRUND_GUI_TESTS

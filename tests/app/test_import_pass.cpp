@@ -427,6 +427,48 @@ TEST_F(ImportPassTest, CancelStopsAfterTheFilesBefore) {
     EXPECT_EQ(m_importer.tries.size(), 3u);
 }
 
+// Nobody watches a pass: a question is not asked and gets a line saying what it kept, any other
+// box shows without waiting and its first line goes into the file's outcome line, once.
+TEST_F(ImportPassTest, NoBoxWaitsAndEveryBoxIsInTheLog) {
+    ScopedRecordingMessageBox boxes;
+    boxes.Answers({IDYES, IDYES});
+    for (const char* n : {"asks.exp", "refused.exp", "quiet.exp", "busy.exp"}) Put(n);
+    const CString refusal = "Export file is of a newer version";
+    m_importer.results["refused.exp"] = -4;
+    m_importer.messages["refused.exp"] = refusal;
+    m_hooks.checkAccess = [](const CString& path, CString* message) {
+        if (!path.ends_with("busy.exp")) return 1;
+        *message = "File access error. Try again later.";
+        return kFileBusy;
+    };
+    m_importer.afterTry = [&] {
+        const CString path = m_importer.tries.back().path;
+        if (path.ends_with("asks.exp")) {
+            EXPECT_EQ(AskOrKeep("File exists.... replace?", "Symbol File Import Options", MB_YESNOCANCEL,
+                                "Kept the existing file /home/SYMBOL/a.wmf"),
+                      IDNO);
+            AfxMessageBox("Failed to open /home/Linked_Files/x\nsecond line", MB_OK | MB_ICONERROR);
+            AfxMessageBox("Failed to open /home/Linked_Files/x\nsecond line", MB_OK | MB_ICONERROR);
+            AfxMessageBox("Refused the file name \"../y\"", MB_OK | MB_ICONERROR);
+        }
+        if (path.ends_with("refused.exp")) TaskModalMessageBox(nullptr, refusal + "\nPlease update", "Version", MB_OK);
+    };
+    EXPECT_TRUE(Run({"asks.exp", "refused.exp", "quiet.exp", "busy.exp"}));
+
+    EXPECT_THAT(m_lines,
+                ElementsAre(LogLine{"KEPT", "asks.exp", "Kept the existing file /home/SYMBOL/a.wmf",
+                                    "Not asked; nothing replaced."},
+                            LogLine{"ok", "asks.exp", "Main Log [Test Well]",
+                                    "Failed to open /home/Linked_Files/x; Refused the file name \"../y\""},
+                            LogLine{"UNKNOWN", "refused.exp", "", refusal},
+                            LogLine{"ok", "quiet.exp", "Main Log [Test Well]", ""},
+                            LogLine{"WAIT", "busy.exp", "", "File access error. Try again later."}));
+    EXPECT_EQ(boxes.PendingAnswers(), 2u);  // nobody was asked
+    ASSERT_EQ(boxes.Count(), 4u);
+    for (const RecordedBox& box : boxes.Boxes()) EXPECT_TRUE(box.modeless) << box;
+    EXPECT_FALSE(BoxesUnattended());  // only while the pass runs
+}
+
 TEST_F(ImportPassTest, SetupDuringThePassAppliesToTheRemainingFiles) {
     TempDir other;
     ::mkdir((other / "oldfiles").c_str(), 0755);
@@ -624,6 +666,25 @@ TEST_P(ImportPassOnDatabase, ExportsOfOneWellAreTakenInNameOrder) {
     for (const LogLine& l : m_lines) taken.push_back(l.status + " " + l.file);
     EXPECT_THAT(taken, ElementsAre("ok tw-100_20180314.exp", "ok tw-100_20180315.exp"));
     EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Second export"});
+}
+
+// A file from a newer exporter: its box shows without waiting, and its line says why it failed.
+TEST_P(ImportPassOnDatabase, ANewerVersionFileSaysWhyInItsLine) {
+    ExportHeader h;
+    h.version = "2017.0.0.0";
+    ExportWriter w;
+    w.Header(h).Str("[END]");
+    ziptest::WriteFileBytes(m_exportDir + "newer.exp", ExportArchive(w.Bytes(), m_well.password));
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"UNKNOWN", "newer.exp", "",
+                                             "Export file is of a newer version, or a restricted BETA file. "
+                                             "Importing this file will CORRUPT the database."}));
+    EXPECT_THAT(FolderEntries(m_exportDir + "badfiles"), ElementsAre("newer.exp"));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_TRUE(m_boxes.Last().modeless);
+    EXPECT_EQ(m_boxes.Last().caption, "Version Error: 2016.0.2.0  restricted");
+    EXPECT_TRUE(Column("SELECT UWI FROM TQ_WELL").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportPassOnDatabase, FERRUND_BACKENDS, PrintBackend);

@@ -503,6 +503,30 @@ TEST_F(FileBytes, SymbolMCopyFollowsTheAnswerForTheFirstCopy) {
     EXPECT_EQ(m_boxes.PendingAnswers(), 0u);
 }
 
+// Nobody attends a quiet import: the question is not asked, both copies of the symbol stay as
+// they were, and a note says what was kept.
+TEST_F(FileBytes, UnattendedTheExistingFilesAreKeptAndNoted) {
+    WriteAll(At("SYMBOL/s.wmf"), {0});
+    WriteAll(At("SYMBOLM/s.wmf"), {0});
+    CByteArray bytes{4, 4};
+    m_boxes.Answer(IDYES);
+    CUnattendedBoxes unattended;
+    EXPECT_TRUE(SaveFileBytes(bytes, At("SYMBOL/s.wmf"), m_replace));
+    EXPECT_TRUE(SaveFileBytes(bytes, At("SYMBOLM/s.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(At("SYMBOL/s.wmf")), Bytes{0});
+    EXPECT_EQ(ReadAll(At("SYMBOLM/s.wmf")), Bytes{0});
+    EXPECT_FALSE(m_replace);
+    EXPECT_TRUE(m_boxes.Empty());
+    const auto notes = unattended.TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_TRUE(notes[0].kept);
+    EXPECT_EQ(notes[0].text, "Kept the existing file " + At("SYMBOL/s.wmf") + "; the EXP file's copy differs");
+    // A new file is written as ever.
+    EXPECT_TRUE(SaveFileBytes(bytes, At("SYMBOL/new.wmf"), m_replace));
+    EXPECT_EQ(ReadAll(At("SYMBOL/new.wmf")), Bytes({4, 4}));
+    EXPECT_TRUE(unattended.TakeNotes().empty());
+}
+
 TEST_F(FileBytes, SymbolMIsRecognisedInAnyCase) {
     std::string path = At("SymbolM/W1/s.wmf");
     WriteAll(path, {0});

@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -28,8 +30,12 @@ class RecordingProgress : public IImportProgress {
 public:
     class Line : public IStatusSink {
     public:
-        void SetStatus(const CString& text) override { texts.push_back(text); }
+        void SetStatus(const CString& text) override {
+            texts.push_back(text);
+            if (delay.count()) std::this_thread::sleep_for(delay);
+        }
         std::vector<CString> texts;
+        std::chrono::milliseconds delay{0};  // how long each record takes
     };
 
     void SetStatus(const CString& text) override { statuses.push_back(text); }

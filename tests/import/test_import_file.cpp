@@ -251,13 +251,22 @@ TEST_F(ImportFileTest, UnitsCheck) {
     EXPECT_EQ(m_boxes.Last().text, "Import failed due to imcompatible database units.");
 }
 
+// Quiet, the box shows without waiting for its button, and the error text (the log's message)
+// is the box's first line; an interactive import waits for the button.
 TEST_F(ImportFileTest, NewerVersionIsRefusedWithItsBoxEvenWhenQuiet) {
     PrepareFile(m_reader, HeaderOnlyStream(HeaderOf("2017.0.0.0")));
-    EXPECT_EQ(Import(), CImportExport::kFailed);
-    EXPECT_EQ(m_error, "");
-    ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_EQ(m_boxes.Last().caption, "Version Error: 2016.0.2.0  restricted");
-    EXPECT_TRUE(TempLeft().empty());
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "quiet" : "interactive");
+        m_boxes.Clear();
+        EXPECT_EQ(Import(false, quiet), CImportExport::kFailed);
+        EXPECT_EQ(m_error, "Export file is of a newer version, or a restricted BETA file. Importing this file will "
+                           "CORRUPT the database.");
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_EQ(m_boxes.Last().caption, "Version Error: 2016.0.2.0  restricted");
+        EXPECT_EQ(m_boxes.Last().text.substr(0, m_boxes.Last().text.find('\n')), m_error);
+        EXPECT_EQ(m_boxes.Last().modeless, quiet);
+        EXPECT_TRUE(TempLeft().empty());
+    }
 
     EXPECT_EQ(Import(true), CImportExport::kFailed);  // header only refuses it as well
 

@@ -159,8 +159,10 @@ TEST_F(HeaderTest, CheckBRefusesVersion6BetaBuilds) {
             EXPECT_EQ(m_boxes.Last().text, "Export file was made during development (BETA) of version 6, cannot import");
             EXPECT_EQ(m_boxes.Last().caption, "File could corrupt database");
             EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONWARNING));
+            EXPECT_EQ(m_reader.m_strHeaderRefusal, m_boxes.Last().text);
         } else {
             EXPECT_TRUE(m_boxes.Empty());
+            EXPECT_EQ(m_reader.m_strHeaderRefusal, "");
         }
     }
     // Both time forms are read.

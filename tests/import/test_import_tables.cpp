@@ -399,6 +399,57 @@ TEST_P(TablesTest, CancelBetweenSections) {
     EXPECT_EQ(Count("TQ_FORMATION"), 1u);
 }
 
+// A quiet import waits on nobody, but what runs while it lets window messages in is a person's
+// command: its question is asked.
+TEST_P(TablesTest, WhatRunsBetweenSectionsAsksAPerson) {
+    ExportWriter w;
+    w.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(w, "W1", "One");
+    w.End();
+    int answer = 0;
+    m_progress.onPump = [&](int) {
+        if (!answer) answer = AskOrKeep("Save the settings?", "Setup", MB_YESNO, "Kept the settings");
+    };
+    m_boxes.Answer(IDYES);
+    EXPECT_EQ(Import(w), CImportExport::kImported) << m_error;
+    EXPECT_EQ(answer, IDYES);
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_FALSE(m_boxes.Last().modeless);
+}
+
+// Cancel pressed while a long section merges is seen inside it, within the yield interval, and
+// the file is undone: the section's rows and those of the sections before it.
+TEST_P(TablesTest, CancelInsideALongSectionUndoesTheFile) {
+    m_reader.m_pCancelFlag = &g_nImportCancel;
+    ExportWriter w;
+    w.Header(HeaderOf("2016.0.2.0", "W1"));
+    WellSection(w, "W1", "One");
+    ProbeSection(w, "TQ_FORMATION", "TQ_FORMATION", std::vector<std::string>(200, "row"));
+    w.End();
+    PrepareFile(m_reader, w);
+    Db().ExecuteSQL("INSERT INTO TQ_FORMATION (UWI) VALUES ('W1')");
+
+    m_progress.mergeLine.delay = std::chrono::milliseconds(5);
+    int cancelledAt = 0;
+    m_progress.onPump = [&](int n) {
+        // Pumps 1 and 2 come before the two sections; any later one is inside the long section.
+        if (n == 3) {
+            g_nImportCancel = kImportCancel;
+            cancelledAt = static_cast<int>(m_progress.mergeLine.texts.size());
+        }
+    };
+    EXPECT_THROW(m_reader.ImportFile(false, true, &m_error), CUserException);
+    EXPECT_EQ(m_progress.pumps, 3);
+    // Seen at once, inside the section: no record was read after the cancel.
+    EXPECT_EQ(static_cast<int>(m_progress.mergeLine.texts.size()), cancelledAt);
+    EXPECT_THAT(m_progress.mergeLine.texts.back(), ::testing::StartsWith("Inserting Record ["));
+    EXPECT_NE(m_progress.mergeLine.texts.back(), "Inserting Record [200]...");
+    EXPECT_EQ(Count("TQ_WELL", "UWI = 'W1'"), 0u);
+    EXPECT_EQ(Count("TQ_FORMATION"), 1u);  // the row from before the file
+    EXPECT_FALSE(Db().InTransaction());
+    EXPECT_TRUE(TempLeft().empty());
+}
+
 // A file's changes to the database go in whole or not at all: whatever ends it early (a later
 // section that fails in its delete or in its records, a section without a class, a cancel) leaves
 // every table as it was before the file, the tables of its earlier sections and of their fix-ups

@@ -134,7 +134,7 @@ TEST_F(ViewsTest, ViewThatCannotBeOpenedFailsSilently) {
 }
 
 // A disk that fills up while a view is rewritten: the old view stays whole and nothing of the
-// new one is left beside it; the error is shown only when the import is not quiet.
+// new one is left beside it; the error is shown.
 TEST_F(ViewsTest, WriteErrorLeavesTheOldViewWhole) {
     const std::string old(100 * 1024, 'o');
     fs::create_directories(Views() + "/W1");
@@ -153,13 +153,11 @@ TEST_F(ViewsTest, WriteErrorLeavesTheOldViewWhole) {
         EXPECT_EQ(m_error, "Failed to open " + Views() + "/W1/v.svw");
         EXPECT_EQ(ziptest::ReadFileBytes(Views() + "/W1/v.svw"), old);
         EXPECT_EQ(FilesUnder(Views()), std::vector<std::string>{"W1/v.svw"});
-        if (quiet) {
-            EXPECT_TRUE(m_boxes.Empty());
-        } else {
-            ASSERT_EQ(m_boxes.Count(), 1u);
-            EXPECT_EQ(m_boxes.Last().text, m_error);
-            EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
-        }
+        // Shown either way; nobody watches a quiet import, so there it does not wait.
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_EQ(m_boxes.Last().text, m_error);
+        EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
+        EXPECT_EQ(m_boxes.Last().modeless, quiet);
     }
 }
 

@@ -199,16 +199,27 @@ TEST_P(WellSymbolsTest, UwiWithoutAFolderOfItsOwnLeavesTheProjectsPictures) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-// A database error is shown even in a quiet import and ends the step; the deletions were
-// committed before it.
+// A database error is shown even in a quiet import, where it waits on nobody and is noted for
+// the file's line, and ends the step; the deletions were committed before it.
 TEST_P(WellSymbolsTest, DatabaseErrorIsShownAndEndsTheStep) {
-    Db().ExecuteSQL("INSERT INTO TQ_WELL_SYMBOL (UWI, SHORT_FORM) VALUES ('W1', 'old')");
     Db().ExecuteSQL("DROP TABLE TQ_WELL_SYMBOL_STAGING");
-    EXPECT_FALSE(m_reader.ProcessWellSymbols("W1"));
-    ASSERT_EQ(m_boxes.Count(), 1u);
-    EXPECT_NE(m_boxes.Last().text, "");
-    EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
-    EXPECT_THAT(WellSymbols(), IsEmpty());
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "nobody watching" : "interactive");
+        m_boxes.Clear();
+        Db().ExecuteSQL("INSERT INTO TQ_WELL_SYMBOL (UWI, SHORT_FORM) VALUES ('W1', 'old')");
+        CUnattendedBoxes boxes(unattended);
+        EXPECT_FALSE(m_reader.ProcessWellSymbols("W1"));
+        ASSERT_EQ(m_boxes.Count(), 1u);
+        EXPECT_NE(m_boxes.Last().text, "");
+        EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
+        EXPECT_EQ(m_boxes.Last().modeless, unattended);
+        const auto notes = boxes.TakeNotes();
+        ASSERT_EQ(notes.size(), unattended ? 1u : 0u);
+        if (unattended) {
+            EXPECT_EQ(notes[0].text, m_boxes.Last().text);
+        }
+        EXPECT_THAT(WellSymbols(), IsEmpty());
+    }
 }
 
 // An error while a symbol is added ends that symbol's work quietly; the rest of the pass goes on.

@@ -7,6 +7,7 @@ std::ostream& operator<<(std::ostream& os, const RecordedBox& box) {
     os << "box [" << box.caption << "] \"" << box.text << "\" type 0x" << std::hex << box.type << std::dec
        << " answered " << box.answer;
     if (box.owner) os << " owner " << box.owner;
+    if (box.modeless) os << " modeless";
     return os;
 }
 
@@ -19,6 +20,11 @@ int RecordingMessageBox::Show(void* owner, const std::string& text, const std::s
     }
     m_boxes.push_back(RecordedBox{owner, text, caption, type, answer});
     return answer;
+}
+
+void RecordingMessageBox::ShowModeless(const std::string& text, const std::string& caption, unsigned type) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_boxes.push_back(RecordedBox{nullptr, text, caption, type, IDOK, true});
 }
 
 RecordingMessageBox& RecordingMessageBox::Answer(int id) {

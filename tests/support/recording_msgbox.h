@@ -29,6 +29,7 @@ struct RecordedBox {
     std::string caption;
     unsigned type = 0;
     int answer = 0;  // what the box answered
+    bool modeless = false;  // shown without waiting for its button
 
     unsigned Buttons() const { return type & 0xFu; }  // MB_OK, MB_YESNO...
     unsigned Icon() const { return type & 0xF0u; }    // MB_ICONERROR...
@@ -40,6 +41,7 @@ std::ostream& operator<<(std::ostream& os, const RecordedBox& box);
 class RecordingMessageBox : public IMessageBox {
 public:
     int Show(void* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    void ShowModeless(const std::string& text, const std::string& caption, unsigned type) override;
 
     // Queues the answer of the next unanswered box; chainable.
     RecordingMessageBox& Answer(int id);

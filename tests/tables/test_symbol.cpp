@@ -134,20 +134,28 @@ TEST_P(SymbolTest, ExistenceTestByKey) {
 TEST_P(SymbolTest, DatabaseErrorInTheExistenceTestIsShownAndTheRecordInserted) {
     Db().ExecuteSQL("DROP TABLE TQ_SYMBOL");
     Db().ExecuteSQL("DROP TABLE TQ_SYMBOL_REFERENCE");
-    CSymbolSet symbol(&Db());
-    symbol.m_SHORT_FORM = "sh";
-    symbol.m_CATEGORY = "lith";
-    EXPECT_TRUE(symbol.ShouldInsert());
-    CSymbolRefSet ref(&Db());
-    ref.m_REF_SHORT_FORM = "sh";
-    EXPECT_TRUE(ref.ShouldInsert());
-    ASSERT_EQ(m_boxes.Count(), 2u);
-    for (const auto& box : m_boxes.Boxes()) {
-        EXPECT_NE(box.text, "");
-        EXPECT_THAT(box.caption, ::testing::MatchesRegex(kDatabaseErrorCaption));
-        EXPECT_EQ(box.Buttons(), unsigned(MB_OK));
-        EXPECT_EQ(box.Icon(), 0u);
-        EXPECT_TRUE(box.IsTaskModal());
+    // With nobody watching (a quiet import) the boxes wait on nobody and are noted for the log.
+    for (const bool unattended : {false, true}) {
+        SCOPED_TRACE(unattended ? "nobody watching" : "interactive");
+        m_boxes.Clear();
+        CUnattendedBoxes boxes(unattended);
+        CSymbolSet symbol(&Db());
+        symbol.m_SHORT_FORM = "sh";
+        symbol.m_CATEGORY = "lith";
+        EXPECT_TRUE(symbol.ShouldInsert());
+        CSymbolRefSet ref(&Db());
+        ref.m_REF_SHORT_FORM = "sh";
+        EXPECT_TRUE(ref.ShouldInsert());
+        ASSERT_EQ(m_boxes.Count(), 2u);
+        for (const auto& box : m_boxes.Boxes()) {
+            EXPECT_NE(box.text, "");
+            EXPECT_THAT(box.caption, ::testing::MatchesRegex(kDatabaseErrorCaption));
+            EXPECT_EQ(box.Buttons(), unsigned(MB_OK));
+            EXPECT_EQ(box.Icon(), 0u);
+            EXPECT_TRUE(box.IsTaskModal());
+            EXPECT_EQ(box.modeless, unattended);
+        }
+        EXPECT_EQ(boxes.TakeNotes().size(), unattended ? 2u : 0u);
     }
 }
 

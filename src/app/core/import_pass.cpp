@@ -2,6 +2,8 @@
 
 #include "platform/exceptions.h"
 
+#include <algorithm>
+
 ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName) {
     switch (status) {
     case 1: return {"ok", message, logName + " [" + wellName + "]", "oldfiles"};
@@ -42,6 +44,22 @@ void CUnmovedFiles::ForgetChanged() {
 CUnmovedFiles& StationUnmovedFiles() {
     static CUnmovedFiles files;
     return files;
+}
+
+CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedNote>& notes) {
+    auto firstLine = [](const CString& text) { return text.substr(0, text.find('\n')); };
+    const CString detail = firstLine(outcome.detail);
+    std::vector<CString> lines;
+    if (!outcome.message.empty()) lines.push_back(firstLine(outcome.message));
+    for (const UnattendedNote& note : notes) {
+        if (note.kept) continue;
+        const CString line = firstLine(note.text);
+        if (!line.empty() && line != detail && std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(line);
+    }
+    CString joined;
+    for (const CString& line : lines) joined += (joined.empty() ? "" : "; ") + line;
+    return joined;
 }
 
 ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message) {
@@ -100,6 +118,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
     auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
     CUnmovedFiles& unmoved = hooks.unmoved ? *hooks.unmoved : StationUnmovedFiles();
     unmoved.ForgetChanged();
+    CUnattendedBoxes unattended;
 
     try {
         for (const ExportEntry& file : files) {
@@ -123,6 +142,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
             struct stat before {};
             const bool seen = ::lstat(first.c_str(), &before) == 0;
 
+            unattended.TakeNotes();  // what came before belongs to no file
             size_t tryIndex = 0;
             CString message;
             CString path;
@@ -152,6 +172,10 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                                   ? FaultOutcome(fault, message)
                                   : DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
                                                   status == 1 ? importer.WellName() : CString());
+            const std::vector<UnattendedNote> notes = unattended.TakeNotes();
+            for (const UnattendedNote& note : notes)
+                if (note.kept) hooks.log(kKeptStatus, file.lowerName, note.text, kNotAskedText);
+            o.message = WithBoxTexts(o, notes);
             hooks.log(o.status, file.lowerName, o.detail, o.message);
             // Closed, so that the next file (or pass) opens it again first.
             if (fault == EnvironmentFault::ConnectionLost && station.m_pDatabase) station.m_pDatabase->Close();

@@ -4,6 +4,7 @@
 #include "app/core/export_files.h"
 #include "app/core/station.h"
 #include "db/environment_fault.h"
+#include "platform/msgbox.h"
 
 #include <sys/stat.h>
 
@@ -79,6 +80,13 @@ ImportOutcome DecideOutcome(int status, const CString& message, const CString& l
 // failure's own text, first line, as detail) and the file stays.
 ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message);
 
+// Status word of a line that says what a question nobody was asked kept as it was.
+inline constexpr char kKeptStatus[] = "KEPT";
+inline constexpr char kNotAskedText[] = "Not asked; nothing replaced.";
+// The outcome's message with the first line of every box the file's import showed, each once
+// and none that the line already says; the log, not the box, is what the night leaves.
+CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedNote>& notes);
+
 struct ImportPassHooks {
     // status, file, detail, message
     std::function<void(const CString&, const CString&, const CString&, const CString&)> log;
@@ -104,6 +112,9 @@ std::vector<CString> PassPasswords(const CStation& station);
 // A file that fails through a fault of the environment stays; a lost connection is closed and
 // opened again before the next file (or pass): when that fails, one line says so and the
 // pass's remaining files stay untried.
+// No box waits on a person meanwhile: a question takes the answer that keeps things as they are
+// and gets a "KEPT" line before the file's outcome line; the text of any other box goes into
+// the outcome line.
 // A cancel (CUserException) ends the pass: *cancelFlag becomes 2 and the answer is false.
 bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag);
