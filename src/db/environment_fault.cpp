@@ -49,6 +49,11 @@ EnvironmentFault DatabaseFault(const CDBException& e, Backend backend) {
     return EnvironmentFault::None;
 }
 
+EnvironmentFault DatabaseFault(const CDatabase& db, const CDBException& e) {
+    if (db.IsConnectionDead()) return EnvironmentFault::ConnectionLost;
+    return DatabaseFault(e, db.GetBackend());
+}
+
 EnvironmentFault HomeFolderFault(int errorNumber) {
     switch (errorNumber) {
     case ENOSPC:

@@ -14,13 +14,24 @@ enum class EnvironmentFault {
     ConnectionLost,    // the server went away or closed our session
     ChangedMeanwhile,  // another session changed the rows meanwhile (or the two deadlocked)
     TempFolder,        // the export file cannot be expanded into the temporary folder
-    HomeFolder,        // a survey view cannot be written into the home folder
+    HomeFolder,        // a survey view, picture or linked file cannot be written into the home folder
 };
 
 // The fault a database error stands for, from its SQLSTATE and native code (never its text).
 EnvironmentFault DatabaseFault(const CDBException& e, Backend backend);
+// The same for an error of the connection: psqlODBC reports some losses under a general state,
+// and the connection itself then says it is gone.
+EnvironmentFault DatabaseFault(const CDatabase& db, const CDBException& e);
 // The fault a file system error number stands for when a file of the home folder is written.
 EnvironmentFault HomeFolderFault(int errorNumber);
+
+// A write into the home folder that its surroundings refused: the file's import stops, nothing
+// of it commits, and the file waits.
+class CEnvironmentException : public CException {
+public:
+    CEnvironmentException(EnvironmentFault fault, const std::string& what) : CException(what), m_fault(fault) {}
+    EnvironmentFault m_fault;
+};
 
 // The log line's message for a file that waits because of the fault (empty for None).
 const char* FaultText(EnvironmentFault fault);

@@ -1,5 +1,6 @@
 #include "db/file_bytes.h"
 
+#include "db/environment_fault.h"
 #include "platform/exceptions.h"
 #include "platform/msgbox.h"
 
@@ -44,10 +45,19 @@ int CreateBeside(const CString& folder, const CString& name, CString& tmp) {
     return -1;
 }
 
+// A write refused by the home folder's surroundings (no room, read-only...) stops the file's
+// import, so that it waits; a path of the file's own making only fails this save.
+void ThrowIfEnvironment(int error, const CString& path) {
+    const EnvironmentFault fault = HomeFolderFault(error);
+    if (fault != EnvironmentFault::None) throw CEnvironmentException(fault, "Failed to open " + path);
+}
+
 // A write error is a file error: reported, and the save answers false.
 bool ReplaceOrReport(const CByteArray& bytes, const CString& path) {
-    const FileWrite result = ReplaceFileBytes(path, bytes);
+    int error = 0;
+    const FileWrite result = ReplaceFileBytes(path, bytes, &error);
     if (result == FileWrite::Failed) ShowOpenFailure(path);
+    if (result != FileWrite::Done) ThrowIfEnvironment(error, path);
     return result == FileWrite::Done;
 }
 
@@ -137,11 +147,16 @@ bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) 
     bool symbolM = Contains(ToLower(path), "symbolm");
 
     if (!IsFolder(folder)) {
-        // Every folder on the way; failures (existing parents, the root) are expected.
+        // Every folder on the way; failures (existing parents, the root) are expected. The first
+        // other failure is why the rest could not be made.
+        int error = 0;
         for (size_t p = path.find('/'); p != CString::npos; p = path.find('/', p + 1)) {
-            if (p > 0) ::mkdir(path.substr(0, p).c_str(), 0777);
+            if (p > 0 && ::mkdir(path.substr(0, p).c_str(), 0777) != 0 && errno != EEXIST && error == 0) error = errno;
         }
-        if (!IsFolder(folder)) return false;
+        if (!IsFolder(folder)) {
+            ThrowIfEnvironment(error, folder);
+            return false;
+        }
     }
 
     // A new (or empty) file is written without asking; nothing but a regular file is replaced.

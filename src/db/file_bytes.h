@@ -21,6 +21,8 @@ FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* er
 // given for the ordinary copy instead of asking). replaceAnswer is the set's memory of
 // that answer. False when nothing could be written: no bytes, no folder, or a file error
 // (the latter also shows "Failed to open " + path). Declining the prompt answers true.
+// A folder or file that the surroundings refuse (no room, quota, read-only, I/O error, no
+// right: see HomeFolderFault) raises CEnvironmentException instead, after that box.
 bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer);
 
 bool SameBytes(const CByteArray& a, const CByteArray& b);

@@ -109,7 +109,9 @@ public:
     // "TQ_WELL_SYMBOL_STAGING"; called once per such file with the header's UWI.
     virtual bool ProcessWellSymbols(CString uwi);
     // One staged symbol the well needs: its well-symbol row, choice-list entry and, for rock
-    // components, its symbol reference. A database error ends it quietly; always true.
+    // components, its symbol reference. A database error ends it quietly; always true. Either
+    // of them lets a fault of the surroundings (see DatabaseFault) travel on, so that the file
+    // waits with nothing of it committed.
     bool AddWellSymbol(CWellSymbolStagingSet& staging);
 
     // The statements of the fix-ups after "TQ_CHOICE_LIST" and "TQ_SYMBOL" of old files.
@@ -142,7 +144,8 @@ public:
     // or when the signature was missing.
     CString m_strHeaderRefusal;
     // Why the last ImportFile failed when the surroundings are to blame (the temporary or home
-    // folder); None otherwise. Database faults are told by the driver's error.
+    // folder: a view, picture or linked file it refused); None otherwise. Database faults are
+    // told by the driver's error.
     EnvironmentFault m_environmentFault = EnvironmentFault::None;
     std::vector<CString> m_arrPercentFillRows;
 

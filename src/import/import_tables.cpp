@@ -235,6 +235,11 @@ bool CImportExport::ReadTables(CArchive& ar, bool quiet, CString* error) {
         if (error) *error = e.m_strError;
         if (!quiet) AfxMessageBox(e.m_strError, MB_OK | MB_ICONERROR);
         return false;
+    } catch (const CEnvironmentException& e) {
+        // A picture or linked file the home folder refused: the file is not to blame and waits.
+        m_environmentFault = e.m_fault;
+        if (error) *error = e.what();
+        return false;
     }
     return true;
 }

@@ -108,9 +108,12 @@ bool CImportExport::ProcessWellSymbols(CString uwi) {
         if (inTrans) db.CommitTrans();
         inTrans = false;
     } catch (const CDBException& e) {
+        if (inTrans) db.Rollback();
+        // A fault of the surroundings (a lock held too long, the connection gone...) is not the
+        // file's: it travels on, so that nothing of the file commits and the file waits.
+        if (DatabaseFault(db, e) != EnvironmentFault::None) throw;
         // Shown whatever the import's quiet flag says; the deletions stay when they were committed.
         AfxMessageBox(e.m_strError, MB_OK | MB_ICONERROR);
-        if (inTrans) db.Rollback();
         return false;
     }
 
@@ -148,8 +151,10 @@ bool CImportExport::AddWellSymbol(CWellSymbolStagingSet& staging) {
                 "values(? ,? ,? ,? ,?)",
                 {SqlValue::MakeText(staging.m_UWI), SqlValue::MakeText(staging.m_SHORT_FORM), SqlValue::MakeText("rkc"),
                  SqlValue::MakeText(staging.m_CATEGORY), SqlValue::MakeText(staging.m_SHORT_FORM)});
-    } catch (const CDBException&) {
-        // The symbol may then lack its choice-list entry or reference; the pass goes on.
+    } catch (const CDBException& e) {
+        // The symbol may then lack its choice-list entry or reference; the pass goes on, unless
+        // the surroundings are to blame.
+        if (DatabaseFault(*m_pDatabase, e) != EnvironmentFault::None) throw;
     }
     return true;
 }

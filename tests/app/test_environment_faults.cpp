@@ -1,6 +1,7 @@
 // Faults of the station's surroundings during a real pass (the archive reader merging into SQLite
 // and PostgreSQL): the file stays in the export directory with a "WAIT" line, every table is as
-// before the file, and a later pass without the fault imports it. A lost server connection is
+// before the file, and a later pass without the fault imports it, its pictures and linked files
+// written. A lost server connection is
 // opened again before the next file, or the pass ends with one line and its files wait.
 #include "app/core/import_pass.h"
 #include "app/core/reader_importer.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -38,9 +40,26 @@ MATCHER_P3(IsLine, status, file, message, "") {
     return arg.status == status && arg.file == file && arg.message == message;
 }
 
-// Past the file size limit of the full-folder cases, so the expanded member and the view overrun it.
+// Past the file size limit of the full-folder cases, so the expanded member, the view and each
+// picture or linked file overrun it.
 const std::string kViewBytes(64 * 1024, 'v');
 constexpr rlim_t kFolderRoom = 16 * 1024;
+
+// The files a file with pictures writes under the home folder, each with its own bytes.
+struct Picture {
+    const char* path;
+    char fill;
+    std::string Bytes() const { return std::string(64 * 1024, fill); }
+};
+const Picture kPictures[] = {
+    {"SYMBOL/SS.WMF", 's'},     {"SYMBOLM/SS.WMF", 'm'},     {"Linked_Files/log.pdf", 'l'},
+    {"SYMBOL/W1/SH.WMF", 'w'}, {"SYMBOLM/W1/SH.WMF", 'x'},
+};
+const Picture& PictureAt(const std::string& path) {
+    return *std::find_if(std::begin(kPictures), std::end(kPictures), [&](const Picture& p) { return path == p.path; });
+}
+// The tables such a file fills.
+const char* const kPictureTables[] = {"TQ_SYMBOL", "TQ_LINKS", "TQ_WELL_SYMBOL_STAGING", "TQ_WELL_SYMBOL"};
 
 // A station with its own connection to a test database that has every table, an export
 // directory, and passes run as the log view runs them.
@@ -64,9 +83,10 @@ protected:
         m_tdb.reset();
     }
 
-    // One well's file: a survey view and the well row.
+    // One well's file: a survey view and the well row; with pictures also a project symbol with
+    // its two pictures, a linked file and a staged well symbol with its two (see kPictures).
     void PutWell(const std::string& file, const std::string& uwi, const std::string& name,
-                 const std::string& view = "plan", std::string deleteStatement = {}) {
+                 const std::string& view = "plan", std::string deleteStatement = {}, bool pictures = false) {
         if (deleteStatement.empty()) deleteStatement = "DELETE FROM TQ_WELL WHERE UWI = '" + uwi + "'";
         ExportWriter w;
         ExportHeader h = HeaderOf("2016.0.2.0", uwi);
@@ -76,6 +96,27 @@ protected:
         w.BeginTable("TQ_WELL", deleteStatement, "INSERT", 1);
         CWellSet prototype;
         WriteRecord(w, prototype, {{"UWI", uwi}, {"WELL_NAME", name}});
+        if (pictures) {
+            auto bytes = [](const char* path) { return BytesOf(PictureAt(path).Bytes()); };
+            auto symbolFields = [&w]() {
+                w.Num("200").Num("50").Num("21").Str("y").Num("200").Num("240").Str("c").Str("y").Str("y");
+                w.Str("").Str("");
+            };
+            w.BeginTable("TQ_SYMBOL", "DELETE FROM TQ_SYMBOL WHERE SHORT_FORM = 'ss'", "INSERT", 1);
+            w.Str("ss").Str("lith").Str("Sandstone").Str("SS.WMF");
+            symbolFields();
+            w.Str("");  // UDC
+            w.ByteArray(bytes("SYMBOL/SS.WMF")).ByteArray(bytes("SYMBOLM/SS.WMF"));
+            w.BeginTable("TQ_LINKS", "DELETE FROM TQ_LINKS WHERE UWI = '" + uwi + "'", "INSERT", 1);
+            w.Str(uwi).Str("L1").Num("1234.5").Num("0.25").Str("C:\\Links\\").Str("log.pdf").Str("core photo");
+            w.ByteArray(bytes("Linked_Files/log.pdf"));
+            w.BeginTable("TQ_WELL_SYMBOL_STAGING", "DELETE FROM TQ_WELL_SYMBOL_STAGING WHERE UWI = '" + uwi + "'",
+                         "INSERT", 1);
+            w.Str(uwi).Str("sh").Str("lith").Str("Shale").Str("SH.WMF");
+            symbolFields();
+            w.Str("YES");
+            w.ByteArray(bytes("SYMBOL/W1/SH.WMF")).ByteArray(bytes("SYMBOLM/W1/SH.WMF"));
+        }
         w.End();
         WriteExportFile(m_station.m_strExportDir + file, w);
     }
@@ -105,9 +146,14 @@ protected:
         return !Waiting(file) && fs::exists(m_station.m_strExportDir + "oldfiles/" + file);
     }
     std::vector<std::string> BadFiles() const { return FilesUnder(m_station.m_strExportDir + "badfiles"); }
-    std::string View(const std::string& uwi) const {
-        std::ifstream in(Home() + "/SurveyViews/" + uwi + "/Plan.svw", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string View(const std::string& uwi) const { return HomeFile("SurveyViews/" + uwi + "/Plan.svw"); }
+    // A file under the home folder, or "<none>".
+    std::string HomeFile(const std::string& path) const {
+        std::ifstream in(Home() + "/" + path, std::ios::binary);
+        return in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<none>";
+    }
+    std::string Rows(const std::string& table) {
+        return m_tdb->Db().QueryColumn("SELECT COUNT(*) FROM " + table).at(0).value_or("<null>");
     }
 
     std::unique_ptr<TestDatabase> m_tdb;
@@ -121,13 +167,27 @@ protected:
 
 // ---- the fault table ----
 
-enum class Cause { DatabaseLocked, DatabaseReadOnly, TempFolderFull, HomeFolderFullDuringView };
+enum class Cause {
+    DatabaseLocked,
+    DatabaseReadOnly,
+    TempFolderFull,
+    HomeFolderFullDuringView,
+    HomeFolderFullDuringSymbol,
+    HomeFolderFullDuringLink,
+    HomeFolderFullDuringStagedSymbol,
+    WellSymbolTableLocked,
+    WellChoiceListLocked,
+};
 
 struct FaultRow {
     const char* name;
     Cause cause;
     EnvironmentFault fault;
     const char* detail;  // part of the line's detail
+    bool pictures;       // the file carries pictures, a linked file and a staged symbol
+    bool viewStays;      // the fault comes before the view is written
+    bool box;            // a write error's box shows, as it always does
+    const char* refused; // the picture that found the home folder full, not left half written
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -150,12 +210,14 @@ protected:
         case Cause::DatabaseLocked:
             // Another connection holds a write lock: SQLite's busy timeout, or our lock_timeout on
             // PostgreSQL, ends the wait after 5 s.
-            m_other = std::make_unique<CDatabase>();
-            m_other->OpenEx(m_tdb->ConnectionString());
-            m_other->BeginTrans();
-            m_other->ExecuteSQL(Sqlite() ? "DELETE FROM TQ_WELL WHERE UWI = 'none'"
-                                         : "LOCK TABLE TQ_WELL IN ACCESS EXCLUSIVE MODE");
+            HoldLock(Sqlite() ? "DELETE FROM TQ_WELL WHERE UWI = 'none'" : "LOCK TABLE TQ_WELL IN ACCESS EXCLUSIVE MODE");
             break;
+        // Tables that only the well-symbol step after the sections touches (PostgreSQL).
+        case Cause::WellSymbolTableLocked: HoldLock("LOCK TABLE TQ_WELL_SYMBOL IN ACCESS EXCLUSIVE MODE"); break;
+        case Cause::WellChoiceListLocked: HoldLock("LOCK TABLE TQ_WELL_CHOICE_LIST IN ACCESS EXCLUSIVE MODE"); break;
+        case Cause::HomeFolderFullDuringSymbol: FillHomeAt("TQ_SYMBOL"); break;
+        case Cause::HomeFolderFullDuringLink: FillHomeAt("TQ_LINKS"); break;
+        case Cause::HomeFolderFullDuringStagedSymbol: FillHomeAt("TQ_WELL_SYMBOL_STAGING"); break;
         case Cause::DatabaseReadOnly:
             // As an administrator would make it read-only; the station's session is closed, so that
             // the pass opens one that finds the database so.
@@ -174,11 +236,29 @@ protected:
     void Heal(Cause what) {
         m_full.reset();
         m_progress.onPump = nullptr;
-        if (what == Cause::DatabaseLocked) m_other->Rollback();
+        m_progress.mergeLine.onStatus = nullptr;
+        if (m_other) m_other->Rollback();
         if (what == Cause::DatabaseReadOnly) {
             SetReadOnly(false);
             m_station.m_pDatabase->Close();
         }
+    }
+
+    void HoldLock(const std::string& statement) {
+        m_other = std::make_unique<CDatabase>();
+        m_other->OpenEx(m_tdb->ConnectionString());
+        m_other->BeginTrans();
+        m_other->ExecuteSQL(statement);
+    }
+    // The folder fills as the section's first record is read: after the view and the sections
+    // before it, and before any database write of the section (the size limit holds for the
+    // SQLite database too).
+    void FillHomeAt(const CString& section) {
+        m_progress.mergeLine.onStatus = [this, section](const CString& text) {
+            if (!m_full && !m_progress.statuses.empty() && m_progress.statuses.back() == section &&
+                text == "Inserting Record [1]...")
+                m_full = std::make_unique<ScopedFileSizeLimit>(kFolderRoom);
+        };
     }
 
     // SQLite: the database file made immutable (root writes a file whatever its mode; where the
@@ -221,7 +301,7 @@ TEST_P(FaultTable, TheFileWaitsUntouchedAndImportsOnceTheFaultIsGone) {
     ASSERT_TRUE(Pass({"w1.exp"}));
     ASSERT_THAT(m_lines, ElementsAre(IsLine("ok", "w1.exp", ""))) << ::testing::PrintToString(m_lines);
 
-    PutWell("w1.exp", "W1", "New name", kViewBytes);
+    PutWell("w1.exp", "W1", "New name", kViewBytes, {}, row.pictures);
     Inject(row.cause);
     EXPECT_TRUE(Pass({"w1.exp"}));
     // Gone before anything is looked at: a lock would hold up this test's own queries.
@@ -233,13 +313,18 @@ TEST_P(FaultTable, TheFileWaitsUntouchedAndImportsOnceTheFaultIsGone) {
     EXPECT_TRUE(Waiting("w1.exp"));
     EXPECT_THAT(BadFiles(), IsEmpty());
     EXPECT_EQ(WellName("W1"), "Old name");
-    if (row.cause != Cause::DatabaseLocked && row.cause != Cause::DatabaseReadOnly) {
+    for (const char* table : kPictureTables) EXPECT_EQ(Rows(table), "0") << table;
+    if (row.viewStays) {
         EXPECT_EQ(View("W1"), "old view");
     }
+    // Pictures are files, written as they are read: those before the fault stay, the one that
+    // found the folder full is not there in part.
+    if (row.refused) {
+        EXPECT_EQ(HomeFile(row.refused), "<none>");
+    }
     EXPECT_THAT(TempLeft(), IsEmpty());
-    // Only the view's write error shows a box, as it always does; it waits on nobody.
-    EXPECT_EQ(m_boxes.Count(), row.cause == Cause::HomeFolderFullDuringView ? 1u : 0u)
-        << ::testing::PrintToString(m_boxes.Texts());
+    // Only a write error shows a box, as it always does; it waits on nobody.
+    EXPECT_EQ(m_boxes.Count(), row.box ? 1u : 0u) << ::testing::PrintToString(m_boxes.Texts());
     for (const RecordedBox& box : m_boxes.Boxes()) EXPECT_TRUE(box.modeless) << box;
 
     EXPECT_TRUE(Pass({"w1.exp"}));
@@ -247,20 +332,41 @@ TEST_P(FaultTable, TheFileWaitsUntouchedAndImportsOnceTheFaultIsGone) {
     EXPECT_TRUE(Imported("w1.exp"));
     EXPECT_EQ(WellName("W1"), "New name");
     EXPECT_EQ(View("W1"), kViewBytes);
+    if (row.pictures) {
+        for (const char* table : kPictureTables) EXPECT_EQ(Rows(table), "1") << table;
+        for (const Picture& picture : kPictures) EXPECT_EQ(HomeFile(picture.path), picture.Bytes()) << picture.path;
+    }
 }
 
+constexpr EnvironmentFault kHome = EnvironmentFault::HomeFolder;
 const FaultRow kRows[] = {
-    {"DatabaseLocked", Cause::DatabaseLocked, EnvironmentFault::DatabaseBusy, ""},
-    {"DatabaseReadOnly", Cause::DatabaseReadOnly, EnvironmentFault::DatabaseReadOnly, ""},
-    {"TempFolderFull", Cause::TempFolderFull, EnvironmentFault::TempFolder, "Cannot write "},
-    {"HomeFolderFullDuringView", Cause::HomeFolderFullDuringView, EnvironmentFault::HomeFolder,
-     "Failed to open "},
+    {"DatabaseLocked", Cause::DatabaseLocked, EnvironmentFault::DatabaseBusy, "", false, false, false, nullptr},
+    {"DatabaseReadOnly", Cause::DatabaseReadOnly, EnvironmentFault::DatabaseReadOnly, "", false, false, false, nullptr},
+    {"TempFolderFull", Cause::TempFolderFull, EnvironmentFault::TempFolder, "Cannot write ", false, true, false,
+     nullptr},
+    {"HomeFolderFullDuringView", Cause::HomeFolderFullDuringView, kHome, "Failed to open ", false, true, true, nullptr},
+    {"HomeFolderFullDuringSymbol", Cause::HomeFolderFullDuringSymbol, kHome, "/SYMBOL/SS.WMF", true, false, true,
+     "SYMBOL/SS.WMF"},
+    {"HomeFolderFullDuringLink", Cause::HomeFolderFullDuringLink, kHome, "/Linked_Files/log.pdf", true, false, true,
+     "Linked_Files/log.pdf"},
+    {"HomeFolderFullDuringStagedSymbol", Cause::HomeFolderFullDuringStagedSymbol, kHome, "/SYMBOL/W1/SH.WMF", true,
+     false, true, "SYMBOL/W1/SH.WMF"},
+};
+// Locks of single tables: SQLite locks the whole database, which the first row already covers.
+const FaultRow kPostgresRows[] = {
+    {"WellSymbolTableLocked", Cause::WellSymbolTableLocked, EnvironmentFault::DatabaseBusy, "lock timeout", true,
+     false, false, nullptr},
+    {"WellChoiceListLocked", Cause::WellChoiceListLocked, EnvironmentFault::DatabaseBusy, "lock timeout", true, false,
+     false, nullptr},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::Combine(FERRUND_BACKENDS, ::testing::ValuesIn(kRows)),
-                         [](const ::testing::TestParamInfo<FaultTable::ParamType>& info) {
-                             return BackendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-                         });
+std::string RowName(const ::testing::TestParamInfo<FaultTable::ParamType>& info) {
+    return BackendName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+}
+INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::Combine(FERRUND_BACKENDS, ::testing::ValuesIn(kRows)), RowName);
+INSTANTIATE_TEST_SUITE_P(PostgresRows, FaultTable,
+                         ::testing::Combine(::testing::Values(TestBackend::PostgreSQL), ::testing::ValuesIn(kPostgresRows)),
+                         RowName);
 
 // ---- the connection ----
 

@@ -1,5 +1,6 @@
 #include "db/exp_fields.h"
 
+#include "db/environment_fault.h"
 #include "db/ext_recordset.h"
 #include "db/file_bytes.h"
 #include "db/fixed_number.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -536,8 +538,20 @@ TEST_F(FileBytes, SymbolMIsRecognisedInAnyCase) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
+// The save of a full folder raises the home folder's fault, saying which file failed.
+void ExpectHomeFolderFault(const std::function<void()>& save, const std::string& path) {
+    try {
+        save();
+        ADD_FAILURE() << "no fault raised for " << path;
+    } catch (const CEnvironmentException& e) {
+        EXPECT_EQ(e.m_fault, EnvironmentFault::HomeFolder);
+        EXPECT_EQ(std::string(e.what()), "Failed to open " + path);
+    }
+}
+
 // A disk that fills up halfway through the replacement: the old file stays whole, nothing of
-// the new one is left beside it, and the failure is reported.
+// the new one is left beside it, and the failure is reported and raised as the home folder's,
+// so that the file it came from waits.
 TEST_F(FileBytes, AWriteErrorLeavesTheOldFileWholeAndIsReported) {
     const std::string path = At("SYMBOL/s.wmf");
     const Bytes old = Pattern(1000);
@@ -546,7 +560,7 @@ TEST_F(FileBytes, AWriteErrorLeavesTheOldFileWholeAndIsReported) {
     m_boxes.Answer(IDYES);
     {
         ScopedFileSizeLimit full(16 * 1024);
-        EXPECT_FALSE(SaveFileBytes(bytes, path, m_replace));
+        ExpectHomeFolderFault([&] { SaveFileBytes(bytes, path, m_replace); }, path);
     }
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "SYMBOL"), fs::directory_iterator()), 1);
@@ -557,7 +571,7 @@ TEST_F(FileBytes, AWriteErrorLeavesTheOldFileWholeAndIsReported) {
     // A new file that does not fit is not left half written either.
     {
         ScopedFileSizeLimit full(16 * 1024);
-        EXPECT_FALSE(SaveFileBytes(bytes, At("SYMBOL/new.wmf"), m_replace));
+        ExpectHomeFolderFault([&] { SaveFileBytes(bytes, At("SYMBOL/new.wmf"), m_replace); }, At("SYMBOL/new.wmf"));
     }
     EXPECT_FALSE(fs::exists(m_dir / "SYMBOL/new.wmf"));
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "SYMBOL"), fs::directory_iterator()), 1);

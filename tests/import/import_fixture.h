@@ -32,10 +32,12 @@ public:
     public:
         void SetStatus(const CString& text) override {
             texts.push_back(text);
+            if (onStatus) onStatus(text);
             if (delay.count()) std::this_thread::sleep_for(delay);
         }
         std::vector<CString> texts;
         std::chrono::milliseconds delay{0};  // how long each record takes
+        std::function<void(const CString&)> onStatus;  // as each text shows
     };
 
     void SetStatus(const CString& text) override { statuses.push_back(text); }

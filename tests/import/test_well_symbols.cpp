@@ -2,6 +2,7 @@
 // well's symbol, choice-list and reference rows, the folders, and database errors.
 #include "import_fixture.h"
 
+#include "db/environment_fault.h"
 #include "db/schema.h"
 #include "tables/detail/well_symbol.h"
 #include "test_db.h"
@@ -236,6 +237,46 @@ TEST_P(WellSymbolsTest, ErrorWhileAddingASymbolIsSwallowed) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
+// A fault of the surroundings is not the step's to show: it ends the step with nothing of it done
+// and travels on, so that the file's import stops and the file waits.
+TEST_P(WellSymbolsTest, AFaultOfTheSurroundingsTravelsOnWithoutABox) {
+    const bool sqlite = GetParam() == TestBackend::SQLite;
+    Db().ExecuteSQL("INSERT INTO TQ_WELL_SYMBOL (UWI, SHORT_FORM) VALUES ('W1', 'old')");
+    SeedStaged("W1", "pebbles", "cgl", "CGL.WMF");
+    // The session takes no writes, as a database an administrator made read-only.
+    Db().ExecuteSQL(sqlite ? "PRAGMA query_only = ON" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+    CUnattendedBoxes boxes;
+    try {
+        m_reader.ProcessWellSymbols("W1");
+        ADD_FAILURE() << "the fault did not travel on";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(DatabaseFault(Db(), e), EnvironmentFault::DatabaseReadOnly) << e.m_strSqlState << " " << e.what();
+    }
+    Db().ExecuteSQL(sqlite ? "PRAGMA query_only = OFF" : "SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE");
+    EXPECT_TRUE(m_boxes.Empty()) << ::testing::PrintToString(m_boxes.Texts());
+    EXPECT_THAT(boxes.TakeNotes(), IsEmpty());
+    EXPECT_THAT(Strings("SELECT SHORT_FORM FROM TQ_WELL_SYMBOL"), ElementsAre("old"));
+    EXPECT_THAT(ChoiceList(), IsEmpty());
+}
+
+// The same while a symbol is added: a lock held too long on the choice list (as the server reports
+// it) is not swallowed like the symbol's own errors. SQLite locks the whole database, so that a
+// lock always meets the step's first statement.
+class WellSymbolsPgTest : public WellSymbolsTest {};
+
+TEST_P(WellSymbolsPgTest, ALockTimeoutWhileAddingASymbolTravelsOn) {
+    Db().ExecuteSQL("CREATE FUNCTION refuse_choice() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                    "RAISE EXCEPTION 'canceling statement due to lock timeout' USING ERRCODE = '55P03'; END $$");
+    Db().ExecuteSQL("CREATE TRIGGER refuse_choice BEFORE INSERT ON TQ_WELL_CHOICE_LIST "
+                    "FOR EACH ROW EXECUTE FUNCTION refuse_choice()");
+    SeedStaged("W1", "pebbles", "cgl", "CGL.WMF");
+    CTransactionScope file(&Db());
+    EXPECT_THROW(m_reader.ProcessWellSymbols("W1"), CDBException);
+    EXPECT_TRUE(m_boxes.Empty()) << ::testing::PrintToString(m_boxes.Texts());
+    // The step's own work is undone at once; the rest goes with the file's transaction.
+    EXPECT_THAT(WellSymbols(), IsEmpty());
+}
+
 // The whole road: a file with project symbols and staged ones, read by the archive reader.
 TEST_P(WellSymbolsTest, ImportedFileRebuildsTheWellsSymbols) {
     auto symbolRecord = [](ExportWriter& w, const std::string& shortForm, const std::string& file,
@@ -274,5 +315,6 @@ TEST_P(WellSymbolsTest, ImportedFileRebuildsTheWellsSymbols) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, WellSymbolsTest, FERRUND_BACKENDS, PrintBackend);
+INSTANTIATE_TEST_SUITE_P(Postgres, WellSymbolsPgTest, ::testing::Values(TestBackend::PostgreSQL), PrintBackend);
 
 }  // namespace

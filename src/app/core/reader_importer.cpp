@@ -38,7 +38,5 @@ EnvironmentFault CReaderImporter::FaultOfFailure() const {
     const CDatabase* db = m_reader.m_pDatabase;
     const CDBException* error = LastOdbcError();
     if (db == nullptr || error == nullptr) return EnvironmentFault::None;
-    // psqlODBC reports some losses under a general state; the connection itself then says so.
-    if (db->IsConnectionDead()) return EnvironmentFault::ConnectionLost;
-    return DatabaseFault(*error, db->GetBackend());
+    return DatabaseFault(*db, *error);
 }
