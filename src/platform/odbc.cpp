@@ -1487,9 +1487,14 @@ bool CRecordset::Update() {
                                                        });
             } else if (located) {
                 // A statement's rows take the rowids after the highest one, in order, unless the
-                // highest is at the end of the range, where SQLite picks them at random.
+                // highest is at the end of the range, where SQLite picks them at random, or a column
+                // of the table's own is the rowid. Otherwise each row goes alone.
                 auto highest = m_pDatabase->QueryColumn("SELECT max(rowid) FROM " + m_table);
-                if (!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62))
+                auto alias = m_pDatabase->QueryColumn(
+                    "SELECT count(*) = 1 AND max(upper(type)) = 'INTEGER' FROM pragma_table_info(?) WHERE pk > 0",
+                    {SqlValue::MakeText(m_table)});
+                if ((!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62)) ||
+                    (!alias.empty() && alias[0] && *alias[0] == "1"))
                     rows = 1;
                 m_insert = std::make_unique<CRowBatch>(*m_pDatabase, head(), std::move(kinds), rows);
                 m_insert->SetAfterRun([this](size_t added) {

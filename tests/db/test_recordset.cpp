@@ -230,6 +230,49 @@ TEST_P(RecordsetTest, OpeningAgainWithAnotherKeyReadsAndEditsThatKeysRows) {
     EXPECT_EQ(Db().QueryColumn("SELECT DEPTH FROM TQ_NUMBERS ORDER BY DEPTH"), depths);
 }
 
+// Rows added while their locators are wanted go several to a statement and report, when sent,
+// the locator each really has: more rows than one statement takes, on a table of its own rowids
+// too (SQLite), where a row's rowid is what the row says.
+TEST_P(RecordsetTest, AddedRowsReportTheirOwnLocators) {
+    const bool sqlite = GetParam() == TestBackend::SQLite;
+    std::vector<std::string> creates = {""};
+    if (sqlite) creates.push_back("CREATE TABLE TQ_NUMBERS (SEQ_NO INTEGER PRIMARY KEY, NAME VARCHAR(20), "
+                                  "DEPTH NUMERIC, COUNT_NO NUMERIC, TAKEN TIMESTAMP)");
+    for (const std::string& create : creates) {
+        SCOPED_TRACE(create.empty() ? "plain table" : create);
+        if (!create.empty()) {
+            Db().ExecuteSQL("DROP TABLE TQ_NUMBERS");
+            Db().ExecuteSQL(create);
+        }
+        Insert("stored", "1");
+        std::vector<std::string> reported;
+        CNumbersSet set(&Db());
+        set.m_strFilter = CFilter::None();
+        set.SetInsertBatching(true);
+        ASSERT_TRUE(set.Open());
+        set.m_bLocateAdded = true;
+        set.SetBatchedEdits(true, [&reported](const SqlValue& locator) { reported.push_back(locator.text); });
+        const int rows = static_cast<int>(CRowBatch::kRows) + 6;
+        for (int i = 0; i < rows; ++i) {
+            set.AddNew();
+            set.m_NAME = "n" + std::to_string(i);
+            // Rowids of the row's own, out of order and below the stored row's.
+            set.m_SEQ_NO.m_strText = std::to_string((i * 37) % rows + 1000 * (i % 2));
+            ASSERT_TRUE(set.Update());
+        }
+        set.Close();
+        const std::string locator = sqlite ? "rowid" : "CAST(ctid AS VARCHAR)";
+        std::vector<std::string> actual;
+        for (const auto& v : Db().QueryColumn("SELECT " + locator + " FROM TQ_NUMBERS WHERE NAME <> 'stored'"))
+            actual.push_back(v.value_or(""));
+        std::sort(reported.begin(), reported.end());
+        std::sort(actual.begin(), actual.end());
+        EXPECT_EQ(reported, actual);
+        EXPECT_EQ(actual.size(), static_cast<size_t>(rows));
+        Db().ExecuteSQL("DELETE FROM TQ_NUMBERS");
+    }
+}
+
 #define CEDITKINDS_COLUMNS(COL)        \
     COL(TEXT, NAME, 20, "")            \
     COL(TEXT, NOTE, 255, "")           \
