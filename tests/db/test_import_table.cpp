@@ -267,6 +267,31 @@ TEST_P(ImportTableTest, UpdateRecordsRepeatingAUsedUpKeyAreAddedWithoutLookingAg
     EXPECT_EQ(many.m_opens, 2);
 }
 
+// A key that names more rows than it keeps looks them up again once those are taken: every
+// record still edits the next row no record wrote, and the rows no record names stay.
+TEST_P(ImportTableTest, AKeyOfMoreRowsThanItKeepsTakesThemAllInTurn) {
+    const int stored = static_cast<int>(SectionRows::kQueued) + 10, records = stored - 5;
+    auto numbered = [](const std::string& prefix, int n) {
+        std::string digits = std::to_string(n);
+        return prefix + std::string(5 - digits.size(), '0') + digits;
+    };
+    std::vector<Rec> old, recs;
+    for (int i = 0; i < stored; ++i) old.push_back({"W1", "1", numbered("old-", i)});
+    for (int i = 0; i < records; ++i) recs.push_back({"W1", "1", numbered("new-", i)});
+    Db().BeginTrans();
+    Seed("TQ_TEST_ROWS", old);
+    Db().CommitTrans();
+    CCountingSet set(&Db());
+    ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "UPDATE", recs))) << m_error;
+    std::vector<std::string> expected;
+    for (int i = 0; i < records; ++i) expected.push_back("W1/1/" + numbered("new-", i));
+    for (int i = records; i < stored; ++i) expected.push_back("W1/1/" + numbered("old-", i));
+    EXPECT_EQ(Rows(), expected);
+    EXPECT_TRUE(set.m_imported.empty()) << "every record found a row";
+    // Opening, the key's first lookup, and one more once the rows it kept were taken.
+    EXPECT_EQ(set.m_opens, 3);
+}
+
 TEST_P(ImportTableTest, RecordsThatShouldNotBeInsertedStillReachTheHook) {
     CTestRowsSet set(&Db());
     ASSERT_TRUE(Run(set, Section("TQ_TEST_ROWS", "DELETE", "INSERT", {{"W1", "1", "skip"}, {"W1", "2", "keep"}})));
