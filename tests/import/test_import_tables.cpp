@@ -5,6 +5,7 @@
 
 #include "db/schema.h"
 #include "db/table_extras.h"
+#include "db/version.h"
 #include "tables/well/well.h"
 #include "test_db.h"
 
@@ -22,20 +23,6 @@ using ::testing::UnorderedElementsAre;
 namespace {
 
 // ---- stand-ins for table classes that are not built yet ----
-
-#define FAKE_CHOICE_COLUMNS(COL) \
-    COL(TEXT, CATEGORY, 255, "") \
-    COL(TEXT, SHORT_FORM, 255, "") \
-    COL(TEXT, LONG_FORM, 255, "") \
-    COL(NUMBER, SEQ_NO, 0, "") \
-    COL(TEXT, UD, 255, "")
-
-class FakeChoiceListSet : public CExtRecordset {
-public:
-    FERRUND_TABLE("TQ_CHOICE_LIST", FAKE_CHOICE_COLUMNS)
-    FakeChoiceListSet() : CExtRecordset(nullptr) { InitColumns(); }
-    void Serialize(CArchive& ar) override { ReadBoundFields(ar, 0, 5); }
-};
 
 #define FAKE_SYMBOL_COLUMNS(COL) \
     COL(TEXT, SHORT_FORM, 255, "") \
@@ -99,8 +86,6 @@ protected:
         CreateSchema(Db(), false);
         // Tables of classes that are not built yet, as the station's schema lists them.
         for (const char* sql : {
-                 "CREATE TABLE IF NOT EXISTS TQ_CHOICE_LIST (CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255), "
-                 "LONG_FORM VARCHAR(255), SEQ_NO NUMERIC, UD VARCHAR(255))",
                  "CREATE TABLE IF NOT EXISTS TQ_SYMBOL (SHORT_FORM VARCHAR(255), CATEGORY VARCHAR(255), "
                  "LONG_FORM VARCHAR(255), FILENAME VARCHAR(255), ORIGINAL_SCALE NUMERIC, WIDTH NUMERIC, "
                  "HEIGHT NUMERIC, REPEATABLE VARCHAR(255), MIN_SCREEN_SCALE NUMERIC, MIN_PRINTER_SCALE NUMERIC, "
@@ -126,7 +111,6 @@ protected:
         Supply("CRichFontSet", "TQ_RCH_FONTS");
         Supply("CProjectSet", "TQ_PROJECT");
         Supply("CWellSymbolStagingSet", "TQ_WELL_SYMBOL_STAGING");
-        m_reader.classes["CChoiceListSet"] = [] { return std::make_unique<FakeChoiceListSet>(); };
         m_reader.classes["CSymbolSet"] = [] { return std::make_unique<FakeSymbolSet>(); };
         m_reader.classes["CPercentFillSet"] = [] { return std::make_unique<FakePercentFillSet>(); };
     }
@@ -624,7 +608,8 @@ TEST_P(TablesTest, ChoiceListFixByVersion) {
                         "('permeability (g)', 'X', 'X'), ('matrix', 'bafst', 'Old'), ('matrix', 'other', 'Other')");
         ExportWriter w;
         w.Header(HeaderOf(c.version));
-        w.BeginTable(c.section, "DELETE", "INSERT", 1).Str("lith").Str("ss").Str("Sandstone").Num("4").Str("");
+        w.BeginTable(c.section, "DELETE", "INSERT", 1).Str("lith").Str("ss").Str("Sandstone").Num("4");
+        if (CompareVersion(c.version, "2016.0.1.0", ">=")) w.Str("");  // UD
         w.End();
         ASSERT_EQ(Import(w), CImportExport::kImported) << m_error;
         EXPECT_EQ(Count("TQ_CHOICE_LIST", "CATEGORY = 'lith' AND SHORT_FORM = 'ss'"), 1u);
