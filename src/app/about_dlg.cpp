@@ -1,6 +1,6 @@
 #include "app/about_dlg.h"
 
-#include "app/core/resource.h"
+#include "app/station/resource.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>

@@ -1,7 +1,7 @@
 #include "app/connect_dlg.h"
 
-#include "app/core/resource.h"
 #include "app/ferrund_app.h"
+#include "app/station/resource.h"
 #include "app/wx_support.h"
 
 #include <wx/button.h>

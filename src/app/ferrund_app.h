@@ -1,8 +1,8 @@
 #pragma once
 // The application object: start-up, the connection and settings for the whole run,
 // the single-instance guard, help, About and Setup.
-#include "app/core/single_instance.h"
-#include "app/core/station.h"
+#include "app/station/single_instance.h"
+#include "app/station/station.h"
 #include "app/wx_support.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 #pragma once
 // The log document: one log file, appended to line by line, shown by its views.
-#include "app/core/log_document.h"
+#include "app/station/log_document.h"
 
 #include <wx/docview.h>
 

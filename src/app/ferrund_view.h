@@ -1,7 +1,7 @@
 #pragma once
 // The log window, and the station's main loop: a one-minute timer runs the history
 // clean-up and the import pass; Start, Stop and Shrink Log History are handled here.
-#include "app/core/import_timer.h"
+#include "app/station/import_timer.h"
 #include "platform/types.h"
 
 #include <wx/docview.h>

@@ -1,7 +1,7 @@
 // The desktop program.
-#include "app/core/crash_report.h"
-#include "app/core/startup.h"
 #include "app/ferrund_app.h"
+#include "app/station/crash_report.h"
+#include "app/station/startup.h"
 
 #include <cstdio>
 

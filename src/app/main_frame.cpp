@@ -1,9 +1,9 @@
 #include "app/main_frame.h"
 
-#include "app/core/resource.h"
 #include "app/ferrund_app.h"
 #include "app/ferrund_view.h"
 #include "app/progress_dlg.h"
+#include "app/station/resource.h"
 #include "import/progress.h"
 
 #include <wx/accel.h>

@@ -1,6 +1,6 @@
 #include "app/progress_dlg.h"
 
-#include "app/core/resource.h"
+#include "app/station/resource.h"
 #include "app/wx_support.h"
 
 #include <wx/app.h>

@@ -1,6 +1,6 @@
 #pragma once
 // Dialog 102: the import settings. Start-up uses the object without a window to load them.
-#include "app/core/setup_settings.h"
+#include "app/station/setup_settings.h"
 
 #include <wx/dialog.h>
 

@@ -1,6 +1,6 @@
 // The crash report: file names, signal names, module lookup, handler lifetime, and real crashes
 // in child processes that must leave the report and the marker and still die by their signal.
-#include "app/core/crash_report.h"
+#include "app/station/crash_report.h"
 #include "app_test_util.h"
 #include "sanitizer.h"
 

@@ -2,8 +2,8 @@
 // the file in "oldfiles/", and an exit that leaves no crash report and closes the database.
 #ifdef FERRUND_GUI_TESTS
 
-#include "app/core/log_document.h"
-#include "app/core/setup_settings.h"
+#include "app/station/log_document.h"
+#include "app/station/setup_settings.h"
 #include "app/tools/well_export.h"
 #include "desktop_session.h"
 #include "platform/settings.h"

@@ -3,8 +3,8 @@
 // before the file, and a later pass without the fault imports it, its pictures and linked files
 // written. A lost server connection is
 // opened again before the next file, or the pass ends with one line and its files wait.
-#include "app/core/import_pass.h"
-#include "app/core/reader_importer.h"
+#include "app/station/import_pass.h"
+#include "app/station/reader_importer.h"
 #include "file_size_limit.h"
 #include "import/import_fixture.h"
 #include "tables/well/well.h"

@@ -1,5 +1,5 @@
 // The exclusive-access test, copies that reach the disk, and listings of the export directory.
-#include "app/core/export_files.h"
+#include "app/station/export_files.h"
 #include "app_test_util.h"
 #include "file_size_limit.h"
 

@@ -1,5 +1,5 @@
 // The history clean-up: old files in "oldfiles/" and in the export directory go, with a line each.
-#include "app/core/file_history.h"
+#include "app/station/file_history.h"
 #include "app_test_util.h"
 
 #include <gmock/gmock.h>

@@ -3,8 +3,6 @@
 #ifdef FERRUND_GUI_TESTS
 
 #include "app/connect_dlg.h"
-#include "app/core/resource.h"
-#include "app/core/setup_settings.h"
 #include "app/ferrund_app.h"
 #include "app/ferrund_doc.h"
 #include "app/ferrund_view.h"
@@ -12,6 +10,8 @@
 #include "app/main_frame.h"
 #include "app/progress_dlg.h"
 #include "app/setup_dlg.h"
+#include "app/station/resource.h"
+#include "app/station/setup_settings.h"
 #include "app/tools/well_export.h"
 #include "app_test_util.h"
 #include "db/schema.h"

@@ -1,7 +1,7 @@
 // One import pass with a stand-in archive reader: password tries, the outcome of each file,
 // its log line and where the file ends up.
-#include "app/core/import_pass.h"
-#include "app/core/reader_importer.h"
+#include "app/station/import_pass.h"
+#include "app/station/reader_importer.h"
 #include "app/tools/well_export.h"
 #include "app_test_util.h"
 #include "db/schema.h"

@@ -1,6 +1,6 @@
 // The import timer and the run states, without a window.
-#include "app/core/import_timer.h"
-#include "app/core/resource.h"
+#include "app/station/import_timer.h"
+#include "app/station/resource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // moments while it replaces wells that are already in the database: after every kill each
 // file is still in the export folder or whole in "oldfiles/" or "badfiles/", and each well is
 // all old or all new in every one of its tables. A pass run to its end then imports them all.
-#include "app/core/import_pass.h"
+#include "app/station/import_pass.h"
 #include "app_test_util.h"
 #include "db/schema.h"
 #include "export_file.h"

@@ -1,5 +1,5 @@
 // The log file: line format, tail shown in the window, shrinking to the newest lines.
-#include "app/core/log_document.h"
+#include "app/station/log_document.h"
 #include "app_test_util.h"
 
 #include <gmock/gmock.h>

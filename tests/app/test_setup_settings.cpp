@@ -1,6 +1,6 @@
 // The import settings: defaults, scrambled passwords, and the setup dialog's input checks.
-#include "app/core/resource.h"
-#include "app/core/setup_settings.h"
+#include "app/station/resource.h"
+#include "app/station/setup_settings.h"
 #include "app_test_util.h"
 
 #include "platform/settings.h"

@@ -2,7 +2,7 @@
 // with the real pass in a process of its own, and the folders carry files of the same wells:
 // every well ends as exactly one file's content in every table, with no file in badfiles/. A
 // well that another session deletes while an update file edits it makes the file wait.
-#include "app/core/import_pass.h"
+#include "app/station/import_pass.h"
 #include "db/environment_fault.h"
 #include "db/schema.h"
 #include "db/well_lock.h"

@@ -1,6 +1,6 @@
 // Start-up steps without a window: paths, the units letter, the log file, one instance per user.
-#include "app/core/single_instance.h"
-#include "app/core/startup.h"
+#include "app/station/single_instance.h"
+#include "app/station/startup.h"
 #include "app_test_util.h"
 
 #include <gtest/gtest.h>

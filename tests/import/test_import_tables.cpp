@@ -5,6 +5,8 @@
 
 #include "db/schema.h"
 #include "db/table_extras.h"
+#include "db/version.h"
+#include "tables/detail/percent_fill_layer.h"
 #include "tables/well/well.h"
 #include "test_db.h"
 
@@ -21,75 +23,6 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-// ---- stand-ins for table classes that are not built yet ----
-
-#define FAKE_CHOICE_COLUMNS(COL) \
-    COL(TEXT, CATEGORY, 255, "") \
-    COL(TEXT, SHORT_FORM, 255, "") \
-    COL(TEXT, LONG_FORM, 255, "") \
-    COL(NUMBER, SEQ_NO, 0, "") \
-    COL(TEXT, UD, 255, "")
-
-class FakeChoiceListSet : public CExtRecordset {
-public:
-    FERRUND_TABLE("TQ_CHOICE_LIST", FAKE_CHOICE_COLUMNS)
-    FakeChoiceListSet() : CExtRecordset(nullptr) { InitColumns(); }
-    void Serialize(CArchive& ar) override { ReadBoundFields(ar, 0, 5); }
-};
-
-#define FAKE_SYMBOL_COLUMNS(COL) \
-    COL(TEXT, SHORT_FORM, 255, "") \
-    COL(TEXT, CATEGORY, 255, "") \
-    COL(TEXT, LONG_FORM, 255, "") \
-    COL(TEXT, FILENAME, 255, "")
-
-class FakeSymbolSet : public CExtRecordset, public ISymbolFolders {
-public:
-    FERRUND_TABLE("TQ_SYMBOL", FAKE_SYMBOL_COLUMNS)
-    FakeSymbolSet() : CExtRecordset(nullptr) { InitColumns(); }
-    void Serialize(CArchive& ar) override { ReadBoundFields(ar, 0, 4); }
-    void SetSymbolFolders(const CString& dir, const CString& mdir) override {
-        m_strSymbolDir = dir;
-        m_strSymbolMDir = mdir;
-    }
-    CString m_strSymbolDir, m_strSymbolMDir;
-};
-
-#define FAKE_PERCENT_FILL_COLUMNS(COL) \
-    COL(TEXT, ID, 255, "") \
-    COL(TEXT, LOG_ID, 255, "") \
-    COL(NUMBER, BG_COLOR_RED, 0, "") \
-    COL(NUMBER, BG_COLOR_GREEN, 0, "") \
-    COL(NUMBER, BG_COLOR_BLUE, 0, "") \
-    COL(NUMBER, FG_COLOR_RED, 0, "") \
-    COL(NUMBER, FG_COLOR_GREEN, 0, "") \
-    COL(NUMBER, FG_COLOR_BLUE, 0, "") \
-    COL(TEXT, PATTERN, 255, "") \
-    COL(TEXT, GRADIENT, 255, "")
-
-// Records of files before 7.1 become held lines instead of rows.
-class FakePercentFillSet : public CExtRecordset, public IPercentFillRows {
-public:
-    FERRUND_TABLE("TQ_PERCENT_FILL", FAKE_PERCENT_FILL_COLUMNS)
-    FakePercentFillSet() : CExtRecordset(nullptr) { InitColumns(); }
-    void Serialize(CArchive& ar) override {
-        m_bLegacy = IsOldPercentFillLayout(m_strVersion);
-        if (!m_bLegacy) return ReadBoundFields(ar, 0, 10);
-        std::vector<CString> f(10);
-        for (auto& v : f) v = ar.ReadCString();
-        m_rows.push_back(f[4] + "|" + f[3] + "|" + f[2] + "|" + f[7] + "|" + f[6] + "|" + f[5] + "|" + f[9] + "|" +
-                         f[0] + "|" + f[8] + "|" + m_strHeaderLogName);
-    }
-    bool ShouldInsert() override { return !m_bLegacy; }
-    void SetHeaderLogName(const CString& name) override { m_strHeaderLogName = name; }
-    const std::vector<CString>& GetLegacyRows() const override { return m_rows; }
-    CString m_strHeaderLogName;
-
-private:
-    std::vector<CString> m_rows;
-    bool m_bLegacy = false;
-};
-
 // ---- fixture ----
 
 class TablesTest : public ReaderFixture, public BackendTest {
@@ -97,20 +30,6 @@ protected:
     void SetUp() override {
         BackendTest::SetUp();
         CreateSchema(Db(), false);
-        // Tables of classes that are not built yet, as the station's schema lists them.
-        for (const char* sql : {
-                 "CREATE TABLE IF NOT EXISTS TQ_CHOICE_LIST (CATEGORY VARCHAR(255), SHORT_FORM VARCHAR(255), "
-                 "LONG_FORM VARCHAR(255), SEQ_NO NUMERIC, UD VARCHAR(255))",
-                 "CREATE TABLE IF NOT EXISTS TQ_SYMBOL (SHORT_FORM VARCHAR(255), CATEGORY VARCHAR(255), "
-                 "LONG_FORM VARCHAR(255), FILENAME VARCHAR(255), ORIGINAL_SCALE NUMERIC, WIDTH NUMERIC, "
-                 "HEIGHT NUMERIC, REPEATABLE VARCHAR(255), MIN_SCREEN_SCALE NUMERIC, MIN_PRINTER_SCALE NUMERIC, "
-                 "ALIGNMENT VARCHAR(255), SCALING_X VARCHAR(255), SCALING_Y VARCHAR(255), "
-                 "BACKGROUND_COLOR VARCHAR(255), SYMBOL_TYPE VARCHAR(255), UDC VARCHAR(255))",
-                 "CREATE TABLE IF NOT EXISTS TQ_PERCENT_FILL (ID VARCHAR(255), LOG_ID VARCHAR(255), "
-                 "BG_COLOR_RED NUMERIC, BG_COLOR_GREEN NUMERIC, BG_COLOR_BLUE NUMERIC, FG_COLOR_RED NUMERIC, "
-                 "FG_COLOR_GREEN NUMERIC, FG_COLOR_BLUE NUMERIC, PATTERN VARCHAR(255), GRADIENT VARCHAR(255))",
-             })
-            Db().ExecuteSQL(sql);
         // The probes stand in for these classes, over tables of their own shape.
         for (const char* table : {"TQ_FORMATION", "TQ_RCH_FONTS", "TQ_PROJECT", "TQ_WELL_SYMBOL_STAGING"}) {
             Db().ExecuteSQL(std::string("DROP TABLE IF EXISTS ") + table);
@@ -126,9 +45,6 @@ protected:
         Supply("CRichFontSet", "TQ_RCH_FONTS");
         Supply("CProjectSet", "TQ_PROJECT");
         Supply("CWellSymbolStagingSet", "TQ_WELL_SYMBOL_STAGING");
-        m_reader.classes["CChoiceListSet"] = [] { return std::make_unique<FakeChoiceListSet>(); };
-        m_reader.classes["CSymbolSet"] = [] { return std::make_unique<FakeSymbolSet>(); };
-        m_reader.classes["CPercentFillSet"] = [] { return std::make_unique<FakePercentFillSet>(); };
     }
     void TearDown() override {
         g_nImportCancel = 0;
@@ -624,7 +540,8 @@ TEST_P(TablesTest, ChoiceListFixByVersion) {
                         "('permeability (g)', 'X', 'X'), ('matrix', 'bafst', 'Old'), ('matrix', 'other', 'Other')");
         ExportWriter w;
         w.Header(HeaderOf(c.version));
-        w.BeginTable(c.section, "DELETE", "INSERT", 1).Str("lith").Str("ss").Str("Sandstone").Num("4").Str("");
+        w.BeginTable(c.section, "DELETE", "INSERT", 1).Str("lith").Str("ss").Str("Sandstone").Num("4");
+        if (CompareVersion(c.version, "2016.0.1.0", ">=")) w.Str("");  // UD
         w.End();
         ASSERT_EQ(Import(w), CImportExport::kImported) << m_error;
         EXPECT_EQ(Count("TQ_CHOICE_LIST", "CATEGORY = 'lith' AND SHORT_FORM = 'ss'"), 1u);
@@ -809,6 +726,26 @@ INSTANTIATE_TEST_SUITE_P(Backends, TablesTest, FERRUND_BACKENDS, PrintBackend);
 
 class FactoryTest : public ReaderFixture, public ::testing::Test {};
 
+// A symbol set that takes the folders under any section name: the name alone decides who gets them.
+
+#define FAKE_SYMBOL_COLUMNS(COL) \
+    COL(TEXT, SHORT_FORM, 255, "") \
+    COL(TEXT, CATEGORY, 255, "") \
+    COL(TEXT, LONG_FORM, 255, "") \
+    COL(TEXT, FILENAME, 255, "")
+
+class FakeSymbolSet : public CExtRecordset, public ISymbolFolders {
+public:
+    FERRUND_TABLE("TQ_SYMBOL", FAKE_SYMBOL_COLUMNS)
+    FakeSymbolSet() : CExtRecordset(nullptr) { InitColumns(); }
+    void Serialize(CArchive& ar) override { ReadBoundFields(ar, 0, 4); }
+    void SetSymbolFolders(const CString& dir, const CString& mdir) override {
+        m_strSymbolDir = dir;
+        m_strSymbolMDir = mdir;
+    }
+    CString m_strSymbolDir, m_strSymbolMDir;
+};
+
 TEST_F(FactoryTest, ExtraValuesForSymbolAndPercentFillSets) {
     TestReader reader;
     CDatabase db;
@@ -818,7 +755,6 @@ TEST_F(FactoryTest, ExtraValuesForSymbolAndPercentFillSets) {
     reader.classes["CSymbolSet"] = [] { return std::make_unique<FakeSymbolSet>(); };
     reader.classes["CWellSymbolStagingSet"] = [] { return std::make_unique<FakeSymbolSet>(); };
     reader.classes["CSymbolRefSet"] = [] { return std::make_unique<FakeSymbolSet>(); };
-    reader.classes["CPercentFillSet"] = [] { return std::make_unique<FakePercentFillSet>(); };
 
     for (const char* name : {"TQ_SYMBOL", "tq_well_symbol_staging"}) {
         SCOPED_TRACE(name);
@@ -835,7 +771,7 @@ TEST_F(FactoryTest, ExtraValuesForSymbolAndPercentFillSets) {
     EXPECT_EQ(dynamic_cast<FakeSymbolSet*>(ref.get())->m_strSymbolDir, "");
 
     auto fill = reader.CreateRecordset("TQ_Percent_Fill");
-    auto* fills = dynamic_cast<FakePercentFillSet*>(fill.get());
+    auto* fills = dynamic_cast<CPercentFillSet*>(fill.get());
     ASSERT_NE(fills, nullptr);
     EXPECT_EQ(fills->m_strHeaderLogName, "Header Log");
 

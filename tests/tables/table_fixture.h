@@ -133,13 +133,18 @@ inline void ReadRecord(CExtRecordset& set, const std::string& version, const Rec
     EXPECT_EQ(ReadRecordRest(set, version, record), 0u) << "record of version " << version << " not read to its end";
 }
 
+// The text of the key filter the set builds from the values it holds.
+inline std::string BuildKeyText(CExtRecordset& set) {
+    set.BuildKeyFilter();
+    return set.m_strKeyFilter.ToString();
+}
+
 // The text of the key filter a set builds after reading one record.
 template <class Set>
 std::string KeyText(const RecordWriter& record, const std::string& version = "2016.0.2.0") {
     Set set;
     ReadRecord(set, version, record);
-    set.BuildKeyFilter();
-    return set.m_strKeyFilter.ToString();
+    return BuildKeyText(set);
 }
 
 // The same for a record of these column values.

@@ -109,11 +109,9 @@ TEST(AnnotationRecord, KeyFilterQuotesTheId) {
     CRTFAnnotationSet set;
     set.m_UWI = "W1";
     set.m_GROUP_ID = "G'1";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
+    EXPECT_EQ(BuildKeyText(set), "");
     set.m_ID.SetValue(8);
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G'1' AND ID = '8'");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W1' AND GROUP_ID = 'G'1' AND ID = '8'");
 
     EXPECT_EQ(set.GetImportMethod(), 2);
     set.m_nImportMethod = 4;
@@ -147,8 +145,7 @@ TEST(RichFontRecord, ReadFrom9007AndKeyedByWellAndType) {
     for (const auto& c : cases) {
         set.m_UWI = c.uwi;
         set.m_TYPE = c.type;
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key) << c.uwi << "/" << c.type;
+        EXPECT_EQ(BuildKeyText(set), c.key) << c.uwi << "/" << c.type;
     }
 }
 

@@ -92,8 +92,7 @@ TEST(BitRecordKeys, KeyFilter) {
              {"B1", "UWI = 'W1' AND BIT_NO = 'B1'"}, {"B'7", "UWI = 'W1' AND BIT_NO = 'B'7'"}, {"", ""}}) {
         CBitRecordSet set;
         ReadRecord(set, "2016.0.2.0", BitRecord(k87, BitValues(bitNo)));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), key);
+        EXPECT_EQ(BuildKeyText(set), key);
     }
 }
 

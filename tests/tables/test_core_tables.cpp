@@ -240,12 +240,10 @@ TEST(CoreKeyFilters, HeaderAndRowNameTheWellAndTheirPlaceInIt) {
         SCOPED_TRACE(c.uwi);
         const bool keyed = *c.uwi != '\0';
         header.m_UWI = c.uwi;
-        header.BuildKeyFilter();
-        EXPECT_EQ(header.m_strKeyFilter.ToString(), keyed ? std::string(c.filter) + " AND TOP_DEPTH = 1500" : "");
+        EXPECT_EQ(BuildKeyText(header), keyed ? std::string(c.filter) + " AND TOP_DEPTH = 1500" : "");
         EXPECT_EQ(header.m_strKeyFilter.IsEmpty(), !keyed);
         row.m_UWI = c.uwi;
-        row.BuildKeyFilter();
-        EXPECT_EQ(row.m_strKeyFilter.ToString(),
+        EXPECT_EQ(BuildKeyText(row),
                   keyed ? std::string(c.filter) + " AND CORE_NUMBER = 1 AND BOX_NUMBER =  AND ROW_NUMBER = 3" : "");
         EXPECT_EQ(row.m_strKeyFilter.IsEmpty(), !keyed);
     }
@@ -281,8 +279,7 @@ TEST(CoreKeyFilters, BoxAddsTheTopDepthWhenItIsNotNegative) {
         SCOPED_TRACE(std::string(c.uwi) + " / " + c.top);
         set.m_UWI = c.uwi;
         set.m_CORE_TOP_DEPTH.m_strText = c.top;  // as the record reader leaves it
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.filter);
+        EXPECT_EQ(BuildKeyText(set), c.filter);
         EXPECT_EQ(set.m_strKeyFilter.MatchesNothing(), c.matchesNothing);
     }
 }
@@ -294,12 +291,10 @@ TEST(CoreKeyFilters, BoxDepthIsJudgedByItsText) {
     set.m_CORE_TOP_DEPTH.SetValue(-7);
     set.m_CORE_TOP_DEPTH.m_strText = "25";
     set.m_BOX_NUMBER.m_strText = "1";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W' AND CORE_TOP_DEPTH = 25");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W' AND CORE_TOP_DEPTH = 25");
     set.m_CORE_TOP_DEPTH.SetValue(25);
     set.m_CORE_TOP_DEPTH.m_strText = "-2";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W'");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W'");
 }
 
 // ------------------------------------------------------------------ sections merged into the databases

@@ -91,13 +91,11 @@ TEST(CurveAnalysisKeys, TheAnalysisAndItsScalesByWellAndId) {
         SCOPED_TRACE(c.uwi + "/" + c.id);
         CCurveAnalysisSet analysis;
         ReadRecord(analysis, "2016.0.2.0", Analysis(c.uwi, c.id, "m"));
-        analysis.BuildKeyFilter();
-        EXPECT_EQ(analysis.m_strKeyFilter.ToString(), c.analysis);
+        EXPECT_EQ(BuildKeyText(analysis), c.analysis);
 
         CCurveAnalysisScaleSet scale;
         ReadRecord(scale, "2016.0.2.0", Scale(c.uwi, c.id, "100"));
-        scale.BuildKeyFilter();
-        EXPECT_EQ(scale.m_strKeyFilter.ToString(), c.scale);
+        EXPECT_EQ(BuildKeyText(scale), c.scale);
     }
 }
 

@@ -161,8 +161,7 @@ TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
         morning.m_strDbKind = c.kind;
         ReadRecord(morning, "2016.0.2.0",
                    [](ExportWriter& w) { WriteMorning(w, {true, true}, Ts(2020, 1, 5, 7, 30), "1523.50", "r"); });
-        morning.BuildKeyFilter();
-        EXPECT_EQ(morning.m_strKeyFilter.ToString(), c.morning);
+        EXPECT_EQ(BuildKeyText(morning), c.morning);
         // The literal names the day: the bound value is its midnight.
         ASSERT_EQ(morning.m_strKeyFilter.Terms().size(), 3u);
         EXPECT_EQ(TimestampText(morning.m_strKeyFilter.Terms()[1].ts), "2020-01-05 00:00:00");
@@ -170,8 +169,7 @@ TEST(DailyReportKeys, DateLiteralFollowsTheDatabaseKind) {
         CGasSummarySet gas(nullptr);
         gas.m_strDbKind = c.kind;
         ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2020, 1, 5), "", "r"); });
-        gas.BuildKeyFilter();
-        EXPECT_EQ(gas.m_strKeyFilter.ToString(), c.gas);
+        EXPECT_EQ(BuildKeyText(gas), c.gas);
     }
 }
 
@@ -179,13 +177,11 @@ TEST(DailyReportKeys, SummariesAddTheirTopDepth) {
     CLithDescSummarySet lith(nullptr);
     lith.m_strDbKind = "SYBASE";
     ReadRecord(lith, "2016.0.2.0", [](ExportWriter& w) { WriteLithDesc(w, Ts(2019, 12, 31), "1500.25", "r"); });
-    lith.BuildKeyFilter();
-    EXPECT_EQ(lith.m_strKeyFilter.ToString(), "UWI = 'W1' AND REPORT_DATE = 'Dec 31, 2019' AND TOP_DEPTH = 1500.25");
+    EXPECT_EQ(BuildKeyText(lith), "UWI = 'W1' AND REPORT_DATE = 'Dec 31, 2019' AND TOP_DEPTH = 1500.25");
     CGasSummarySet gas(nullptr);
     gas.m_strDbKind = "MICROSOFT JET";
     ReadRecord(gas, "2016.0.2.0", [](ExportWriter& w) { WriteGas(w, Ts(2019, 12, 31), "1500", "r"); });
-    gas.BuildKeyFilter();
-    EXPECT_EQ(gas.m_strKeyFilter.ToString(), "UWI = 'W1' AND REPORT_DATE = #Dec 31, 2019# AND TOP_DEPTH = 1500");
+    EXPECT_EQ(BuildKeyText(gas), "UWI = 'W1' AND REPORT_DATE = #Dec 31, 2019# AND TOP_DEPTH = 1500");
 }
 
 TEST(DailyReportKeys, ARowWithoutADateHasNoKey) {

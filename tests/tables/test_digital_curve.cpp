@@ -244,8 +244,7 @@ TEST(DigitalCurveKeyFilter, NamesTheWellAndTheCurveWhenThereIsAnId) {
         set.m_strDbKind = "MICROSOFT JET";
         set.Serialize(ar);
         EXPECT_EQ(ar.GetRemaining(), 0u);
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.filter);
+        EXPECT_EQ(BuildKeyText(set), c.filter);
     }
 }
 

@@ -125,8 +125,7 @@ TEST(DigitalCurveScaleKeyFilter, NamesTheWellAndTheDepthRange) {
         set.m_strDbKind = "SYBASE";
         set.Serialize(ar);
         EXPECT_EQ(ar.GetRemaining(), 0u);
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.filter);
+        EXPECT_EQ(BuildKeyText(set), c.filter);
     }
 }
 

@@ -91,16 +91,13 @@ TEST(DipMeterKeys, KeysNameTheWellGroupAndDepth) {
     CDipMeterSet reading(nullptr);
     ReadRecord(group, "9.0.0.0", [](ExportWriter& w) { WriteGroup(w, "G1"); });
     ReadRecord(reading, "9.0.0.1", [](ExportWriter& w) { WriteReading(w, "G1", "1500"); });
-    group.BuildKeyFilter();
-    reading.BuildKeyFilter();
-    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G1'");
-    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = 'W1' AND GROUP_ID = 'G1' AND DEPTH = 1500");
+    EXPECT_EQ(BuildKeyText(group), "UWI = 'W1' AND GROUP_ID = 'G1'");
+    EXPECT_EQ(BuildKeyText(reading), "UWI = 'W1' AND GROUP_ID = 'G1' AND DEPTH = 1500");
 
     // Nothing is read from an older record, and what the set held is emptied.
     EXPECT_EQ(ReadRecordRest(reading, "9.0.0.0", [](ExportWriter& w) { w.Str("next"); }), 5u);
     EXPECT_EQ(Pick(Members(reading), {"UWI", "GROUP_ID", "DEPTH", "TYPE"}), "|||");
-    reading.BuildKeyFilter();
-    EXPECT_EQ(reading.m_strKeyFilter.ToString(), "UWI = '' AND GROUP_ID = '' AND DEPTH = ");
+    EXPECT_EQ(BuildKeyText(reading), "UWI = '' AND GROUP_ID = '' AND DEPTH = ");
 }
 
 }  // namespace

@@ -61,8 +61,7 @@ TEST(DrillingKeys, KeyFilter) {
              {"", ""}}) {
         CDrillingScheduleSet set;
         ReadRecord(set, "2016.0.2.0", Schedule(top, Date(2020, 3, 14)));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), key);
+        EXPECT_EQ(BuildKeyText(set), key);
     }
 }
 

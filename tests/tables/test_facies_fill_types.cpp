@@ -117,11 +117,9 @@ TEST_P(FillTypesTest, DatabaseErrorInTheExistenceTestDropsTheRow) {
 TEST(FillTypesKey, KeyFilter) {
     CFillTypesSet set;
     ReadRecord(set, "2016.0.2.0", Fill("lith", "sand"));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "GROUP_ID = 'lith' AND FILL_ID = 'sand'");
+    EXPECT_EQ(BuildKeyText(set), "GROUP_ID = 'lith' AND FILL_ID = 'sand'");
     set.m_FILL_ID.clear();
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "GROUP_ID = 'lith' AND FILL_ID = ''");
+    EXPECT_EQ(BuildKeyText(set), "GROUP_ID = 'lith' AND FILL_ID = ''");
 }
 
 // A fill type without its identifier is not any fill of its group: the group's fills stay.

@@ -75,11 +75,9 @@ TEST(FormationRecord, KeyFilterNamesWellAndIdUnlessTheIdIsEmpty) {
     CFormationSet set(nullptr);
     set.m_UWI = "O'Hara 1";
     set.m_ID.SetText("12");
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'O'Hara 1' AND ID = 12");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'O'Hara 1' AND ID = 12");
     set.m_ID.SetText("");
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
+    EXPECT_EQ(BuildKeyText(set), "");
     EXPECT_TRUE(set.m_strKeyFilter.IsEmpty());
 }
 

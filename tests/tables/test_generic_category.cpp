@@ -75,16 +75,13 @@ TEST(GenericKeys, KeyFilters) {
     for (const auto& c : cases) {
         CGenericSet set;
         ReadRecord(set, "2016.0.2.0", Category(c.fill, true, true, c.group));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(set), c.key);
     }
     CGenericGroupSet group;
     ReadRecord(group, "2016.0.2.0", Fields({"W1", "G1", "lith"}));
-    group.BuildKeyFilter();
-    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = 'G1'");
+    EXPECT_EQ(BuildKeyText(group), "UWI = 'W1' AND ID = 'G1'");
     ReadRecord(group, "2016.0.2.0", Fields({"W1", "", "lith"}));
-    group.BuildKeyFilter();
-    EXPECT_EQ(group.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = ''");
+    EXPECT_EQ(BuildKeyText(group), "UWI = 'W1' AND ID = ''");
 }
 
 // A category or a group without its group ID is not any of the well's groups.

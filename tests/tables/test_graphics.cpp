@@ -75,11 +75,9 @@ TEST(GraphicsRecord, KeyFilterNamesThePictureByItsTopDepth) {
     CGraphicsSet set;
     set.m_GROUP_ID = "G1";
     set.m_TOP_DEPTH.m_strText = "100.5";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
+    EXPECT_EQ(BuildKeyText(set), "");
     set.m_UWI = "W'1";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W'1' AND GROUP_ID = 'G1' AND TOP_DEPTH = 100.5");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W'1' AND GROUP_ID = 'G1' AND TOP_DEPTH = 100.5");
 }
 
 // ------------------------------------------------------------------ sections in the database

@@ -57,21 +57,18 @@ TEST(GroupKeys, KeyFilters) {
     for (const auto& c : cases) {
         CCorePlugGroupSet plug;
         ReadRecord(plug, "2016.0.2.0", Fields({c.uwi, c.group, "remarks"}));
-        plug.BuildKeyFilter();
-        EXPECT_EQ(plug.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(plug), c.key);
 
         CVisualRangeGroupSet visual;
         ReadRecord(visual, "2016.0.2.0", Fields({c.uwi, c.group}));
-        visual.BuildKeyFilter();
-        EXPECT_EQ(visual.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(visual), c.key);
         EXPECT_EQ(visual.GetNameText(), c.group);
     }
 
     CFavoritesSet favorites;
     ReadRecord(favorites, "2016.0.2.0", Fields({"Sandstone", "ss", "lithology"}));
     favorites.m_strKeyFilter.AddText("CATEGORY", "left over");
-    favorites.BuildKeyFilter();
-    EXPECT_EQ(favorites.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = 'lithology'");
+    EXPECT_EQ(BuildKeyText(favorites), "SHORT_FORM = 'ss' AND CATEGORY = 'lithology'");
     ReadRecord(favorites, "2016.0.2.0", Fields({"Sandstone", "", "lithology"}));
     favorites.BuildKeyFilter();
     EXPECT_TRUE(favorites.m_strKeyFilter.IsEmpty());

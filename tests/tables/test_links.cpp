@@ -93,11 +93,9 @@ TEST_P(LinksTest, LinkedFileNameLeadingOutOfTheFolderIsNotWritten) {
 TEST_P(LinksTest, KeyFilterAndUpdate) {
     CLinksSet set;
     ReadRecord(set, "2016.0.2.0", Link("W1", "L1", "a.pdf", ""));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = 'L1' AND LINKDEPTH = 1234.50");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W1' AND LOG_ID = 'L1' AND LINKDEPTH = 1234.50");
     ReadRecord(set, "2016.0.2.0", Link("W1", "", "a.pdf", ""));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND LOG_ID = '' AND LINKDEPTH = 1234.50");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W1' AND LOG_ID = '' AND LINKDEPTH = 1234.50");
 
     Db().ExecuteSQL("INSERT INTO TQ_LINKS (UWI, LOG_ID, LINKDEPTH, LINK_FILE) VALUES ('W1', 'L1', 1234.5, 'old.pdf'), "
                     "('W1', 'L1', 1300, 'deeper.pdf'), ('W1', 'L2', 1234.5, 'other.pdf')");

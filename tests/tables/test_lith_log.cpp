@@ -63,13 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Backends, LithLogTest, FERRUND_BACKENDS, PrintBackend);
 TEST(LithLogKey, NamesTheWellAndTheLogOnlyWhenThereIsAnId) {
     CLithLogSet set;
     ReadRecord(set, "2016.0.2.0", LithLog("W1", "L1", "s", ExportWriter::MakeTimestamp(2019, 3, 4)));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = 'L1'");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W1' AND ID = 'L1'");
 
     // Values go in as they stand: a quote is not doubled in the text form (it travels as a parameter).
     ReadRecord(set, "2016.0.2.0", LithLog("W'1", "L1", "s", ExportWriter::MakeTimestamp(2019, 3, 4)));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W'1' AND ID = 'L1'");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W'1' AND ID = 'L1'");
 
     ReadRecord(set, "2016.0.2.0", LithLog("W1", "", "s", ExportWriter::MakeTimestamp(2019, 3, 4)));
     set.BuildKeyFilter();
@@ -173,14 +171,12 @@ TEST(LithRockTypeRead, AnEmptyShaleModifierBecomesMediumGrey) {
 TEST(LithRockTypeKey, NamesTheIntervalWhenThereIsARockType) {
     CLithRockTypeSet set;
     ReadRecord(set, "2016.0.2.0", RockType().First(20));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(),
+    EXPECT_EQ(BuildKeyText(set),
               "UWI = 'W1' AND LITH_LOG_ID = 'L1' AND TOP_DEPTH = 100.5 AND BASE_DEPTH = 110 AND "
               "MAJOR_ROCK_TYPE = 'ss' AND BEDDING_TYPE = 'bdd'");
 
     ReadRecord(set, "2016.0.2.0", RockType().Set(2, "").First(20));
-    set.BuildKeyFilter();
-    EXPECT_THAT(set.m_strKeyFilter.ToString(), ::testing::HasSubstr("TOP_DEPTH =  AND BASE_DEPTH = 110"));
+    EXPECT_THAT(BuildKeyText(set), ::testing::HasSubstr("TOP_DEPTH =  AND BASE_DEPTH = 110"));
 
     ReadRecord(set, "2016.0.2.0", RockType().Set(4, "").First(20));
     set.BuildKeyFilter();
@@ -238,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, LithInterbedTest, FERRUND_BACKENDS, PrintBack
 TEST(LithInterbedKey, NamesTheWellAndTheIntervalWhenThereIsAUwi) {
     CLithInterbedSet set;
     ReadRecord(set, "7.0", Interbed("W1", "L1", "100.5", "ss", "sh", "lam"));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "UWI = 'W1' AND ID = 'L1' AND TOP_DEPTH = 100.5 AND BASE_DEPTH = 110");
+    EXPECT_EQ(BuildKeyText(set), "UWI = 'W1' AND ID = 'L1' AND TOP_DEPTH = 100.5 AND BASE_DEPTH = 110");
 
     ReadRecord(set, "7.0", Interbed("", "L1", "100.5", "ss", "sh", "lam"));
     set.BuildKeyFilter();

@@ -3,7 +3,7 @@
 #include "table_fixture.h"
 #include "tables/detail/lith_oil_show.h"
 #include "tables/detail/lith_rock_color.h"
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 #include "tables/well/lith_sub_interval.h"
 
 namespace {

@@ -180,11 +180,9 @@ TEST(LogLayerRecord, KeyFilter) {
     set.m_PRJ_ID = "P1";
     set.m_LOG_CONFIG_ID = "C'1";
     set.m_TRACK_ID = "T1";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
+    EXPECT_EQ(BuildKeyText(set), "");
     set.m_ID = "L1";
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "PRJ_ID = 'P1' AND LOG_CONFIG_ID = 'C'1' AND TRACK_ID = 'T1' AND ID = 'L1'");
+    EXPECT_EQ(BuildKeyText(set), "PRJ_ID = 'P1' AND LOG_CONFIG_ID = 'C'1' AND TRACK_ID = 'T1' AND ID = 'L1'");
 
     EXPECT_EQ(set.GetImportMethod(), 2);
     set.m_nImportMethod = 1;

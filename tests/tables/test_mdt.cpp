@@ -66,14 +66,12 @@ TEST(MdtRecords, KeyFilters) {
         CMdtRunSet run;
         run.m_UWI = c.uwi;
         run.m_RUN_NO.m_strText = c.run;
-        run.BuildKeyFilter();
-        EXPECT_EQ(run.m_strKeyFilter.ToString(), c.runKey);
+        EXPECT_EQ(BuildKeyText(run), c.runKey);
         CMDTSet point;
         point.m_UWI = c.uwi;
         point.m_RUN_NO.m_strText = c.run;
         point.m_SEQ_NO.m_strText = c.seq;
-        point.BuildKeyFilter();
-        EXPECT_EQ(point.m_strKeyFilter.ToString(), c.pointKey);
+        EXPECT_EQ(BuildKeyText(point), c.pointKey);
     }
 }
 

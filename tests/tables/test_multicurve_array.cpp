@@ -106,8 +106,7 @@ TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndTheGroupAndMembersTheirPlace) 
         group.m_strVersion = "2015.0.0.0";
         group.Serialize(groupAr);
         EXPECT_EQ(groupAr.GetRemaining(), 0u);
-        group.BuildKeyFilter();
-        EXPECT_EQ(group.m_strKeyFilter.ToString(), c.filter);
+        EXPECT_EQ(BuildKeyText(group), c.filter);
 
         ExportWriter m;
         m.Str(c.uwi).Str(c.groupId).Str("GR").Num("1");
@@ -115,8 +114,7 @@ TEST(MultiArrayKeyFilter, BothTablesNameTheWellAndTheGroupAndMembersTheirPlace) 
         CMultiArraySet member;
         member.Serialize(memberAr);
         EXPECT_EQ(memberAr.GetRemaining(), 0u);
-        member.BuildKeyFilter();
-        EXPECT_EQ(member.m_strKeyFilter.ToString(), c.filter + " AND SEQ = 1");
+        EXPECT_EQ(BuildKeyText(member), c.filter + " AND SEQ = 1");
     }
 }
 

@@ -176,8 +176,7 @@ TEST(PercentLayerKeys, KeyFilter) {
     for (const auto& c : cases) {
         CPercentSet set;
         ReadRecord(set, "2016.0.2.0", Fields(c.fields));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(set), c.key);
     }
 }
 

@@ -103,8 +103,7 @@ TEST(DescTextKeys, KeyFilter) {
             for (const auto& f : c.head) w.Str(f);
             w.Num("60").Str("lith").Str("t").Str("lh").Str("lt").Str("ss").Str("m").Str("c");
         });
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(set), c.key);
     }
     CGeologyDescTextSet set;
     EXPECT_EQ(set.GetImportMethod(), 2);

@@ -142,16 +142,14 @@ TEST(LogLayoutSets, KeyFilters) {
          [] {
              CProjectSet s;
              s.m_ID = "P1";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          "ID = 'P1'"},
         {"project without ID",
          [] {
              CProjectSet s;
              s.m_OBJ_TYPE = "horz";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          ""},
         {"configuration",
@@ -159,16 +157,14 @@ TEST(LogLayoutSets, KeyFilters) {
              CLogConfigSet s;
              s.m_PRJ_ID = "P1";
              s.m_ID = "C1";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          "PRJ_ID = 'P1' AND ID = 'C1'"},
         {"configuration without ID",
          [] {
              CLogConfigSet s;
              s.m_PRJ_ID = "P1";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          ""},
         {"track",
@@ -177,8 +173,7 @@ TEST(LogLayoutSets, KeyFilters) {
              s.m_PRJ_ID = "P1";
              s.m_LOG_CONFIG_ID = "C1";
              s.m_ID = "T1";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          "PRJ_ID = 'P1' AND LOG_CONFIG_ID = 'C1' AND ID = 'T1'"},
         {"track without ID",
@@ -186,8 +181,7 @@ TEST(LogLayoutSets, KeyFilters) {
              CLogTrackSet s;
              s.m_PRJ_ID = "P1";
              s.m_LOG_CONFIG_ID = "C1";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          ""},
         {"layer display, values as they stand",
@@ -198,8 +192,7 @@ TEST(LogLayoutSets, KeyFilters) {
              s.m_TRACK_ID = "T1";
              s.m_ID = "L1";
              s.m_OBJ_TYPE.m_strText = "12";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          "PRJ_ID = 'O'Neil' AND LOG_CONFIG_ID = 'C1' AND TRACK_ID = 'T1' AND ID = 'L1' AND OBJ_TYPE = '12'"},
         {"layer display without ID",
@@ -207,8 +200,7 @@ TEST(LogLayoutSets, KeyFilters) {
              CLayerDisplaySet s;
              s.m_PRJ_ID = "P1";
              s.m_OBJ_TYPE.m_strText = "12";
-             s.BuildKeyFilter();
-             return s.m_strKeyFilter.ToString();
+             return BuildKeyText(s);
          },
          ""},
     };

@@ -91,29 +91,25 @@ INSTANTIATE_TEST_SUITE_P(Backends, IntervalDataTest, FERRUND_BACKENDS, PrintBack
 TEST(IntervalDataKeys, FilterTexts) {
     CSampleDataSet sample;
     ReadRecord(sample, "2.0", SampleData("W", "100.5", "cuttings"));
-    sample.BuildKeyFilter();
-    EXPECT_EQ(sample.m_strKeyFilter.ToString(),
+    EXPECT_EQ(BuildKeyText(sample),
               "UWI = 'W' AND TOP_DEPTH = 100.5 AND BASE_DEPTH = 110.25 AND ROCK_TYPE = 'ss' AND "
               "CATEGORY = 'porosity' AND OBJ_TYPE = 'cuttings'");
     ReadRecord(sample, "2.0", SampleData("W", "", "cuttings"));
-    sample.BuildKeyFilter();
-    EXPECT_THAT(sample.m_strKeyFilter.ToString(), ::testing::HasSubstr("TOP_DEPTH =  AND BASE_DEPTH = 110.25"));
+    EXPECT_THAT(BuildKeyText(sample), ::testing::HasSubstr("TOP_DEPTH =  AND BASE_DEPTH = 110.25"));
     ReadRecord(sample, "2.0", SampleData("W", "100.5", ""));
     sample.BuildKeyFilter();
     EXPECT_TRUE(sample.m_strKeyFilter.IsEmpty());
 
     CRangeDataSet range;
     ReadRecord(range, "2.0", Fields({"W", "R1", "1", "2", "3"}));
-    range.BuildKeyFilter();
-    EXPECT_EQ(range.m_strKeyFilter.ToString(), "UWI = 'W' AND ID = 'R1' AND TOP_DEPTH = 1");
+    EXPECT_EQ(BuildKeyText(range), "UWI = 'W' AND ID = 'R1' AND TOP_DEPTH = 1");
     ReadRecord(range, "2.0", Fields({"", "R1", "1", "2", "3"}));
     range.BuildKeyFilter();
     EXPECT_TRUE(range.m_strKeyFilter.IsEmpty());
 
     CVisualRangeSet visual;
     ReadRecord(visual, "2.0", Fields({"W", "G1", "1", "2", "3", "4"}));
-    visual.BuildKeyFilter();
-    EXPECT_EQ(visual.m_strKeyFilter.ToString(), "UWI = 'W' AND GROUP_ID = 'G1' AND TOP_DEPTH = 1");
+    EXPECT_EQ(BuildKeyText(visual), "UWI = 'W' AND GROUP_ID = 'G1' AND TOP_DEPTH = 1");
     ReadRecord(visual, "2.0", Fields({"", "G1", "1", "2", "3", "4"}));
     visual.BuildKeyFilter();
     EXPECT_TRUE(visual.m_strKeyFilter.IsEmpty());
@@ -121,8 +117,7 @@ TEST(IntervalDataKeys, FilterTexts) {
     auto day = ExportWriter::MakeTimestamp(2021, 6, 1);
     CWorkScheduleSet schedule;
     ReadRecord(schedule, "2.0", WorkSchedule("100", "drill", day, day));
-    schedule.BuildKeyFilter();
-    EXPECT_EQ(schedule.m_strKeyFilter.ToString(), "UWI = 'W1' AND OBJ_TYPE = 'drill' AND TOP_DEPTH = 100");
+    EXPECT_EQ(BuildKeyText(schedule), "UWI = 'W1' AND OBJ_TYPE = 'drill' AND TOP_DEPTH = 100");
     ReadRecord(schedule, "2.0", WorkSchedule("", "drill", day, day));
     schedule.BuildKeyFilter();
     EXPECT_TRUE(schedule.m_strKeyFilter.IsEmpty());

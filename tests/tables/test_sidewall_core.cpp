@@ -97,8 +97,7 @@ TEST(SideWallKeys, KeyFilters) {
     for (const auto& c : runs) {
         CSideWallCoreRunSet set;
         ReadRecord(set, "2016.0.2.0", RunRecord(c.runNo));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(set), c.key);
     }
     struct CoreCase {
         std::string runNo, coreNo;
@@ -112,8 +111,7 @@ TEST(SideWallKeys, KeyFilters) {
     for (const auto& c : cores) {
         CSideWallCoreSet set;
         ReadRecord(set, "2016.0.2.0", CoreRecord(c.runNo, c.coreNo));
-        set.BuildKeyFilter();
-        EXPECT_EQ(set.m_strKeyFilter.ToString(), c.key);
+        EXPECT_EQ(BuildKeyText(set), c.key);
     }
 }
 

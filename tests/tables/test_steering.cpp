@@ -142,23 +142,19 @@ INSTANTIATE_TEST_SUITE_P(Backends, SteerZoneSegmentTest, FERRUND_BACKENDS, Print
 TEST(SteeringKeys, NameTheWellThenTheRow) {
     CSteerCurveSet curve;
     ReadRecord(curve, "2016.0.2.0", SteerCurve("GR", "", "", &kRef));
-    curve.BuildKeyFilter();
-    EXPECT_EQ(curve.m_strKeyFilter.ToString(), "UWI = 'W1' AND LAYER = 'Top' AND ID = 'GR'");
+    EXPECT_EQ(BuildKeyText(curve), "UWI = 'W1' AND LAYER = 'Top' AND ID = 'GR'");
 
     CSteerRefSet ref;
     ReadRecord(ref, "2016.0.2.0", SteerRef("1500.5", true));
-    ref.BuildKeyFilter();
-    EXPECT_EQ(ref.m_strKeyFilter.ToString(), "UWI = 'W1' AND MD_DEPTH = 1500.5");
+    EXPECT_EQ(BuildKeyText(ref), "UWI = 'W1' AND MD_DEPTH = 1500.5");
 
     CSteerZoneSet zone;
     ReadRecord(zone, "2016.0.2.0", Fields({"W1", "12.5", "1", "1", "1", "x", "1", "0"}));
-    zone.BuildKeyFilter();
-    EXPECT_EQ(zone.m_strKeyFilter.ToString(), "UWI = 'W1' AND RSD_DEPTH = 12.5");
+    EXPECT_EQ(BuildKeyText(zone), "UWI = 'W1' AND RSD_DEPTH = 12.5");
 
     CSegmentSet segment;
     ReadRecord(segment, "2016.0.2.0", Fields({"W1", "1500", "1650", "1", "2", "3", "4", "5", "6", "1"}));
-    segment.BuildKeyFilter();
-    EXPECT_EQ(segment.m_strKeyFilter.ToString(), "UWI = 'W1' AND MD_TOP_DEPTH = 1500");
+    EXPECT_EQ(BuildKeyText(segment), "UWI = 'W1' AND MD_TOP_DEPTH = 1500");
 
     ReadRecord(curve, "2016.0.2.0", SteerCurve("GR", "", "", &kRef, ""));
     curve.BuildKeyFilter();

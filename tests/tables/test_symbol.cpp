@@ -257,14 +257,11 @@ TEST(SymbolFiles, LoadSymbolFilesReadsTheStoredPicturesOfBothFolders) {
 TEST(GeologyDictionary, KeyFilterAndImportMethod) {
     CGeologyDictSet set;
     ReadRecord(set, "2016.0.2.0", Fields({"ss", "Sandstone", "lith", "bold"}));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = 'lith'");
+    EXPECT_EQ(BuildKeyText(set), "SHORT_FORM = 'ss' AND CATEGORY = 'lith'");
     ReadRecord(set, "2016.0.2.0", Fields({"ss", "Sandstone", "", "bold"}));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "SHORT_FORM = 'ss' AND CATEGORY = ''");
+    EXPECT_EQ(BuildKeyText(set), "SHORT_FORM = 'ss' AND CATEGORY = ''");
     ReadRecord(set, "2016.0.2.0", Fields({"", "Nothing", "lith", ""}));
-    set.BuildKeyFilter();
-    EXPECT_EQ(set.m_strKeyFilter.ToString(), "");
+    EXPECT_EQ(BuildKeyText(set), "");
     for (auto [method, answer] : {std::pair{-1, 2}, {0, 2}, {1, 1}, {3, 3}}) {
         set.m_nImportMethod = method;
         EXPECT_EQ(set.GetImportMethod(), answer) << method;

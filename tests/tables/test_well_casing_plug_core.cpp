@@ -147,12 +147,9 @@ TEST(CasingPlugCoreKeys, CasingIdIsBareAndPlugOrCoreIdQuoted) {
     casing.m_ID.SetText("3");
     plug.m_ID = "P1";
     core.m_ID = "07";
-    casing.BuildKeyFilter();
-    plug.BuildKeyFilter();
-    core.BuildKeyFilter();
-    EXPECT_EQ(casing.m_strKeyFilter.ToString(), "UWI = 'W'1' AND ID = 3");
-    EXPECT_EQ(plug.m_strKeyFilter.ToString(), "UWI = 'W'1' AND ID = 'P1'");
-    EXPECT_EQ(core.m_strKeyFilter.ToString(), "UWI = 'W'1' AND ID = '07'");
+    EXPECT_EQ(BuildKeyText(casing), "UWI = 'W'1' AND ID = 3");
+    EXPECT_EQ(BuildKeyText(plug), "UWI = 'W'1' AND ID = 'P1'");
+    EXPECT_EQ(BuildKeyText(core), "UWI = 'W'1' AND ID = '07'");
 
     casing.m_ID.SetText("");
     plug.m_ID.clear();

@@ -93,10 +93,8 @@ TEST(WirelineKeys, KeyFiltersOfJobsAndTrips) {
     job.m_UWI = trip.m_UWI = "W1";
     job.m_JOB_ID = trip.m_JOB_ID = "J'2";
     trip.m_RUN_NO.SetText("3");
-    job.BuildKeyFilter();
-    trip.BuildKeyFilter();
-    EXPECT_EQ(job.m_strKeyFilter.ToString(), "UWI = 'W1' AND JOB_ID = 'J'2'");
-    EXPECT_EQ(trip.m_strKeyFilter.ToString(), "UWI = 'W1' AND JOB_ID = 'J'2' AND RUN_NO = 3");
+    EXPECT_EQ(BuildKeyText(job), "UWI = 'W1' AND JOB_ID = 'J'2'");
+    EXPECT_EQ(BuildKeyText(trip), "UWI = 'W1' AND JOB_ID = 'J'2' AND RUN_NO = 3");
 
     // A trip without a run number has no key, even with its job.
     trip.m_RUN_NO.SetText("");

@@ -113,10 +113,8 @@ TEST(WellTestKeys, KeyFiltersOfTestsAndPeriods) {
         period.m_RUN_NO.SetText(c.runNo);
         test.m_TEST_NO = period.m_TEST_NO = c.testNo;
         period.m_PERIOD_OBS_NO.SetText(c.obsNo);
-        test.BuildKeyFilter();
-        period.BuildKeyFilter();
-        EXPECT_EQ(test.m_strKeyFilter.ToString(), c.test);
-        EXPECT_EQ(period.m_strKeyFilter.ToString(), c.period);
+        EXPECT_EQ(BuildKeyText(test), c.test);
+        EXPECT_EQ(BuildKeyText(period), c.period);
     }
 }
 

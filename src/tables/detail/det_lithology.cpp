@@ -1,7 +1,7 @@
 #include "tables/detail/det_lithology.h"
 
+#include "tables/lith_shared.h"
 #include "tables/table_helpers.h"
-#include "tables/well/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CDetLithologyGroupSet);
 FERRUND_REGISTER_TABLE(CDetLithologySet);

@@ -1,6 +1,6 @@
 #include "tables/detail/lith_oil_show.h"
 
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CLithOilShowSet);
 FERRUND_REGISTER_TABLE(CLithRockClassSet);

@@ -1,7 +1,7 @@
 #pragma once
 // Oil shows and rock classifications of lithology sub-intervals, stored as read.
 #include "db/table_class.h"
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 #define CLITHOILSHOW_COLUMNS(COL)            \
     FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \

@@ -1,6 +1,6 @@
 #include "tables/detail/lith_rock_color.h"
 
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CLithRockColorSet);
 FERRUND_REGISTER_TABLE(CLithCatTypeSet);

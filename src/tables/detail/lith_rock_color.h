@@ -2,7 +2,7 @@
 // Rock colours of lithology sub-intervals and typed objects of lithology categories; both
 // rewrite the colour words of old files.
 #include "db/table_class.h"
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 #define CLITHROCKCOLOR_COLUMNS(COL)       \
     FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \

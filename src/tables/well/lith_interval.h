@@ -2,7 +2,7 @@
 // The depth intervals of a lithology log, and the second table of lithology category
 // sub-intervals (object types drawn over a sub-interval).
 #include "db/table_class.h"
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 #define CLITHINTERVAL_COLUMNS(COL)        \
     COL(TEXT, UWI, 255, "")               \

@@ -1,6 +1,6 @@
 #include "tables/well/lith_sub_interval.h"
 
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CLithCarbonateTextureSet);
 FERRUND_REGISTER_TABLE(CLithGrainSizeSet);

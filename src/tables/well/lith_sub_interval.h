@@ -2,7 +2,7 @@
 // Descriptors of lithology sub-intervals: carbonate textures, grain sizes and the first table
 // of lithology category sub-intervals.
 #include "db/table_class.h"
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 #define CLITHCARBTEXTURE_COLUMNS(COL)     \
     FERRUND_LITH_SUBINTERVAL_COLUMNS(COL) \

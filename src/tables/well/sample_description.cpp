@@ -1,6 +1,6 @@
 #include "tables/well/sample_description.h"
 
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 FERRUND_REGISTER_TABLE(CSampleDescSet);
 

@@ -3,8 +3,8 @@
 // (SIGKILL at any moment):
 //   ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD
 // The log lines go to standard output. Exit status 0 when the pass ran to its end.
-#include "app/core/import_pass.h"
-#include "app/core/reader_importer.h"
+#include "app/station/import_pass.h"
+#include "app/station/reader_importer.h"
 #include "platform/exceptions.h"
 #include "platform/settings.h"
 #include "platform/temp_dir.h"

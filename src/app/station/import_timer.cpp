@@ -1,6 +1,6 @@
-#include "app/core/import_timer.h"
+#include "app/station/import_timer.h"
 
-#include "app/core/resource.h"
+#include "app/station/resource.h"
 
 bool CImportTimer::OnTimer(unsigned timerId) {
     if (timerId != static_cast<unsigned>(IDT_IMPORT_TIMER)) return false;

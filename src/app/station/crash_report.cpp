@@ -1,4 +1,4 @@
-#include "app/core/crash_report.h"
+#include "app/station/crash_report.h"
 
 #include <fcntl.h>
 #include <link.h>

@@ -1,6 +1,6 @@
-#include "app/core/file_history.h"
+#include "app/station/file_history.h"
 
-#include "app/core/export_files.h"
+#include "app/station/export_files.h"
 
 #include <sys/stat.h>
 

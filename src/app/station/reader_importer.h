@@ -1,6 +1,6 @@
 #pragma once
 // The archive reader as the import pass drives it.
-#include "app/core/import_pass.h"
+#include "app/station/import_pass.h"
 #include "import/import_export.h"
 
 // Sets what stays the same for a whole pass: connection, kind, units, cancel flag and the

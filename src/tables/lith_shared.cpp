@@ -1,4 +1,4 @@
-#include "tables/well/lith_shared.h"
+#include "tables/lith_shared.h"
 
 bool HasOldColourWords(const CExtRecordset& set) { return set.CompareVersion("3.3", "<"); }
 

@@ -1,4 +1,4 @@
-#include "app/core/startup.h"
+#include "app/station/startup.h"
 
 #include <fcntl.h>
 #include <spawn.h>

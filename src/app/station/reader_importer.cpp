@@ -1,4 +1,4 @@
-#include "app/core/reader_importer.h"
+#include "app/station/reader_importer.h"
 
 #include "platform/exceptions.h"
 #include "platform/settings.h"

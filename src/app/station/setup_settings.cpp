@@ -1,6 +1,6 @@
-#include "app/core/setup_settings.h"
+#include "app/station/setup_settings.h"
 
-#include "app/core/resource.h"
+#include "app/station/resource.h"
 #include "platform/settings.h"
 
 #include <sys/stat.h>

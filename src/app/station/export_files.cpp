@@ -1,4 +1,4 @@
-#include "app/core/export_files.h"
+#include "app/station/export_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>

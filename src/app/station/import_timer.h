@@ -2,7 +2,7 @@
 // The log view's timer and its run states, apart from any window: each tick counts a
 // minute, and when the count reaches the import interval a clean-up and an import pass
 // run unless the station is stopped or already working.
-#include "app/core/station.h"
+#include "app/station/station.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "app/core/single_instance.h"
+#include "app/station/single_instance.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 #pragma once
 // One import pass over the export directory, apart from any window: password tries, the
 // outcome of each file, its log line and its move to "oldfiles/" or "badfiles/".
-#include "app/core/export_files.h"
-#include "app/core/station.h"
+#include "app/station/export_files.h"
+#include "app/station/station.h"
 #include "db/environment_fault.h"
 #include "platform/msgbox.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/import_pass.h"
+#include "app/station/import_pass.h"
 
 #include "platform/exceptions.h"
 

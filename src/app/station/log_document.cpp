@@ -1,4 +1,4 @@
-#include "app/core/log_document.h"
+#include "app/station/log_document.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
