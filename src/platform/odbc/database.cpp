@@ -5,7 +5,6 @@
 #include "platform/odbc/statement.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 std::string OdbcQuoteValue(const std::string& value) {
@@ -18,26 +17,6 @@ std::string OdbcQuoteValue(const std::string& value) {
     }
     return out + "}";
 }
-
-std::string SqlIdentifier(const std::string& name, Backend backend) {
-    // Words both servers refuse as bare column names.
-    static const std::set<std::string> reserved = {
-        "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BINARY",
-        "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE",
-        "CROSS", "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME",
-        "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT", "DO", "ELSE", "END",
-        "EXCEPT", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "ILIKE",
-        "IN", "INITIALLY", "INNER", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE",
-        "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR",
-        "ORDER", "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT",
-        "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE",
-        "UNION", "UNIQUE", "USER", "USING", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
-    if (!reserved.count(ToUpper(name))) return name;
-    // The server folds bare names to lower case; a quoted name must match that folding.
-    return "\"" + (backend == Backend::PostgreSQL ? ToLower(name) : name) + "\"";
-}
-
-// ---------------------------------------------------------------- connection
 
 CDatabase::CDatabase() = default;
 
@@ -127,9 +106,9 @@ bool CDatabase::OpenEx(const CString& connectionString) {
 bool CDatabase::HasJsonFunctions() {
     if (!m_json) {
         m_json = false;
-        if (m_backend == Backend::SQLite) {
+        if (const std::string probe = Dialect().JsonProbe(); !probe.empty()) {
             try {
-                m_json = !QueryColumn("SELECT json_extract('[1]', '$[0]')").empty();
+                m_json = !QueryColumn(probe).empty();
             } catch (const CDBException&) {
                 // Built without them.
             }
@@ -211,14 +190,14 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
     SQLUSMALLINT txn = SQL_TC_NONE;
     SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &txn, sizeof txn, nullptr);
     m_bTransactions = txn != SQL_TC_NONE;
-    if (m_backend == Backend::PostgreSQL) LimitLockWait();
+    LimitLockWait();
 }
 
 void CDatabase::LimitLockWait() {
-    // A lock held by another session would otherwise block the unattended station for good; a
-    // wait configured for the server, role or data source is kept.
+    const std::string limit = Dialect().LockWaitLimit();
+    if (limit.empty()) return;
     try {
-        QueryColumn("SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'");
+        QueryColumn(limit);
     } catch (const CDBException&) {
         // A server without the setting waits as it always did.
     }

@@ -1,5 +1,6 @@
 #pragma once
 // The connection: transactions and savepoints, rows held back for it, and the transaction scope.
+#include "platform/odbc/dialect.h"
 #include "platform/odbc/value.h"
 
 #include <optional>
@@ -14,8 +15,6 @@ public:
     virtual void Send() = 0;
     virtual void Discard() = 0;
 };
-
-enum class Backend { SQLite, PostgreSQL, Other };
 
 class CDatabase {
 public:
@@ -36,7 +35,7 @@ public:
     bool Reopen();
     virtual void Close();
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
-    // SQLite only: the library has the JSON functions (asked once per connection).
+    // The library has the JSON functions, where the dialect must ask (once per connection).
     bool HasJsonFunctions();
     // The driver knows the open connection is gone (not every error that loses it says so by its state).
     bool IsConnectionDead() const;
@@ -61,6 +60,8 @@ public:
     std::vector<std::optional<std::string>> QueryColumn(const CString& sql, const std::vector<SqlValue>& params = {});
 
     Backend GetBackend() const { return m_backend; }
+    // The SQL texts of this kind of database.
+    const CDialect& Dialect() const { return CDialect::Of(m_backend); }
     const CString& GetDataSourceName() const { return m_strDataSource; }
 
     // Held-back rows: one holder at a time; a new holder has the previous one's rows sent first.
@@ -100,7 +101,7 @@ private:
         void Wipe();
     };
     std::optional<ConnectArgs> m_connectArgs;
-    // PostgreSQL: a lock held elsewhere fails a statement after 5 s, as SQLite's busy timeout does.
+    // A lock held by another session would otherwise block the unattended station for good.
     void LimitLockWait();
 };
 
@@ -127,5 +128,3 @@ private:
 
 // A connection-string value, braced when it holds characters that would end it early.
 std::string OdbcQuoteValue(const std::string& value);
-// A column name as SQL text for the backend (reserved words quoted).
-std::string SqlIdentifier(const std::string& name, Backend backend);

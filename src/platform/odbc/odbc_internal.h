@@ -36,9 +36,6 @@ inline bool IsZeroTimestamp(const TIMESTAMP_STRUCT& t) {
     return t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0 && t.fraction == 0;
 }
 
-// The condition that finds a row by its locator, bound as one parameter.
-std::string LocatorCondition(Backend backend);
-
 // The values of a JSON array as json_array (SQLite) or json_build_array (PostgreSQL) writes them:
 // strings (escaped), null, and numbers as their text. Each goes to the next of the targets.
 void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets);

@@ -66,28 +66,22 @@ static bool IsSelect(const std::string& sql) {
     return u.rfind("SELECT", 0) == 0;
 }
 
-// Byte order for texts and NULLs first, as SQLite orders by default.
+// The same order of rows on every backend.
 static std::string StableOrder(const std::vector<CFieldExchange::Column>& columns, const std::vector<std::string>& ids,
-                               Backend backend) {
+                               const CDialect& dialect) {
     std::string order;
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];
         if (c.kind == CFieldExchange::kLongBinary) continue;
         order += order.empty() ? " ORDER BY " : ", ";
-        order += ids[i];
-        if (backend == Backend::PostgreSQL)
-            order += c.kind == CFieldExchange::kText ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST";
+        order += dialect.OrderTerm(ids[i], c.kind == CFieldExchange::kText);
     }
     return order;
 }
 
-std::string LocatorCondition(Backend backend) {
-    return backend == Backend::SQLite ? "rowid = ?" : "ctid = CAST(? AS tid)";
-}
-
-
 std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
-    Backend backend = m_pDatabase->GetBackend();
+    const Backend backend = m_pDatabase->GetBackend();
+    const CDialect& dialect = m_pDatabase->Dialect();
     std::string text;
     locator = false;
     m_ids.clear();
@@ -109,14 +103,10 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             SqlValue::Kind kind = ValueKind(m_columns[i].kind);
             return kind == SqlValue::Text || kind == SqlValue::Number;
         };
-        if (!aggregate && backend == Backend::SQLite) {
-            cols = "rowid";
+        if (!aggregate && !dialect.LocatorName().empty()) {
+            cols = dialect.LocatorColumn();
             locator = true;
-            json = m_pDatabase->HasJsonFunctions();
-        } else if (!aggregate && backend == Backend::PostgreSQL) {
-            cols = "CAST(ctid AS VARCHAR)";
-            locator = true;
-            json = true;
+            json = dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions();
         }
         SQLUSMALLINT next = locator ? 2 : 1;
         m_fetchAt.assign(m_columns.size(), 0);
@@ -130,8 +120,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
                 std::string array;
                 for (size_t k = at; k < std::min(at + kJsonRead, m_fetchJson.size()); ++k)
                     array += (k > at ? ", " : "") + m_ids[m_fetchJson[k]];
-                cols += backend == Backend::SQLite ? ", json_array(" + array + ")"
-                                                   : ", CAST(json_build_array(" + array + ") AS TEXT)";
+                cols += ", " + dialect.JsonArray(array);
                 m_fetchArrays.push_back(next++);
             }
         }
@@ -146,7 +135,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
     if (!m_strFilter.IsEmpty())
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
-    if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, backend);
+    if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, dialect);
     return text;
 }
 
@@ -291,7 +280,7 @@ bool CRecordset::OpenAt(const SqlValue& locator) {
         bool located = false;
         std::string text = SelectText(m_table, located, false);
         m_strFilter = std::move(filter);
-        Prepared(m_at, text + " WHERE " + LocatorCondition(m_pDatabase->GetBackend()));
+        Prepared(m_at, text + " WHERE " + m_pDatabase->Dialect().LocatorCondition());
     }
     m_bOpen = true;
     m_nEditMode = noMode;

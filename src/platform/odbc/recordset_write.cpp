@@ -6,17 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
-// The locator of the row a statement just wrote: the row it returned on PostgreSQL, the last
-// rowid on SQLite.
 namespace {
-SqlValue WrittenLocator(CDatabase& db, CStatement& st) {
-    if (db.GetBackend() == Backend::PostgreSQL) {
-        SqlValue v = st.Fetch() ? st.GetText(1) : SqlValue{};
-        st.CloseCursor();
-        return v;
-    }
-    auto id = db.QueryColumn("SELECT last_insert_rowid()");
-    return !id.empty() && id[0] ? SqlValue::MakeText(*id[0]) : SqlValue{};
+// The locator the row a statement just wrote returned; NULL when it wrote none.
+SqlValue ReturnedLocator(CStatement& st) {
+    SqlValue v = st.Fetch() ? st.GetText(1) : SqlValue{};
+    st.CloseCursor();
+    return v;
 }
 }  // namespace
 
@@ -66,26 +61,25 @@ std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
     size_t rows = m_bBatchInserts ? CRowBatch::kRows : 1;
     if (!located) return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
-    if (m_pDatabase->GetBackend() == Backend::PostgreSQL) {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    if (std::string returning = dialect.ReturnLocator({}); !returning.empty()) {
         // Each row the statement adds answers with its locator.
-        return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows, " RETURNING CAST(ctid AS VARCHAR)",
+        return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows, std::move(returning),
                                            [this](CStatement& st) {
                                                if (m_moved) m_moved(st.GetText(1));
                                            });
     }
-    // A statement's rows take the rowids after the highest one, in order, unless the
-    // highest is at the end of the range, where SQLite picks them at random, or a column
-    // of the table's own is the rowid. Otherwise each row goes alone.
-    auto highest = m_pDatabase->QueryColumn("SELECT max(rowid) FROM " + m_table);
-    auto alias = m_pDatabase->QueryColumn(
-        "SELECT count(*) = 1 AND max(upper(type)) = 'INTEGER' FROM pragma_table_info(?) WHERE pk > 0",
-        {SqlValue::MakeText(m_table)});
+    // A statement's rows take the locators after the highest one, in order, unless the highest
+    // is at the end of the range or a column of the table's own is the locator. Otherwise each
+    // row goes alone.
+    auto highest = m_pDatabase->QueryColumn(dialect.HighestLocatorQuery(m_table));
+    auto alias = m_pDatabase->QueryColumn(dialect.OwnLocatorQuery(), {SqlValue::MakeText(m_table)});
     if ((!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62)) ||
         (!alias.empty() && alias[0] && *alias[0] == "1"))
         rows = 1;
     auto batch = std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
-    batch->SetAfterRun([this](size_t added) {
-        auto last = m_pDatabase->QueryColumn("SELECT last_insert_rowid()");
+    batch->SetAfterRun([this, lastQuery = dialect.LastLocatorQuery()](size_t added) {
+        auto last = m_pDatabase->QueryColumn(lastQuery);
         if (last.empty() || !last[0] || !m_moved) return;
         const long long end = std::strtoll(last[0]->c_str(), nullptr, 10);
         for (long long id = end - static_cast<long long>(added) + 1; id <= end; ++id)
@@ -102,25 +96,26 @@ void CRecordset::UpdateBatchedEdit() {
 }
 
 void CRecordset::UpdateEdit() {
-    Backend backend = m_pDatabase->GetBackend();
+    const CDialect& dialect = m_pDatabase->Dialect();
     std::vector<SqlValue>& values = m_stored;
     values.resize(m_columns.size());
     StoreFields(values.data());
-    // An updated row moves on PostgreSQL: its new locator comes back from the statement.
-    const bool moves = m_hasLocator && backend == Backend::PostgreSQL;
+    // Where an updated row moves, its new locator comes back from the statement.
+    const std::string returning = m_hasLocator ? dialect.ReturnLocator({}) : std::string();
+    const bool moves = !returning.empty();
     // By locator the statement is the same every time; by values it depends on which were NULL.
     if (!m_hasLocator || !m_update.statement) {
         std::string sets;
         for (size_t i = 0; i < m_columns.size(); ++i) sets += (i ? ", " : "") + m_ids[i] + " = ?";
         std::string where;
         if (m_hasLocator) {
-            where = LocatorCondition(backend);
+            where = dialect.LocatorCondition();
         } else {
             // No row locator: the row is the one whose every value is still what was fetched.
             for (size_t i = 0; i < m_columns.size(); ++i)
                 where += (i ? " AND " : "") + m_ids[i] + (m_original[i].kind == SqlValue::Null ? " IS NULL" : " = ?");
         }
-        Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + (moves ? " RETURNING CAST(ctid AS VARCHAR)" : ""));
+        Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + returning);
     }
     if (m_hasLocator) {
         values.push_back(m_locator);
@@ -131,7 +126,7 @@ void CRecordset::UpdateEdit() {
     CStatement& st = *m_update.statement;
     st.Execute(values);
     if (moves) {
-        m_locator = WrittenLocator(*m_pDatabase, st);
+        m_locator = ReturnedLocator(st);
         if (m_locator.kind == SqlValue::Null) ThrowNoted(CDBException(kTextChangedMeanwhile, kStateChangedMeanwhile));
         m_written = m_locator;
     } else if (m_hasLocator) {
@@ -146,14 +141,10 @@ void CRecordset::UpdateEdit() {
 // and numbers of a row travel as short JSON arrays, and only dates and binaries as parameters.
 // Each json_extract parses its whole array for every row, so an array holds only a few values.
 std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
-    Backend backend = m_pDatabase->GetBackend();
-    const bool pg = backend == Backend::PostgreSQL;
+    const CDialect& dialect = m_pDatabase->Dialect();
     // A library without the JSON functions: every value is a parameter.
     const bool json = m_pDatabase->HasJsonFunctions();
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
-    // The server types a VALUES list by its first row: there each value is cast to its column's
-    // kind, so that every parameter reaches the server as it would for the column itself.
-    std::string firstRow = "(CAST(? AS tid)";
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
     m_editArrays.clear();
@@ -170,32 +161,33 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
             }
             m_editSlot[i] = m_editArrays.back();
             m_editInJson[i] = true;
-            value = "json_extract(v.column" + std::to_string(m_editArrays.back() + 1) + ", '$[" + std::to_string(inArray++) + "]')";
+            value = dialect.JsonElement("v.column" + std::to_string(m_editArrays.back() + 1), inArray++);
         } else {
             m_editSlot[i] = static_cast<int>(kinds.size());
             kinds.push_back(kind);
             value = "v.column" + std::to_string(kinds.size());
         }
-        firstRow += kind == SqlValue::Number      ? ", CAST(? AS NUMERIC)"
-                    : kind == SqlValue::Timestamp ? ", CAST(? AS TIMESTAMP)"
-                    : kind == SqlValue::Binary    ? ", CAST(? AS BYTEA)"
-                                                  : ", CAST(? AS VARCHAR)";
         sets += (i ? ", " : "") + m_ids[i] + " = " + value;
     }
-    std::string tail = ") AS v WHERE " + m_table + (pg ? ".ctid = v.column1" : ".rowid = v.column1");
+    std::string tail = ") AS v WHERE " + m_table + "." + dialect.LocatorName() + " = v.column1";
     CRowBatch::ResultRow onResult;
-    if (pg) {
-        tail += " RETURNING CAST(" + m_table + ".ctid AS VARCHAR)";
+    if (std::string returning = dialect.ReturnLocator(m_table); !returning.empty()) {
+        tail += returning;
         onResult = [this](CStatement& st) {
             SqlValue moved = st.GetText(1);
             if (m_moved) m_moved(moved);
         };
     }
+    // A server that types a VALUES list by its first row has each value cast there to its
+    // column's kind, so that every parameter reaches it as it would for the column itself.
+    std::string firstRow = "(" + dialect.LocatorParameter();
+    for (size_t k = 1; k < kinds.size(); ++k) firstRow += ", " + dialect.TypedParameter(kinds[k]);
+    firstRow += ")";
     // JSON rows cost the statement few parameters: more rows share one preparation.
     auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
                                              std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
                                              std::move(tail), std::move(onResult));
-    if (pg) batch->SetFirstRow(firstRow + ")");
+    batch->SetFirstRow(std::move(firstRow));
     return batch;
 }
 
