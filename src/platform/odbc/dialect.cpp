@@ -1,0 +1,90 @@
+#include "platform/odbc/dialect.h"
+
+#include "platform/types.h"
+
+#include <set>
+
+namespace {
+
+class CSqliteDialect : public CDialect {
+public:
+    std::string LocatorName() const override { return "rowid"; }
+    std::string LocatorColumn() const override { return "rowid"; }
+    // A statement's rows take the rowids after the highest one, in order, unless the highest is at
+    // the end of the range, where SQLite picks them at random, or a column of the table's own is
+    // the rowid.
+    std::string HighestLocatorQuery(const std::string& table) const override { return "SELECT max(rowid) FROM " + table; }
+    std::string OwnLocatorQuery() const override {
+        return "SELECT count(*) = 1 AND max(upper(type)) = 'INTEGER' FROM pragma_table_info(?) WHERE pk > 0";
+    }
+    std::string LastLocatorQuery() const override { return "SELECT last_insert_rowid()"; }
+    // A library may be built without them.
+    std::string JsonProbe() const override { return "SELECT json_extract('[1]', '$[0]')"; }
+    std::string JsonArray(const std::string& values) const override { return "json_array(" + values + ")"; }
+    std::string JsonElement(const std::string& array, size_t index) const override {
+        return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
+    }
+};
+
+class CPostgresDialect : public CDialect {
+public:
+    // The server folds bare names to lower case; a quoted name must match that folding.
+    std::string QuotedName(const std::string& name) const override { return "\"" + ToLower(name) + "\""; }
+    std::string LocatorName() const override { return "ctid"; }
+    std::string LocatorColumn() const override { return "CAST(ctid AS VARCHAR)"; }
+    std::string LocatorParameter() const override { return "CAST(? AS tid)"; }
+    // An updated row moves: its new locator comes back from the statement, as an added row's does.
+    std::string ReturnLocator(const std::string& table) const override {
+        return " RETURNING CAST(" + (table.empty() ? "" : table + ".") + "ctid AS VARCHAR)";
+    }
+    // The server types a VALUES list by its first row.
+    std::string TypedParameter(SqlValue::Kind kind) const override {
+        return kind == SqlValue::Number      ? "CAST(? AS NUMERIC)"
+               : kind == SqlValue::Timestamp ? "CAST(? AS TIMESTAMP)"
+               : kind == SqlValue::Binary    ? "CAST(? AS BYTEA)"
+                                             : "CAST(? AS VARCHAR)";
+    }
+    bool JsonRowsAlways() const override { return true; }
+    std::string JsonArray(const std::string& values) const override {
+        return "CAST(json_build_array(" + values + ") AS TEXT)";
+    }
+    std::string OrderTerm(const std::string& id, bool text) const override {
+        return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");
+    }
+    // As SQLite's busy timeout does, a lock held elsewhere fails a statement after 5 s; a wait
+    // configured for the server, role or data source is kept.
+    std::string LockWaitLimit() const override {
+        return "SELECT set_config('lock_timeout', '5s', false) WHERE current_setting('lock_timeout') = '0'";
+    }
+};
+
+}  // namespace
+
+const CDialect& CDialect::Of(Backend backend) {
+    static const CSqliteDialect sqlite;
+    static const CPostgresDialect postgres;
+    static const CDialect other;
+    switch (backend) {
+    case Backend::SQLite: return sqlite;
+    case Backend::PostgreSQL: return postgres;
+    case Backend::Other: break;
+    }
+    return other;
+}
+
+std::string SqlIdentifier(const std::string& name, Backend backend) {
+    // Words both servers refuse as bare column names.
+    static const std::set<std::string> reserved = {
+        "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BINARY",
+        "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE",
+        "CROSS", "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME",
+        "CURRENT_TIMESTAMP", "CURRENT_USER", "DEFAULT", "DEFERRABLE", "DESC", "DISTINCT", "DO", "ELSE", "END",
+        "EXCEPT", "FALSE", "FETCH", "FOR", "FOREIGN", "FREEZE", "FROM", "FULL", "GRANT", "GROUP", "HAVING", "ILIKE",
+        "IN", "INITIALLY", "INNER", "INTERSECT", "INTO", "IS", "ISNULL", "JOIN", "LATERAL", "LEADING", "LEFT", "LIKE",
+        "LIMIT", "LOCALTIME", "LOCALTIMESTAMP", "NATURAL", "NOT", "NOTNULL", "NULL", "OFFSET", "ON", "ONLY", "OR",
+        "ORDER", "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT",
+        "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE",
+        "UNION", "UNIQUE", "USER", "USING", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
+    if (!reserved.count(ToUpper(name))) return name;
+    return CDialect::Of(backend).QuotedName(name);
+}

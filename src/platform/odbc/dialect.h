@@ -1,0 +1,56 @@
+#pragma once
+// What differs in SQL between the kinds of database: every text and decision that depends on the
+// backend is asked of its dialect. The connection picks the dialect when it is made.
+#include "platform/odbc/value.h"
+
+#include <string>
+
+enum class Backend { SQLite, PostgreSQL, Other };
+
+// Standard SQL without row locators, JSON rows or lock-wait settings (a database of another kind).
+class CDialect {
+public:
+    virtual ~CDialect() = default;
+    static const CDialect& Of(Backend backend);
+
+    // A reserved word as a quoted name that matches how the server folds bare names.
+    virtual std::string QuotedName(const std::string& name) const { return "\"" + name + "\""; }
+
+    // Row locators: the name of the row's own locator, the query column that reads it as text, and
+    // the parameter marker one is bound with. An empty name: rows have no locator.
+    virtual std::string LocatorName() const { return {}; }
+    virtual std::string LocatorColumn() const { return {}; }
+    virtual std::string LocatorParameter() const { return "?"; }
+    // The condition that finds a row by its locator, bound as one parameter.
+    std::string LocatorCondition() const { return LocatorName() + " = " + LocatorParameter(); }
+    // The tail of a statement that writes rows so that each answers its locator (qualified by the
+    // table when one is named); empty where rows keep the locator they have and the added ones
+    // are counted from the last.
+    virtual std::string ReturnLocator(const std::string& /*table*/) const { return {}; }
+    // Where rows added do not answer: the highest locator of a table, whether a column of the
+    // table's own (its name bound) is the locator, and the locator of the last row added.
+    virtual std::string HighestLocatorQuery(const std::string&) const { return {}; }
+    virtual std::string OwnLocatorQuery() const { return {}; }
+    virtual std::string LastLocatorQuery() const { return {}; }
+
+    // A parameter marker cast to its value kind, where a VALUES list is typed by its first row.
+    virtual std::string TypedParameter(SqlValue::Kind) const { return "?"; }
+
+    // JSON rows: the query that tells whether the library has the JSON functions (empty: it
+    // has them always, or has none), the query column that holds the values (SQL texts joined by
+    // ", ") as a JSON array, and one element of an array parameter. Empty texts: no JSON rows.
+    virtual std::string JsonProbe() const { return {}; }
+    virtual bool JsonRowsAlways() const { return false; }
+    virtual std::string JsonArray(const std::string&) const { return {}; }
+    virtual std::string JsonElement(const std::string&, size_t) const { return {}; }
+
+    // One column of the stable order: byte order for texts and NULLs first, as SQLite orders by default.
+    virtual std::string OrderTerm(const std::string& id, bool /*text*/) const { return id; }
+
+    // The statement that keeps a lock held elsewhere from blocking the unattended station for
+    // good; empty where the driver limits the wait itself.
+    virtual std::string LockWaitLimit() const { return {}; }
+};
+
+// A column name as SQL text for the backend (reserved words quoted).
+std::string SqlIdentifier(const std::string& name, Backend backend);

@@ -1,0 +1,212 @@
+#include "platform/odbc/recordset.h"
+
+#include "platform/odbc/errors.h"
+#include "platform/odbc/odbc_internal.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+// The locator the row a statement just wrote returned; NULL when it wrote none.
+SqlValue ReturnedLocator(CStatement& st) {
+    SqlValue v = st.Fetch() ? st.GetText(1) : SqlValue{};
+    st.CloseCursor();
+    return v;
+}
+}  // namespace
+
+void CRecordset::AddNew() {
+    if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
+    RunFieldExchange(CFieldExchange::Reset, nullptr);
+    m_nullFlags.assign(m_columns.size(), true);
+    m_nEditMode = addnew;
+}
+
+void CRecordset::Edit() {
+    if (!m_bOpen) throw CDBException("The recordset is not open.", "HY010");
+    if (m_bEOF || m_bBOF) throw CDBException("No current record.", "HY109");
+    m_nEditMode = edit;
+}
+
+bool CRecordset::Update() {
+    if (m_nEditMode == noMode) throw CDBException("Update without AddNew or Edit.", "HY010");
+    if (m_table.empty()) throw CDBException("The recordset cannot be updated.", "HY000");
+    m_written = SqlValue{};
+    if (m_nEditMode == addnew)
+        UpdateInsert();
+    else if (m_hasLocator && m_bBatchEdits)
+        UpdateBatchedEdit();
+    else
+        UpdateEdit();
+    m_nEditMode = noMode;
+    return true;
+}
+
+void CRecordset::UpdateInsert() {
+    const bool located = m_bLocateAdded && m_hasLocator;
+    if (m_insert && m_insertLocated != located) std::exchange(m_insert, nullptr)->Send();
+    if (!m_insert) {
+        m_insert = MakeInsertBatch(located);
+        m_insertLocated = located;
+    }
+    StoreFields(m_insert->NextRow());
+    m_insert->RowStored();
+}
+
+std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
+    std::string head = "INSERT INTO " + m_table + " (";
+    for (size_t i = 0; i < m_ids.size(); ++i) head += (i ? ", " : "") + m_ids[i];
+    head += ") VALUES ";
+    std::vector<SqlValue::Kind> kinds;
+    for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
+    size_t rows = m_bBatchInserts ? CRowBatch::kRows : 1;
+    if (!located) return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
+    const CDialect& dialect = m_pDatabase->Dialect();
+    if (std::string returning = dialect.ReturnLocator({}); !returning.empty()) {
+        // Each row the statement adds answers with its locator.
+        return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows, std::move(returning),
+                                           [this](CStatement& st) {
+                                               if (m_moved) m_moved(st.GetText(1));
+                                           });
+    }
+    // A statement's rows take the locators after the highest one, in order, unless the highest
+    // is at the end of the range or a column of the table's own is the locator. Otherwise each
+    // row goes alone.
+    auto highest = m_pDatabase->QueryColumn(dialect.HighestLocatorQuery(m_table));
+    auto alias = m_pDatabase->QueryColumn(dialect.OwnLocatorQuery(), {SqlValue::MakeText(m_table)});
+    if ((!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62)) ||
+        (!alias.empty() && alias[0] && *alias[0] == "1"))
+        rows = 1;
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
+    batch->SetAfterRun([this, lastQuery = dialect.LastLocatorQuery()](size_t added) {
+        auto last = m_pDatabase->QueryColumn(lastQuery);
+        if (last.empty() || !last[0] || !m_moved) return;
+        const long long end = std::strtoll(last[0]->c_str(), nullptr, 10);
+        for (long long id = end - static_cast<long long>(added) + 1; id <= end; ++id)
+            m_moved(SqlValue::MakeText(std::to_string(id)));
+    });
+    return batch;
+}
+
+void CRecordset::UpdateBatchedEdit() {
+    if (!m_edits) m_edits = MakeEditBatch();
+    StoreEdit(m_edits->NextRow());
+    m_edits->RowStored();
+    m_written = m_locator;
+}
+
+void CRecordset::UpdateEdit() {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    std::vector<SqlValue>& values = m_stored;
+    values.resize(m_columns.size());
+    StoreFields(values.data());
+    // Where an updated row moves, its new locator comes back from the statement.
+    const std::string returning = m_hasLocator ? dialect.ReturnLocator({}) : std::string();
+    const bool moves = !returning.empty();
+    // By locator the statement is the same every time; by values it depends on which were NULL.
+    if (!m_hasLocator || !m_update.statement) {
+        std::string sets;
+        for (size_t i = 0; i < m_columns.size(); ++i) sets += (i ? ", " : "") + m_ids[i] + " = ?";
+        std::string where;
+        if (m_hasLocator) {
+            where = dialect.LocatorCondition();
+        } else {
+            // No row locator: the row is the one whose every value is still what was fetched.
+            for (size_t i = 0; i < m_columns.size(); ++i)
+                where += (i ? " AND " : "") + m_ids[i] + (m_original[i].kind == SqlValue::Null ? " IS NULL" : " = ?");
+        }
+        Prepared(m_update, "UPDATE " + m_table + " SET " + sets + " WHERE " + where + returning);
+    }
+    if (m_hasLocator) {
+        values.push_back(m_locator);
+    } else {
+        for (const SqlValue& original : m_original)
+            if (original.kind != SqlValue::Null) values.push_back(original);
+    }
+    CStatement& st = *m_update.statement;
+    st.Execute(values);
+    if (moves) {
+        m_locator = ReturnedLocator(st);
+        if (m_locator.kind == SqlValue::Null) ThrowNoted(CDBException(kTextChangedMeanwhile, kStateChangedMeanwhile));
+        m_written = m_locator;
+    } else if (m_hasLocator) {
+        m_written = m_locator;
+    }
+}
+
+
+
+// A row of held-back edits is the locator, then the values. The SQLite driver prepares every
+// statement again each time it runs, at a cost that grows with its parameters: there the texts
+// and numbers of a row travel as short JSON arrays, and only dates and binaries as parameters.
+// Each json_extract parses its whole array for every row, so an array holds only a few values.
+std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    // A library without the JSON functions: every value is a parameter.
+    const bool json = m_pDatabase->HasJsonFunctions();
+    std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
+    m_editSlot.assign(m_columns.size(), -1);
+    m_editInJson.assign(m_columns.size(), false);
+    m_editArrays.clear();
+    std::string sets;
+    size_t inArray = kJsonValues;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        SqlValue::Kind kind = ValueKind(m_columns[i].kind);
+        std::string value;
+        if (json && (kind == SqlValue::Text || kind == SqlValue::Number)) {
+            if (inArray == kJsonValues) {
+                m_editArrays.push_back(static_cast<int>(kinds.size()));
+                kinds.push_back(SqlValue::Text);
+                inArray = 0;
+            }
+            m_editSlot[i] = m_editArrays.back();
+            m_editInJson[i] = true;
+            value = dialect.JsonElement("v.column" + std::to_string(m_editArrays.back() + 1), inArray++);
+        } else {
+            m_editSlot[i] = static_cast<int>(kinds.size());
+            kinds.push_back(kind);
+            value = "v.column" + std::to_string(kinds.size());
+        }
+        sets += (i ? ", " : "") + m_ids[i] + " = " + value;
+    }
+    std::string tail = ") AS v WHERE " + m_table + "." + dialect.LocatorName() + " = v.column1";
+    CRowBatch::ResultRow onResult;
+    if (std::string returning = dialect.ReturnLocator(m_table); !returning.empty()) {
+        tail += returning;
+        onResult = [this](CStatement& st) {
+            SqlValue moved = st.GetText(1);
+            if (m_moved) m_moved(moved);
+        };
+    }
+    // A server that types a VALUES list by its first row has each value cast there to its
+    // column's kind, so that every parameter reaches it as it would for the column itself.
+    std::string firstRow = "(" + dialect.LocatorParameter();
+    for (size_t k = 1; k < kinds.size(); ++k) firstRow += ", " + dialect.TypedParameter(kinds[k]);
+    firstRow += ")";
+    // JSON rows cost the statement few parameters: more rows share one preparation.
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
+                                             std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
+                                             std::move(tail), std::move(onResult));
+    batch->SetFirstRow(std::move(firstRow));
+    return batch;
+}
+
+void CRecordset::StoreEdit(SqlValue* row) {
+    m_stored.resize(m_columns.size());
+    StoreFields(m_stored.data());
+    row[0] = m_locator;
+    for (int slot : m_editArrays) {
+        row[slot].kind = SqlValue::Text;
+        row[slot].text.assign("[");
+    }
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        SqlValue& param = row[m_editSlot[i]];
+        if (!m_editInJson[i]) {
+            param = m_stored[i];
+            continue;
+        }
+        if (param.text.size() > 1) param.text += ',';
+        AppendJson(param.text, m_stored[i]);
+    }
+    for (int slot : m_editArrays) row[slot].text += ']';
+}

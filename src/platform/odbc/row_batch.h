@@ -1,0 +1,55 @@
+#pragma once
+// Rows held back and sent together in multi-row statements.
+#include "platform/odbc/database.h"
+#include "platform/odbc/statement.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Rows for one table held back and sent together in multi-row statements: head, the rows'
+// "(?, ...)" groups joined by ", ", tail; each prepared once per row count. The connection sends
+// them before any other statement; a failed statement is repeated row by row, so the error raised
+// is the failing row's own. Rows the statements answer go to the result callback.
+class CRowBatch : public IPendingRows {
+public:
+    // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
+    static constexpr size_t kRows = 64;
+    // Parameters per statement: psqlODBC loses the connection when the server describes more
+    // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
+    static constexpr size_t kMaxParameters = 6000;
+    using ResultRow = std::function<void(CStatement&)>;
+
+    // head: "INSERT INTO T (A, B) VALUES "; kinds: one per value of a row; rows: per statement, at most.
+    CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind> kinds, size_t rows, std::string tail = {},
+              ResultRow onResult = {});
+    ~CRowBatch() override;
+    CRowBatch(const CRowBatch&) = delete;
+    CRowBatch& operator=(const CRowBatch&) = delete;
+
+    // The values of the next row, to be written in place; then RowStored, which sends a full batch.
+    SqlValue* NextRow();
+    void RowStored();
+    void Send() override;
+    void Discard() override;
+    // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
+    void SetFirstRow(std::string text) { m_firstRow = std::move(text); }
+    // Called after each statement that went through, with its number of rows.
+    void SetAfterRun(std::function<void(size_t)> afterRun) { m_afterRun = std::move(afterRun); }
+
+private:
+    CStatement& StatementFor(size_t rows);
+    void Run(size_t rows, const SqlValue* first);
+
+    CDatabase& m_db;
+    std::string m_head, m_tail, m_firstRow;
+    std::vector<SqlValue::Kind> m_kinds;
+    ResultRow m_onResult;
+    std::function<void(size_t)> m_afterRun;
+    size_t m_capacity = 1;
+    size_t m_rows = 0;
+    std::vector<SqlValue> m_values;  // m_capacity rows, reused
+    std::map<size_t, std::unique_ptr<CStatement>> m_statements;
+};
