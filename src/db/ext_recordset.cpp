@@ -1,15 +1,13 @@
 #include "db/ext_recordset.h"
 
-#include "db/delete_statement.h"
 #include "db/exp_fields.h"
 #include "db/file_bytes.h"
-#include "db/table_extras.h"
+#include "db/table_merge.h"
 #include "db/version.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 
 #include <ctime>
-#include <set>
 
 // ---------------------------------------------------------------- number bindings
 
@@ -273,20 +271,6 @@ bool CExtRecordset::ValidateTimestamp(TIMESTAMP_STRUCT* ts) {
 // ---------------------------------------------------------------- the merge
 
 namespace {
-// Character-by-character comparison of version texts, as some old rules use.
-bool TextLower(const CString& a, const CString& b) { return a.compare(b) < 0; }
-
-void ReplaceAll(CString& s, const CString& what, const CString& with) {
-    for (size_t p = s.find(what); p != CString::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
-}
-
-struct StatusLine {
-    IStatusSink* sink;
-    void operator()(const CString& text) const {
-        if (sink) sink->SetStatus(text);
-    }
-};
-
 // Restores the archive's binding target whatever way the merge ends.
 struct BindTarget {
     CArchive& ar;
@@ -294,58 +278,7 @@ struct BindTarget {
     BindTarget(CArchive& a, CRecordset* rs) : ar(a), previous(a.m_pRecordset) { ar.m_pRecordset = rs; }
     ~BindTarget() { ar.m_pRecordset = previous; }
 };
-
-// An update section's lookups skip the rows it wrote, and its edits are held back meanwhile;
-// both end with the section.
-struct SectionLookups {
-    CRecordset& set;
-    SectionLookups(CRecordset& rs, SectionRows& written, bool on) : set(rs) {
-        if (!on) return;
-        set.SkipRows([&written](const SqlValue& locator) { return written.Has(locator); });
-        set.SetBatchedEdits(true, [&written](const SqlValue& locator) { written.Add(locator); });
-    }
-    ~SectionLookups() {
-        set.SkipRows({});
-        try {
-            set.SetBatchedEdits(false);
-        } catch (...) {
-            // Only after a failure, which has been reported.
-        }
-    }
-};
 }  // namespace
-
-bool CExtRecordset::FindKeyRow(SectionRows& rows) {
-    SectionRows::Key* key = rows.Find(m_strKeyFilter);
-    if (key) {
-        SqlValue locator;
-        while (rows.Next(*key, locator))
-            if (OpenAt(locator)) return true;
-        if (!key->more) return false;
-    }
-    // The set stays open: a key of the same shape as the last one runs the prepared query again,
-    // and the prepared edit and insert stay with it.
-    m_strFilter = m_strKeyFilter;
-    m_bStableOrder = true;
-    Open(snapshot);
-    m_bStableOrder = false;
-    // Without row locators every lookup reads the key's rows anew.
-    if (!HasLocator()) return !IsEOF();
-    if (IsEOF()) {
-        // Records of this key are added from now on: note it, so that they look it up no more.
-        (key ? *key : rows.Start(m_strKeyFilter)).more = false;
-        return false;
-    }
-    std::vector<std::string> rest;
-    bool more = RestLocators([&rest](const SqlValue& locator) { rest.push_back(locator.text); }, SectionRows::kQueued);
-    if (key || more || !rest.empty()) {
-        if (!key) key = &rows.Start(m_strKeyFilter);
-        key->rest = std::move(rest);
-        key->next = 0;
-        key->more = more;
-    }
-    return true;
-}
 
 bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error) {
     StatusLine show{status};
@@ -366,42 +299,13 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
     };
 
     try {
-        CString statement = ar.ReadCString();
-        CString upper = ToUpper(statement);
-        if (!TextLower(m_strVersion, "9.0.0.0") && Contains(upper, "TQ_RTF_ANNOTATION") &&
-            Contains(upper, "GROUP_ID = '" + ToUpper(m_strUWI)))
-            statement = "DELETE";
-        const CString table = GetDefaultSQL();
-        bool faciesFill = table == "TQ_FACIES_FILL_TYPES";
-        if (Contains(statement, "DATE")) AdaptDateClause(statement);
-
+        CString statement = ReadDeleteStatement(ar, *this);
         // The delete and the records run in one transaction (a savepoint inside the file's): a
         // failure leaves the table as it was.
         db.BeginTrans();
         inTrans = db.InTransaction();
-        if (statement != "DELETE") {
-            if ((Contains(statement, "TQ_SYMBOL") || Contains(statement, "TQ_SYMBOL_REFERENCE") ||
-                 Contains(statement, "TQ_CHOICE_LIST")) &&
-                TextLower(m_strVersion, "6.0.2.0"))
-                statement = "[RETAIN]";
-            if (IsOldPercentFillLayout(m_strVersion) && Contains(statement, "TQ_PERCENT_FILL") && Contains(statement, "UWI"))
-                statement = "[RETAIN]";
-            if (CompareVersion("9.0.0.0", "<") && Contains(statement, "TQ_ANNOTATION") && Contains(statement, "UWI"))
-                ReplaceAll(statement, "TQ_ANNOTATION", "TQ_RTF_ANNOTATION");
-            bool retain = Contains(statement, "RETAIN");
-            show(retain ? "Filtering new records in..." : "Deleting...");
-            if (!retain && !faciesFill) {
-                std::set<std::string> allowed = {ToUpper(table)};
-                if (!m_strSectionName.empty()) allowed.insert(ToUpper(m_strSectionName));
-                std::vector<CString> runs = {statement};
-                if (m_strDbKind == "ORACLE") runs.push_back(ToUpper(statement));
-                for (const CString& run : runs) {
-                    SafeDelete del = ParseDeleteStatement(run, allowed, table, db.GetBackend());
-                    if (!del.ok) return fail(del.error);
-                    db.ExecuteSQL(del.sql, del.params);
-                }
-            }
-        }
+        CString refusal;
+        if (statement != "DELETE" && !RunSectionDelete(*this, statement, show, refusal)) return fail(refusal);
 
         CString mode = ar.ReadCString();
         unsigned count = ar.ReadWord();
@@ -411,52 +315,11 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         }
 
         show("Opening...");
-        BuildKeyFilter();
-        m_strFilter = CFilter::None();
-        // Inserted records go in multi-row statements; any other statement sends them first.
-        SetInsertBatching(true);
-        Open(snapshot);
-        m_strFilter = m_strKeyFilter;
-
-        bool update = mode == "UPDATE";
-        const CString label = update ? "Updating" : "Inserting";
-        SectionRows written;
-        m_bLocateAdded = update;
-        // Lookups pass over the rows the section wrote; edits wait to go several at a time, since
-        // they change only rows the lookups pass over.
-        SectionLookups lookups(*this, written, update);
-        for (unsigned n = 1; n <= count; ++n) {
-            show(label + " Record [" + std::to_string(n) + "]...");
-            const uint64_t recordStart = ar.GetPosition();
-            if (update) {
-                uint64_t pos = ar.GetPosition();
-                Serialize(ar);
-                ar.Seek(pos);
-                BuildKeyFilter();
-                // A record without a key finds no row: it is added rather than written over another.
-                // A key may name several of a well's rows: each record edits one that no earlier
-                // record of the section wrote, so none is written twice; rows no record names stay.
-                if (!m_strKeyFilter.IsEmpty() && FindKeyRow(written)) {
-                    Edit();
-                    Serialize(ar);
-                    Update();
-                    written.Add(LastWritten());
-                    if (ar.GetPosition() == recordStart) break;
-                    continue;
-                }
-            }
-            AddNew();
-            Serialize(ar);
-            // An added row's locator reaches `written` when the held-back row is sent, which is
-            // before any lookup runs.
-            if (ShouldInsert()) Update();
-            OnRecordImported(ar);
-            // A record that reads nothing from the stream is the same record every time: the rest
-            // of the count would only repeat it, one database round trip each.
-            if (ar.GetPosition() == recordStart) break;
-        }
-        Close();
-        m_bLocateAdded = false;
+        OpenForRecords(*this);
+        if (mode == "UPDATE")
+            UpdateRecords(*this, ar, count, show);
+        else
+            InsertRecords(*this, ar, count, show);
         if (inTrans) db.CommitTrans();
         show("Loaded successfully.");
         return true;

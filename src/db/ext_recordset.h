@@ -3,7 +3,6 @@
 // table classes override, and the merge of one table section into its table.
 #include "db/dyna_database.h"
 #include "db/fixed_number.h"
-#include "db/section_rows.h"
 #include "platform/archive.h"
 #include "platform/odbc.h"
 
@@ -108,9 +107,4 @@ public:
     bool m_bReplaceAnswer = false;
     bool m_bSuppressOnMoved = false;
     bool m_bBindLongBinary = true;
-
-private:
-    // Makes current the row of the section's table that the key of the record just read names and
-    // no earlier record of the section wrote, taken in the stable order; false when there is none.
-    bool FindKeyRow(SectionRows& rows);
 };
