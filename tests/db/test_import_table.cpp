@@ -1,4 +1,5 @@
 // The merge of one table section into its table, on both databases.
+#include "db/section_rows.h"
 #include "db/table_class.h"
 #include "export_writer.h"
 #include "recording_msgbox.h"
