@@ -172,16 +172,16 @@ std::set<std::string> RecordKeyColumns(CExtRecordset& set) {
 }
 
 // One record of a section: its number (which its values derive from) and its field values.
-struct RecordSpec {
+struct SectionRecord {
     int record;
     std::function<FieldValue(size_t)> value;
 };
 
 ExportWriter Section(const CTableRegistry::Entry& e, CDatabase& db, const std::string& mode,
-                     const std::vector<RecordSpec>& records) {
+                     const std::vector<SectionRecord>& records) {
     ExportWriter w;
     w.BeginTable(e.tableName, "DELETE", mode, static_cast<unsigned>(records.size()));
-    for (const RecordSpec& r : records) WriteFields(w, Probe(e, db, r.record, r.value), r.record, r.value);
+    for (const SectionRecord& r : records) WriteFields(w, Probe(e, db, r.record, r.value), r.record, r.value);
     return w;
 }
 
@@ -235,7 +235,7 @@ protected:
     // into an empty table leaves them (a class whose key is renumbered adds them beside the old
     // rows; columns the station fills itself may differ). Answers the whole rows it ends with.
     std::vector<std::string> Scenario(CDatabase& db, const std::function<FieldValue(size_t, bool)>& value, bool anyChanged) {
-        std::vector<RecordSpec> stored, changed;
+        std::vector<SectionRecord> stored, changed;
         for (int r = 1; r <= kRecords; ++r) {
             stored.push_back({r, [&value](size_t i) { return value(i, false); }});
             changed.push_back({r, [&value](size_t i) { return value(i, true); }});
@@ -313,7 +313,7 @@ protected:
     }
 
     // The stored rows after a section into an empty table.
-    std::vector<StoredRow> Fresh(CDatabase& db, const std::vector<RecordSpec>& records) {
+    std::vector<StoredRow> Fresh(CDatabase& db, const std::vector<SectionRecord>& records) {
         db.ExecuteSQL("DELETE FROM " + m_entry->tableName);
         CString error;
         EXPECT_TRUE(Merge(*m_entry, db, Section(*m_entry, db, "INSERT", records), error)) << error;
@@ -326,8 +326,8 @@ protected:
     // less those an insert-only class keeps out.
     // `edits` says which records must find their rows. Answers the whole rows.
     enum class Edits { None, One, EveryKeyed };
-    std::vector<std::string> Partial(CDatabase& db, const std::vector<RecordSpec>& stored,
-                                     const std::vector<RecordSpec>& update, Edits edits) {
+    std::vector<std::string> Partial(CDatabase& db, const std::vector<SectionRecord>& stored,
+                                     const std::vector<SectionRecord>& update, Edits edits) {
         const std::vector<StoredRow> written = Fresh(db, update);
         const std::vector<StoredRow> before = Fresh(db, stored);
         // Rows the update edits: those its records' keys find.
@@ -335,8 +335,8 @@ protected:
         std::map<std::string, int> taken;
         size_t keyed = 0;
         // Records that find no row and that an insert-only class keeps out.
-        std::vector<RecordSpec> refused;
-        for (const RecordSpec& r : update) {
+        std::vector<SectionRecord> refused;
+        for (const SectionRecord& r : update) {
             auto set = Read(*m_entry, db, r.value, r.record);
             set->BuildKeyFilter();
             if (set->m_strKeyFilter.IsEmpty()) {
@@ -380,7 +380,7 @@ protected:
             expectFile.insert(r.file);
         }
         for (const StoredRow& r : written) expectFile.insert(r.file);
-        for (const RecordSpec& r : refused)
+        for (const SectionRecord& r : refused)
             for (const StoredRow& row : Fresh(db, {r}))
                 if (auto it = expectFile.find(row.file); it != expectFile.end()) expectFile.erase(it);
         EXPECT_THAT(afterFile, ::testing::ContainerEq(expectFile)) << "the update did not edit and add the file's rows";
@@ -432,18 +432,18 @@ TEST_P(UpdateModeTest, PartialFileEditsItsRowsAndKeepsTheRest) {
     ASSERT_NO_FATAL_FAILURE(Learn());
     // A key that names the well alone finds the well's rows in turn: such rows are of several wells.
     const bool wellKey = m_keys.size() == 1 && m_keys.count("UWI");
-    auto spec = [this, wellKey](int record, bool changed) {
-        return RecordSpec{record, [this, wellKey, record, changed](size_t i) {
-                              FieldValue v = Value(i, changed);
-                              if (wellKey && IsUwi(i)) v.fixed = "W" + std::to_string(record);
-                              return v;
-                          }};
+    auto recordOf = [this, wellKey](int record, bool changed) {
+        return SectionRecord{record, [this, wellKey, record, changed](size_t i) {
+                                 FieldValue v = Value(i, changed);
+                                 if (wellKey && IsUwi(i)) v.fixed = "W" + std::to_string(record);
+                                 return v;
+                             }};
     };
-    const std::vector<RecordSpec> update = {spec(2, true), spec(kRecords + 1, false)};
+    const std::vector<SectionRecord> update = {recordOf(2, true), recordOf(kRecords + 1, false)};
     std::vector<std::vector<std::string>> results;
     for (auto& tdb : m_dbs) {
         SCOPED_TRACE(BackendName(tdb->Backend()));
-        results.push_back(Partial(tdb->Db(), {spec(1, false), spec(2, false), spec(3, false)}, update,
+        results.push_back(Partial(tdb->Db(), {recordOf(1, false), recordOf(2, false), recordOf(3, false)}, update,
                                   kRenumbered.count(m_entry->className) ? Edits::None : Edits::One));
     }
     EXPECT_THAT(results[1], ElementsAreArray(results[0])) << "SQLite and PostgreSQL differ";
