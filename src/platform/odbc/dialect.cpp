@@ -2,9 +2,20 @@
 
 #include "platform/types.h"
 
+#include <cstdio>
 #include <set>
 
 namespace {
+
+// A date as "YYYY-MM-DD HH:MM:SS" and the first `digits` (1 to 9) of its fraction of a second, cut.
+std::string DateText(const TIMESTAMP_STRUCT& ts, int digits) {
+    unsigned long fraction = ts.fraction;
+    for (int d = digits; d < 9; ++d) fraction /= 10;
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%0*lu", ts.year, ts.month, ts.day, ts.hour,
+                  ts.minute, ts.second, digits, fraction);
+    return text;
+}
 
 class CSqliteDialect : public CDialect {
 public:
@@ -23,6 +34,18 @@ public:
     std::string JsonArray(const std::string& values) const override { return "json_array(" + values + ")"; }
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
+    }
+    // The library has no function that turns a text into a binary before 3.41.
+    bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }
+    // The driver stores a date as its text to the millisecond.
+    std::string TimestampText(const TIMESTAMP_STRUCT& ts) const override { return DateText(ts, 3); }
+    // The values of each row come out as texts, each converted by its column's affinity as a
+    // bound text is.
+    std::string JsonRowsSource(const std::string&, const std::vector<std::string>& ids) const override {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < ids.size(); ++i)
+            sql += (i ? ", " : "") + JsonElement("r.value", i) + " AS " + ids[i];
+        return sql + " FROM json_each(?) AS r ORDER BY r.key";
     }
 };
 
@@ -48,6 +71,28 @@ public:
     std::string JsonArray(const std::string& values) const override {
         return "CAST(json_build_array(" + values + ") AS TEXT)";
     }
+    bool JsonCarries(SqlValue::Kind) const override { return true; }
+    // A row is an object keyed by the names as the server folds them, so that each value is read
+    // by its column's own input, as the driver's untyped parameters are.
+    std::string JsonRowKey(const std::string& column) const override { return ToLower(column); }
+    // The driver sends a date to the microsecond.
+    std::string TimestampText(const TIMESTAMP_STRUCT& ts) const override { return DateText(ts, 6); }
+    std::string BinaryText(const std::vector<unsigned char>& bytes) const override {
+        static const char hex[] = "0123456789abcdef";
+        std::string text = "\\x";
+        text.reserve(2 + 2 * bytes.size());
+        for (unsigned char b : bytes) {
+            text += hex[b >> 4];
+            text += hex[b & 15];
+        }
+        return text;
+    }
+    std::string JsonRowsSource(const std::string& table, const std::vector<std::string>& ids) const override {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", r." : "r.") + ids[i];
+        return sql + " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS e(v, n), jsonb_populate_record(CAST(NULL AS " +
+               table + "), e.v) AS r ORDER BY e.n";
+    }
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");
     }
@@ -71,6 +116,8 @@ const CDialect& CDialect::Of(Backend backend) {
     }
     return other;
 }
+
+std::string CDialect::TimestampText(const TIMESTAMP_STRUCT& ts) const { return DateText(ts, 3); }
 
 std::string SqlIdentifier(const std::string& name, Backend backend) {
     // Words both servers refuse as bare column names.

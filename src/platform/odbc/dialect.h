@@ -4,6 +4,7 @@
 #include "platform/odbc/value.h"
 
 #include <string>
+#include <vector>
 
 enum class Backend { SQLite, PostgreSQL, Other };
 
@@ -43,6 +44,18 @@ public:
     virtual bool JsonRowsAlways() const { return false; }
     virtual std::string JsonArray(const std::string&) const { return {}; }
     virtual std::string JsonElement(const std::string&, size_t) const { return {}; }
+
+    // A batch of rows as one JSON parameter (CJsonBatch): whether a kind of value can travel in it,
+    // the key of a column's value in a row (empty: rows are arrays), the texts of a date and of a
+    // binary as the column takes them, and the query that expands the parameter into the rows in
+    // their order, one column per id (the columns as SQL text) of the table's.
+    virtual bool JsonCarries(SqlValue::Kind) const { return false; }
+    virtual std::string JsonRowKey(const std::string&) const { return {}; }
+    virtual std::string TimestampText(const TIMESTAMP_STRUCT& ts) const;
+    virtual std::string BinaryText(const std::vector<unsigned char>&) const { return {}; }
+    virtual std::string JsonRowsSource(const std::string& /*table*/, const std::vector<std::string>& /*ids*/) const {
+        return {};
+    }
 
     // One column of the stable order: byte order for texts and NULLs first, as SQLite orders by default.
     virtual std::string OrderTerm(const std::string& id, bool /*text*/) const { return id; }

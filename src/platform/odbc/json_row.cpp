@@ -60,24 +60,30 @@ void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets)
     if (k != targets.size()) bad();
 }
 
-void AppendJson(std::string& out, const SqlValue& v) {
-    if (v.kind == SqlValue::Null) {
-        out += "null";
-        return;
-    }
+void AppendJsonString(std::string& out, const std::string& text) {
     out += '"';
-    for (char ch : v.text) {
-        auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
+    size_t plain = 0;  // the start of the characters that go as they stand
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        if (c >= 0x20) {
             out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
+            out += text[i];
+        } else {
             char escaped[8];
             std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
             out += escaped;
-        } else {
-            out += ch;
         }
     }
+    out.append(text, plain);
     out += '"';
+}
+
+void AppendJson(std::string& out, const SqlValue& v) {
+    if (v.kind == SqlValue::Null)
+        out += "null";
+    else
+        AppendJsonString(out, v.text);
 }

@@ -39,5 +39,7 @@ inline bool IsZeroTimestamp(const TIMESTAMP_STRUCT& t) {
 // The values of a JSON array as json_array (SQLite) or json_build_array (PostgreSQL) writes them:
 // strings (escaped), null, and numbers as their text. Each goes to the next of the targets.
 void ReadJsonRow(const std::string& json, const std::vector<SqlValue*>& targets);
+// A text as a JSON string: quotes, backslashes and control characters escaped, the rest as it stands.
+void AppendJsonString(std::string& out, const std::string& text);
 // A text or number value as a JSON string (NULL as null), for SQLite's json_extract to give back.
 void AppendJson(std::string& out, const SqlValue& v);

@@ -47,9 +47,26 @@ CStatement& CRowBatch::StatementFor(size_t rows) {
     return *st;
 }
 
+void CRowBatch::SetJsonRows(std::unique_ptr<CJsonBatch> json, const std::string& sql, size_t rows) {
+    m_json = std::move(json);
+    m_jsonStatement = std::make_unique<CStatement>(m_db);
+    m_jsonStatement->Prepare(sql);
+    m_capacity = std::max<size_t>(rows, 1);
+    m_values.resize(m_capacity * m_kinds.size());
+}
+
 void CRowBatch::Run(size_t rows, const SqlValue* first) {
     CStatement& st = StatementFor(rows);
     st.Execute(first, rows * m_kinds.size());
+    Finish(st, rows);
+}
+
+void CRowBatch::RunJson() {
+    m_jsonStatement->Execute(&m_json->Value(), 1);
+    Finish(*m_jsonStatement, m_json->Rows());
+}
+
+void CRowBatch::Finish(CStatement& st, size_t rows) {
     if (m_afterRun) m_afterRun(rows);
     if (!m_onResult) return;
     size_t answered = 0;
@@ -62,25 +79,55 @@ void CRowBatch::Run(size_t rows, const SqlValue* first) {
 void CRowBatch::Send() {
     m_db.ClearPending(this);
     size_t rows = std::exchange(m_rows, 0);
-    size_t columns = m_kinds.size();
+    if (m_json) return SendJson(rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
+        SendValues(&m_values[done * m_kinds.size()], n);
+        done += n;
+    }
+}
+
+void CRowBatch::SendValues(const SqlValue* first, size_t rows) {
+    try {
+        Run(rows, first);
+    } catch (const CDBException& batch) {
+        if (rows == 1) throw;
+        RepeatRowByRow(batch, first, rows);
+    }
+}
+
+void CRowBatch::SendJson(size_t rows) {
+    const size_t columns = m_kinds.size();
+    for (size_t done = 0; done < rows;) {
         const SqlValue* first = &m_values[done * columns];
+        m_json->Clear();
+        while (done + m_json->Rows() < rows && m_json->Add(first + m_json->Rows() * columns, kMaxJsonBytes)) {
+        }
+        const size_t n = m_json->Rows();
+        if (n == 0) {
+            // A value that cannot travel as JSON, or a row too long for one text.
+            SendValues(first, 1);
+            ++done;
+            continue;
+        }
         try {
-            Run(n, first);
+            RunJson();
         } catch (const CDBException& batch) {
-            if (n == 1) throw;
-            // The rows one by one, so the error is the failing row's own, as the driver words it.
-            for (size_t r = 0; r < n; ++r) {
-                try {
-                    Run(1, first + r * columns);
-                } catch (const CDBException& row) {
-                    // After an error some servers refuse every statement until the rollback.
-                    if (row.m_strSqlState == "25P02") throw batch;
-                    throw;
-                }
-            }
+            RepeatRowByRow(batch, first, n);
         }
         done += n;
+    }
+}
+
+void CRowBatch::RepeatRowByRow(const CDBException& batch, const SqlValue* first, size_t rows) {
+    // The rows one by one, so the error is the failing row's own, as the driver words it.
+    for (size_t r = 0; r < rows; ++r) {
+        try {
+            Run(1, first + r * m_kinds.size());
+        } catch (const CDBException& row) {
+            // After an error some servers refuse every statement until the rollback.
+            if (row.m_strSqlState == "25P02") throw batch;
+            throw;
+        }
     }
 }

@@ -1,0 +1,249 @@
+// A batch of rows as one JSON text: its encoding, and rows sent that way against the same rows
+// sent in multi-row statements of parameters, on both drivers.
+#include "platform/odbc/json_batch.h"
+#include "test_db.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+SqlValue Text(const std::string& t) { return SqlValue::MakeText(t); }
+SqlValue Number(const std::string& t) { return SqlValue::MakeNumber(t); }
+SqlValue Date(const TIMESTAMP_STRUCT& t) { return SqlValue::MakeTimestamp(t); }
+
+// ------------------------------------------------------------------ the text
+
+TEST(JsonBatchText, EncodesEveryKindAsEachBackendReadsIt) {
+    const std::vector<SqlValue::Kind> kinds = {SqlValue::Text, SqlValue::Number, SqlValue::Timestamp, SqlValue::Text};
+    const std::vector<SqlValue> row = {Text("a\"b\\c\n\t\x01\x1f\x7f \xc3\xa9 \\u00e9"), Number("0012.50"),
+                                       Date({2021, 2, 3, 4, 5, 6, 987654321}), SqlValue::MakeNull()};
+    struct Case {
+        Backend backend;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {Backend::SQLite,
+         "[[\"a\\\"b\\\\c\\u000a\\u0009\\u0001\\u001f\x7f \xc3\xa9 \\\\u00e9\",\"0012.50\",\"2021-02-03 04:05:06.987\",null],"
+         "[\"x\",\"1\",\"0001-01-01 00:00:00.000\",\"y\"]]"},
+        {Backend::PostgreSQL,
+         "[{\"name\":\"a\\\"b\\\\c\\u000a\\u0009\\u0001\\u001f\x7f \xc3\xa9 \\\\u00e9\",\"depth\":\"0012.50\","
+         "\"taken\":\"2021-02-03 04:05:06.987654\",\"offset\":null},"
+         "{\"name\":\"x\",\"depth\":\"1\",\"taken\":\"0001-01-01 00:00:00.000000\",\"offset\":\"y\"}]"},
+    };
+    const std::vector<SqlValue> second = {Text("x"), Number("1"), Date({1, 1, 1, 0, 0, 0, 999}), Text("y")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CJsonBatch batch(CDialect::Of(c.backend), {"NAME", "DEPTH", "TAKEN", "OFFSET"}, kinds);
+        EXPECT_TRUE(batch.Carries());
+        ASSERT_TRUE(batch.Add(row.data(), 1 << 20));
+        ASSERT_TRUE(batch.Add(second.data(), 1 << 20));
+        EXPECT_EQ(batch.Rows(), 2u);
+        EXPECT_EQ(batch.Value().kind, SqlValue::Text);
+        EXPECT_EQ(batch.Value().text, c.expected);  // asked twice: closed once
+        batch.Clear();
+        EXPECT_EQ(batch.Value().text, "[]");
+    }
+}
+
+TEST(JsonBatchText, BinariesTravelOnlyWhereTheBackendDecodesThem) {
+    const std::vector<SqlValue> row = {SqlValue::MakeBinary({0x00, 0x7f, 0xff, 0x10})};
+    CJsonBatch sqlite(CDialect::Of(Backend::SQLite), {"DATA"}, {SqlValue::Binary});
+    EXPECT_FALSE(sqlite.Carries());
+    EXPECT_FALSE(sqlite.Add(row.data(), 1 << 20));
+    EXPECT_EQ(sqlite.Rows(), 0u);
+    CJsonBatch pg(CDialect::Of(Backend::PostgreSQL), {"DATA"}, {SqlValue::Binary});
+    EXPECT_TRUE(pg.Carries());
+    ASSERT_TRUE(pg.Add(row.data(), 1 << 20));
+    EXPECT_EQ(pg.Value().text, "[{\"data\":\"\\\\x007fff10\"}]");
+    // A backend of another kind takes no JSON rows at all.
+    EXPECT_FALSE(CJsonBatch(CDialect::Of(Backend::Other), {"NAME"}, {SqlValue::Text}).Carries());
+}
+
+// A row refused leaves the text as it was: a text with a NUL, a row past the limit; a row added
+// after the text was read continues it.
+TEST(JsonBatchText, ARowRefusedLeavesTheBatchAsItWas) {
+    CJsonBatch batch(CDialect::Of(Backend::SQLite), {"A", "B"}, {SqlValue::Text, SqlValue::Number});
+    const std::vector<SqlValue> first = {Text("one"), Number("1")};
+    const std::vector<SqlValue> nul = {Text(std::string("a\0b", 3)), Number("2")};
+    const std::vector<SqlValue> nulNumber = {Text("x"), Number(std::string("2\0", 2))};
+    const std::vector<SqlValue> longer = {Text(std::string(100, 'x')), Number("3")};
+    ASSERT_TRUE(batch.Add(first.data(), 100));
+    EXPECT_EQ(batch.Value().text, "[[\"one\",\"1\"]]");
+    EXPECT_FALSE(batch.Add(nul.data(), 100));
+    EXPECT_FALSE(batch.Add(nulNumber.data(), 100));
+    EXPECT_FALSE(batch.Add(longer.data(), 100));
+    EXPECT_EQ(batch.Rows(), 1u);
+    EXPECT_EQ(batch.Value().text, "[[\"one\",\"1\"]]");
+    // The limit counts the closing bracket: exactly at it still fits.
+    const std::string fits = "[[\"one\",\"1\"],[\"xx\",\"3\"]]";
+    const std::vector<SqlValue> two = {Text("xx"), Number("3")};
+    EXPECT_FALSE(batch.Add(two.data(), fits.size() - 1));
+    ASSERT_TRUE(batch.Add(two.data(), fits.size()));
+    EXPECT_EQ(batch.Value().text, fits);
+}
+
+// ------------------------------------------------------------------ on the drivers
+
+struct Column {
+    std::string name, sqlType;
+    SqlValue::Kind kind;
+};
+
+class JsonBatchTest : public BackendTest {
+protected:
+    bool Pg() const { return GetParam() == TestBackend::PostgreSQL; }
+
+    void Create(const std::string& table, const std::vector<Column>& columns) {
+        std::string sql = "CREATE TABLE " + table + " (SEQ NUMERIC NOT NULL";
+        for (const Column& c : columns) sql += ", " + SqlIdentifier(c.name, Db().GetBackend()) + " " + c.sqlType;
+        Db().ExecuteSQL(sql + ")");
+    }
+
+    // The rows (SEQ first) into the table in multi-row statements of parameters, or as JSON
+    // texts; answers the statements' row counts.
+    std::vector<size_t> Send(const std::string& table, const std::vector<Column>& columns,
+                             const std::vector<std::vector<SqlValue>>& rows, bool json) {
+        std::vector<std::string> names = {"SEQ"}, ids = {"SEQ"};
+        std::vector<SqlValue::Kind> kinds = {SqlValue::Number};
+        std::string list = "SEQ";
+        for (const Column& c : columns) {
+            names.push_back(c.name);
+            ids.push_back(SqlIdentifier(c.name, Db().GetBackend()));
+            kinds.push_back(c.kind);
+            list += ", " + ids.back();
+        }
+        const std::string head = "INSERT INTO " + table + " (" + list + ") ";
+        CRowBatch batch(Db(), head + "VALUES ", kinds, CRowBatch::kRows);
+        if (json) {
+            auto text = std::make_unique<CJsonBatch>(Db().Dialect(), names, kinds);
+            EXPECT_TRUE(text->Carries());
+            const std::string sql = head + text->Source(table, ids);
+            batch.SetJsonRows(std::move(text), sql, CRowBatch::kJsonRows);
+        }
+        std::vector<size_t> statements;
+        batch.SetAfterRun([&statements](size_t n) { statements.push_back(n); });
+        for (size_t r = 0; r < rows.size(); ++r) {
+            SqlValue* out = batch.NextRow();
+            out[0] = Number(std::to_string(r));
+            for (size_t c = 0; c < columns.size(); ++c) out[c + 1] = rows[r][c];
+            batch.RowStored();
+        }
+        batch.Send();
+        return statements;
+    }
+
+    // Every stored value with its storage class (SQLite) or as the server prints it, by SEQ.
+    std::vector<std::optional<std::string>> Stored(const std::string& table, const std::vector<Column>& columns) {
+        std::string row = "CAST(SEQ AS VARCHAR)";
+        for (const Column& c : columns) {
+            const std::string id = SqlIdentifier(c.name, Db().GetBackend());
+            row += " || '|' || " + (Pg() ? "COALESCE(CAST(" + id + " AS TEXT), '<null>')"
+                                        : "typeof(" + id + ") || ':' || quote(" + id + ")");
+        }
+        return Db().QueryColumn("SELECT " + row + " FROM " + table + " ORDER BY SEQ");
+    }
+};
+
+// Texts a JSON text has to escape, numbers as exact texts, NULLs, dates to the driver's
+// precision, very long texts: stored as the multi-row statements store them, in one statement.
+TEST_P(JsonBatchTest, RowsInOneTextStoreWhatMultiRowStatementsStore) {
+    const std::vector<Column> columns = {{"NOTE", "VARCHAR(255)", SqlValue::Text},
+                                         {"MEMO", "TEXT", SqlValue::Text},
+                                         {"DEPTH", "NUMERIC", SqlValue::Number},
+                                         {"RATIO", "REAL", SqlValue::Number},
+                                         {"TAKEN", "TIMESTAMP", SqlValue::Timestamp},
+                                         {"DAY_TAKEN", "DATE", SqlValue::Timestamp},
+                                         {"OFFSET", "VARCHAR(20)", SqlValue::Text}};
+    const SqlValue null = SqlValue::MakeNull();
+    std::string longText(200000, 'z');
+    longText.replace(1000, 9, "\"\\\n\xe2\x9c\x93\xf0\x9f\x98\x80");
+    std::vector<std::vector<SqlValue>> cases = {
+        {Text("he said \"hi\" \\ back\\\\slash"), Text("[1, 2]"), Number("1.50"), Number("1.50"),
+         Date({2021, 2, 3, 4, 5, 6, 7000000}), Date({2021, 2, 3, 0, 0, 0, 0}), Text("null")},
+        {Text("tab\tnew line\ncr\rcontrol\x01\x1f del\x7f end"), null, Number("-0.25"), Number("-0.0"),
+         Date({1999, 12, 31, 23, 59, 59, 999999999}), null, Text("\\u0041")},
+        {Text("Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9f\x98\x80"), Text(longText), Number("12345678901234567890.123456789"),
+         Number("12345678901234567890.123456789"), Date({1, 1, 1, 0, 0, 0, 0}), Date({9999, 12, 31, 0, 0, 0, 0}), Text("")},
+        {Text("007"), Text("  trailing  "), Number("0012"), Number("1e3"), Date({2000, 2, 29, 12, 0, 0, 123456789}), null,
+         Text("1e3")},
+        {null, null, null, null, null, null, null},
+        {Text("'; DROP TABLE T_NEW; --"), Text("{\"a\": 1}"), Number("3.14159265358979323846264338327950288"),
+         Number("0.1"), Date({2020, 6, 15, 7, 8, 9, 500}), Date({2020, 6, 15, 0, 0, 0, 0}), Text("x")},
+    };
+    // A byte that is no UTF-8: the SQLite library keeps it as it stands (the server refuses it).
+    if (!Pg()) cases.push_back({Text("Latin-1 \xe9t\xe9"), Text("\xff\\\xfe"), null, null, null, null, null});
+    // Enough rows that the multi-row statements need several, where one text takes them all.
+    std::vector<std::vector<SqlValue>> rows;
+    while (rows.size() < 2 * CRowBatch::kRows) rows.push_back(cases[rows.size() % cases.size()]);
+    for (const char* table : {"T_OLD", "T_NEW"}) Create(table, columns);
+    const auto old = Send("T_OLD", columns, rows, false);
+    EXPECT_EQ(old.size(), 2u);
+    EXPECT_EQ(Send("T_NEW", columns, rows, true), std::vector<size_t>{rows.size()});
+    const auto expected = Stored("T_OLD", columns);
+    ASSERT_EQ(expected.size(), rows.size());
+    EXPECT_EQ(Stored("T_NEW", columns), expected);
+    // The long text arrived whole.
+    EXPECT_EQ(Db().QueryColumn("SELECT MEMO FROM T_NEW WHERE SEQ = 2").at(0), longText);
+}
+
+// Binaries as the server decodes them (where it can; elsewhere they take the multi-row
+// statements), and rows a text cannot carry in the midst of others: the order holds.
+TEST_P(JsonBatchTest, RowsTheTextCannotCarryGoAloneInTheirPlace) {
+    std::vector<Column> columns = {{"NOTE", "TEXT", SqlValue::Text}};
+    if (Pg()) columns.push_back({"DATA", "BYTEA", SqlValue::Binary});
+    std::vector<unsigned char> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+    const std::vector<SqlValue> binaries = {SqlValue::MakeBinary(bytes), SqlValue::MakeBinary({0}), SqlValue::MakeNull()};
+    std::vector<std::vector<SqlValue>> rows;
+    for (size_t r = 0; r < 10; ++r) {
+        // A NUL, and a text longer than one statement's text may be.
+        std::string note = r == 3 ? std::string("nul\0inside", 10)
+                           : r == 6 ? std::string(CRowBatch::kMaxJsonBytes, 'L')
+                                    : "row " + std::to_string(r);
+        rows.push_back({Text(note)});
+        if (Pg()) rows.back().push_back(binaries[r % binaries.size()]);
+    }
+    for (const char* table : {"T_OLD", "T_NEW"}) Create(table, columns);
+    Send("T_OLD", columns, rows, false);
+    // Before the NUL, the NUL alone, to the long row, the long row alone, the rest.
+    EXPECT_EQ(Send("T_NEW", columns, rows, true), (std::vector<size_t>{3, 1, 2, 1, 3}));
+    const auto expected = Stored("T_OLD", columns);
+    ASSERT_EQ(expected.size(), rows.size());
+    EXPECT_EQ(Stored("T_NEW", columns), expected);
+}
+
+// A row the table refuses fails the batch as it fails in the multi-row statements: the same
+// error, worded by the driver for that row, and the same rows stored before it.
+TEST_P(JsonBatchTest, ARefusedRowRaisesItsOwnErrorAsBefore) {
+    const std::vector<Column> columns = {{"NOTE", "VARCHAR(20) NOT NULL", SqlValue::Text},
+                                         {"DEPTH", "NUMERIC", SqlValue::Number}};
+    std::vector<std::vector<SqlValue>> rows;
+    for (int r = 0; r < 20; ++r) rows.push_back({Text("row " + std::to_string(r)), Number(std::to_string(r))});
+    rows[12][0] = SqlValue::MakeNull();
+    // One table, so that the drivers' messages name the same one.
+    std::vector<std::string> errors;
+    std::vector<std::vector<std::optional<std::string>>> stored;
+    for (const bool json : {false, true}) {
+        Create("T_ROWS", columns);
+        try {
+            Send("T_ROWS", columns, rows, json);
+            ADD_FAILURE() << "a NULL went into a NOT NULL column";
+        } catch (const CDBException& e) {
+            errors.push_back(e.m_strSqlState + " " + e.m_strError);
+        }
+        stored.push_back(Stored("T_ROWS", columns));
+        Db().ExecuteSQL("DROP TABLE T_ROWS");
+    }
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[1], errors[0]);
+    EXPECT_EQ(stored[0].size(), 12u);  // the rows before the refused one
+    EXPECT_EQ(stored[1], stored[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, JsonBatchTest, FERRUND_BACKENDS, PrintBackend);
+
+}  // namespace
