@@ -40,12 +40,12 @@ public:
     // The driver stores a date as its text to the millisecond.
     std::string TimestampText(const TIMESTAMP_STRUCT& ts) const override { return DateText(ts, 3); }
     // The values of each row come out as texts, each converted by its column's affinity as a
-    // bound text is.
-    std::string JsonRowsSource(const std::string&, const std::vector<std::string>& ids) const override {
+    // bound text is. The rows are read in a subquery of their own (OFFSET keeps the library from
+    // merging it into the outer one), so that each row's text is made once, not once per column.
+    std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>&) const override {
         std::string sql = "SELECT ";
-        for (size_t i = 0; i < ids.size(); ++i)
-            sql += (i ? ", " : "") + JsonElement("r.value", i) + " AS " + ids[i];
-        return sql + " FROM json_each(?) AS r ORDER BY r.key";
+        for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", " : "") + JsonElement("r.value", i) + " AS " + ids[i];
+        return sql + " FROM (SELECT key, value FROM json_each(?) ORDER BY key LIMIT -1 OFFSET 0) AS r";
     }
 };
 
@@ -72,9 +72,6 @@ public:
         return "CAST(json_build_array(" + values + ") AS TEXT)";
     }
     bool JsonCarries(SqlValue::Kind) const override { return true; }
-    // A row is an object keyed by the names as the server folds them, so that each value is read
-    // by its column's own input, as the driver's untyped parameters are.
-    std::string JsonRowKey(const std::string& column) const override { return ToLower(column); }
     // The driver sends a date to the microsecond.
     std::string TimestampText(const TIMESTAMP_STRUCT& ts) const override { return DateText(ts, 6); }
     std::string BinaryText(const std::vector<unsigned char>& bytes) const override {
@@ -87,11 +84,18 @@ public:
         }
         return text;
     }
-    std::string JsonRowsSource(const std::string& table, const std::vector<std::string>& ids) const override {
+    // The server reads each value by its column's type, as it reads the driver's untyped
+    // parameters: the statement casts each to the type the table gives its column.
+    std::string ColumnTypesQuery() const override {
+        return "SELECT attname || ' ' || format_type(atttypid, NULL) FROM pg_attribute "
+               "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped";
+    }
+    std::string JsonColumnName(const std::string& column) const override { return ToLower(column); }
+    std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>& types) const override {
         std::string sql = "SELECT ";
-        for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", r." : "r.") + ids[i];
-        return sql + " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS e(v, n), jsonb_populate_record(CAST(NULL AS " +
-               table + "), e.v) AS r ORDER BY e.n";
+        for (size_t i = 0; i < ids.size(); ++i)
+            sql += (i ? ", CAST(e.v->>" : "CAST(e.v->>") + std::to_string(i) + " AS " + types[i] + ") AS " + ids[i];
+        return sql + " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS e(v, n) ORDER BY e.n";
     }
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");

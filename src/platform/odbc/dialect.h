@@ -46,14 +46,17 @@ public:
     virtual std::string JsonElement(const std::string&, size_t) const { return {}; }
 
     // A batch of rows as one JSON parameter (CJsonBatch): whether a kind of value can travel in it,
-    // the key of a column's value in a row (empty: rows are arrays), the texts of a date and of a
-    // binary as the column takes them, and the query that expands the parameter into the rows in
-    // their order, one column per id (the columns as SQL text) of the table's.
+    // the texts of a date and of a binary as the column takes them, the query that answers
+    // "name type" for each column of a table (its name bound; empty: the types are not needed)
+    // and a column's name as it answers it, and the query that expands the parameter into the
+    // rows in their order, one column per id (the columns as SQL text) with its type.
     virtual bool JsonCarries(SqlValue::Kind) const { return false; }
-    virtual std::string JsonRowKey(const std::string&) const { return {}; }
     virtual std::string TimestampText(const TIMESTAMP_STRUCT& ts) const;
     virtual std::string BinaryText(const std::vector<unsigned char>&) const { return {}; }
-    virtual std::string JsonRowsSource(const std::string& /*table*/, const std::vector<std::string>& /*ids*/) const {
+    virtual std::string ColumnTypesQuery() const { return {}; }
+    virtual std::string JsonColumnName(const std::string& column) const { return column; }
+    virtual std::string JsonRowsSource(const std::vector<std::string>& /*ids*/,
+                                       const std::vector<std::string>& /*types*/) const {
         return {};
     }
 

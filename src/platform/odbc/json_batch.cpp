@@ -1,21 +1,13 @@
 #include "platform/odbc/json_batch.h"
 
+#include "platform/odbc/database.h"
 #include "platform/odbc/odbc_internal.h"
 
+#include <map>
 #include <utility>
 
-CJsonBatch::CJsonBatch(const CDialect& dialect, std::vector<std::string> columns, std::vector<SqlValue::Kind> kinds)
+CJsonBatch::CJsonBatch(const CDialect& dialect, std::vector<SqlValue::Kind> kinds)
     : m_dialect(dialect), m_kinds(std::move(kinds)) {
-    for (const std::string& column : columns) {
-        std::string key = dialect.JsonRowKey(column);
-        if (key.empty()) {
-            m_keys.clear();
-            break;
-        }
-        std::string text;
-        AppendJsonString(text, key);
-        m_keys.push_back(text + ":");
-    }
     Clear();
 }
 
@@ -25,8 +17,22 @@ bool CJsonBatch::Carries() const {
     return true;
 }
 
-std::string CJsonBatch::Source(const std::string& table, const std::vector<std::string>& ids) const {
-    return m_dialect.JsonRowsSource(table, ids);
+std::string CJsonBatch::Source(CDatabase& db, const std::string& table, const std::vector<std::string>& columns,
+                               const std::vector<std::string>& ids) const {
+    std::vector<std::string> types(columns.size());
+    if (const std::string query = m_dialect.ColumnTypesQuery(); !query.empty()) {
+        std::map<std::string, std::string> typeOf;
+        for (const auto& row : db.QueryColumn(query, {SqlValue::MakeText(table)})) {
+            const size_t space = row ? row->find(' ') : std::string::npos;
+            if (space != std::string::npos) typeOf[row->substr(0, space)] = row->substr(space + 1);
+        }
+        for (size_t i = 0; i < columns.size(); ++i) {
+            auto it = typeOf.find(m_dialect.JsonColumnName(columns[i]));
+            if (it == typeOf.end()) return {};
+            types[i] = it->second;
+        }
+    }
+    return m_dialect.JsonRowsSource(ids, types);
 }
 
 void CJsonBatch::Clear() {
@@ -41,14 +47,13 @@ bool CJsonBatch::Add(const SqlValue* row, size_t limit) {
     if (std::exchange(m_closed, false)) text.pop_back();
     const size_t before = text.size();
     text += m_rows ? "," : "";
-    text += m_keys.empty() ? '[' : '{';
+    text += '[';
     bool exact = true;
     for (size_t c = 0; c < m_kinds.size() && exact; ++c) {
         if (c) text += ',';
-        if (!m_keys.empty()) text += m_keys[c];
         exact = AppendValue(row[c]);
     }
-    text += m_keys.empty() ? ']' : '}';
+    text += ']';
     // Room for the closing bracket.
     if (!exact || text.size() + 1 > limit) {
         text.resize(before);

@@ -30,14 +30,13 @@ TEST(JsonBatchText, EncodesEveryKindAsEachBackendReadsIt) {
          "[[\"a\\\"b\\\\c\\u000a\\u0009\\u0001\\u001f\x7f \xc3\xa9 \\\\u00e9\",\"0012.50\",\"2021-02-03 04:05:06.987\",null],"
          "[\"x\",\"1\",\"0001-01-01 00:00:00.000\",\"y\"]]"},
         {Backend::PostgreSQL,
-         "[{\"name\":\"a\\\"b\\\\c\\u000a\\u0009\\u0001\\u001f\x7f \xc3\xa9 \\\\u00e9\",\"depth\":\"0012.50\","
-         "\"taken\":\"2021-02-03 04:05:06.987654\",\"offset\":null},"
-         "{\"name\":\"x\",\"depth\":\"1\",\"taken\":\"0001-01-01 00:00:00.000000\",\"offset\":\"y\"}]"},
+         "[[\"a\\\"b\\\\c\\u000a\\u0009\\u0001\\u001f\x7f \xc3\xa9 \\\\u00e9\",\"0012.50\",\"2021-02-03 04:05:06.987654\",null],"
+         "[\"x\",\"1\",\"0001-01-01 00:00:00.000000\",\"y\"]]"},
     };
     const std::vector<SqlValue> second = {Text("x"), Number("1"), Date({1, 1, 1, 0, 0, 0, 999}), Text("y")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        CJsonBatch batch(CDialect::Of(c.backend), {"NAME", "DEPTH", "TAKEN", "OFFSET"}, kinds);
+        CJsonBatch batch(CDialect::Of(c.backend), kinds);
         EXPECT_TRUE(batch.Carries());
         ASSERT_TRUE(batch.Add(row.data(), 1 << 20));
         ASSERT_TRUE(batch.Add(second.data(), 1 << 20));
@@ -51,22 +50,22 @@ TEST(JsonBatchText, EncodesEveryKindAsEachBackendReadsIt) {
 
 TEST(JsonBatchText, BinariesTravelOnlyWhereTheBackendDecodesThem) {
     const std::vector<SqlValue> row = {SqlValue::MakeBinary({0x00, 0x7f, 0xff, 0x10})};
-    CJsonBatch sqlite(CDialect::Of(Backend::SQLite), {"DATA"}, {SqlValue::Binary});
+    CJsonBatch sqlite(CDialect::Of(Backend::SQLite), {SqlValue::Binary});
     EXPECT_FALSE(sqlite.Carries());
     EXPECT_FALSE(sqlite.Add(row.data(), 1 << 20));
     EXPECT_EQ(sqlite.Rows(), 0u);
-    CJsonBatch pg(CDialect::Of(Backend::PostgreSQL), {"DATA"}, {SqlValue::Binary});
+    CJsonBatch pg(CDialect::Of(Backend::PostgreSQL), {SqlValue::Binary});
     EXPECT_TRUE(pg.Carries());
     ASSERT_TRUE(pg.Add(row.data(), 1 << 20));
-    EXPECT_EQ(pg.Value().text, "[{\"data\":\"\\\\x007fff10\"}]");
+    EXPECT_EQ(pg.Value().text, "[[\"\\\\x007fff10\"]]");
     // A backend of another kind takes no JSON rows at all.
-    EXPECT_FALSE(CJsonBatch(CDialect::Of(Backend::Other), {"NAME"}, {SqlValue::Text}).Carries());
+    EXPECT_FALSE(CJsonBatch(CDialect::Of(Backend::Other), {SqlValue::Text}).Carries());
 }
 
 // A row refused leaves the text as it was: a text with a NUL, a row past the limit; a row added
 // after the text was read continues it.
 TEST(JsonBatchText, ARowRefusedLeavesTheBatchAsItWas) {
-    CJsonBatch batch(CDialect::Of(Backend::SQLite), {"A", "B"}, {SqlValue::Text, SqlValue::Number});
+    CJsonBatch batch(CDialect::Of(Backend::SQLite), {SqlValue::Text, SqlValue::Number});
     const std::vector<SqlValue> first = {Text("one"), Number("1")};
     const std::vector<SqlValue> nul = {Text(std::string("a\0b", 3)), Number("2")};
     const std::vector<SqlValue> nulNumber = {Text("x"), Number(std::string("2\0", 2))};
@@ -119,9 +118,11 @@ protected:
         const std::string head = "INSERT INTO " + table + " (" + list + ") ";
         CRowBatch batch(Db(), head + "VALUES ", kinds, CRowBatch::kRows);
         if (json) {
-            auto text = std::make_unique<CJsonBatch>(Db().Dialect(), names, kinds);
+            auto text = std::make_unique<CJsonBatch>(Db().Dialect(), kinds);
             EXPECT_TRUE(text->Carries());
-            const std::string sql = head + text->Source(table, ids);
+            const std::string source = text->Source(Db(), table, names, ids);
+            EXPECT_NE(source, "");
+            const std::string sql = head + source;
             batch.SetJsonRows(std::move(text), sql, CRowBatch::kJsonRows);
         }
         std::vector<size_t> statements;
