@@ -273,6 +273,33 @@ TEST_P(RecordsetTest, AddedRowsReportTheirOwnLocators) {
     }
 }
 
+// Each locator reported is the one of the row added in that place, over more rows than one
+// statement takes: the rows keep their order on the way to the table.
+TEST_P(RecordsetTest, AddedRowsReportTheirLocatorsInTheOrderAdded) {
+    const size_t rows = CRowBatch::kJsonRows + CRowBatch::kRows + 3;
+    std::vector<SqlValue> reported;
+    {
+        CNumbersSet set(&Db());
+        set.m_strFilter = CFilter::None();
+        set.SetInsertBatching(true);
+        ASSERT_TRUE(set.Open());
+        set.m_bLocateAdded = true;
+        set.SetBatchedEdits(true, [&reported](const SqlValue& locator) { reported.push_back(locator); });
+        for (size_t i = 0; i < rows; ++i) {
+            set.AddNew();
+            set.m_NAME = "n" + std::to_string(i);
+            set.m_DEPTH.m_strText = std::to_string(i);
+            ASSERT_TRUE(set.Update());
+        }
+        set.Close();
+    }
+    ASSERT_EQ(reported.size(), rows);
+    const std::string query = "SELECT NAME FROM TQ_NUMBERS WHERE " + Db().Dialect().LocatorCondition();
+    for (size_t i = 0; i < rows; ++i)
+        ASSERT_EQ(Db().QueryColumn(query, {reported[i]}), (std::vector<std::optional<std::string>>{"n" + std::to_string(i)}))
+            << "row " << i;
+}
+
 #define CEDITKINDS_COLUMNS(COL)        \
     COL(TEXT, NAME, 20, "")            \
     COL(TEXT, NOTE, 255, "")           \

@@ -54,37 +54,49 @@ void CRecordset::UpdateInsert() {
 }
 
 std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
-    std::string head = "INSERT INTO " + m_table + " (";
-    for (size_t i = 0; i < m_ids.size(); ++i) head += (i ? ", " : "") + m_ids[i];
-    head += ") VALUES ";
+    std::string columns;
+    for (size_t i = 0; i < m_ids.size(); ++i) columns += (i ? ", " : "") + m_ids[i];
+    const std::string head = "INSERT INTO " + m_table + " (" + columns + ") ";
     std::vector<SqlValue::Kind> kinds;
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
     size_t rows = m_bBatchInserts ? CRowBatch::kRows : 1;
-    if (!located) return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
     const CDialect& dialect = m_pDatabase->Dialect();
-    if (std::string returning = dialect.ReturnLocator({}); !returning.empty()) {
+    std::string returning = located ? dialect.ReturnLocator({}) : std::string();
+    std::unique_ptr<CRowBatch> batch;
+    if (!located || !returning.empty()) {
+        CRowBatch::ResultRow onResult;
         // Each row the statement adds answers with its locator.
-        return std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows, std::move(returning),
-                                           [this](CStatement& st) {
-                                               if (m_moved) m_moved(st.GetText(1));
-                                           });
+        if (!returning.empty()) onResult = [this](CStatement& st) {
+            if (m_moved) m_moved(st.GetText(1));
+        };
+        batch = std::make_unique<CRowBatch>(*m_pDatabase, head + "VALUES ", kinds, rows, returning, std::move(onResult));
+    } else {
+        // A statement's rows take the locators after the highest one, in order, unless the highest
+        // is at the end of the range or a column of the table's own is the locator. Otherwise each
+        // row goes alone.
+        auto highest = m_pDatabase->QueryColumn(dialect.HighestLocatorQuery(m_table));
+        auto alias = m_pDatabase->QueryColumn(dialect.OwnLocatorQuery(), {SqlValue::MakeText(m_table)});
+        if ((!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62)) ||
+            (!alias.empty() && alias[0] && *alias[0] == "1"))
+            rows = 1;
+        batch = std::make_unique<CRowBatch>(*m_pDatabase, head + "VALUES ", kinds, rows);
+        batch->SetAfterRun([this, lastQuery = dialect.LastLocatorQuery()](size_t added) {
+            auto last = m_pDatabase->QueryColumn(lastQuery);
+            if (last.empty() || !last[0] || !m_moved) return;
+            const long long end = std::strtoll(last[0]->c_str(), nullptr, 10);
+            for (long long id = end - static_cast<long long>(added) + 1; id <= end; ++id)
+                m_moved(SqlValue::MakeText(std::to_string(id)));
+        });
     }
-    // A statement's rows take the locators after the highest one, in order, unless the highest
-    // is at the end of the range or a column of the table's own is the locator. Otherwise each
-    // row goes alone.
-    auto highest = m_pDatabase->QueryColumn(dialect.HighestLocatorQuery(m_table));
-    auto alias = m_pDatabase->QueryColumn(dialect.OwnLocatorQuery(), {SqlValue::MakeText(m_table)});
-    if ((!highest.empty() && highest[0] && std::strtoll(highest[0]->c_str(), nullptr, 10) >= (1LL << 62)) ||
-        (!alias.empty() && alias[0] && *alias[0] == "1"))
-        rows = 1;
-    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, head, std::move(kinds), rows);
-    batch->SetAfterRun([this, lastQuery = dialect.LastLocatorQuery()](size_t added) {
-        auto last = m_pDatabase->QueryColumn(lastQuery);
-        if (last.empty() || !last[0] || !m_moved) return;
-        const long long end = std::strtoll(last[0]->c_str(), nullptr, 10);
-        for (long long id = end - static_cast<long long>(added) + 1; id <= end; ++id)
-            m_moved(SqlValue::MakeText(std::to_string(id)));
-    });
+    // Many rows to a statement: where the backend can, they travel as one JSON text, so the
+    // statement has one expression per column rather than a parameter per value.
+    if (rows > 1 && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
+        auto json = std::make_unique<CJsonBatch>(dialect, std::move(kinds));
+        std::vector<std::string> names;
+        for (const auto& c : m_columns) names.push_back(c.name);
+        std::string source = json->Carries() ? json->Source(*m_pDatabase, m_table, names, m_ids) : std::string();
+        if (!source.empty()) batch->SetJsonRows(std::move(json), head + source + returning, CRowBatch::kJsonRows);
+    }
     return batch;
 }
 
