@@ -98,7 +98,7 @@ protected:
 
     void Create(const std::string& table, const std::vector<Column>& columns) {
         std::string sql = "CREATE TABLE " + table + " (SEQ NUMERIC NOT NULL";
-        for (const Column& c : columns) sql += ", " + SqlIdentifier(c.name, Db().GetBackend()) + " " + c.sqlType;
+        for (const Column& c : columns) sql += ", " + SqlIdentifier(c.name, Db().Dialect()) + " " + c.sqlType;
         Db().ExecuteSQL(sql + ")");
     }
 
@@ -111,7 +111,7 @@ protected:
         std::string list = "SEQ";
         for (const Column& c : columns) {
             names.push_back(c.name);
-            ids.push_back(SqlIdentifier(c.name, Db().GetBackend()));
+            ids.push_back(SqlIdentifier(c.name, Db().Dialect()));
             kinds.push_back(c.kind);
             list += ", " + ids.back();
         }
@@ -141,7 +141,7 @@ protected:
     std::vector<std::optional<std::string>> Stored(const std::string& table, const std::vector<Column>& columns) {
         std::string row = "CAST(SEQ AS VARCHAR)";
         for (const Column& c : columns) {
-            const std::string id = SqlIdentifier(c.name, Db().GetBackend());
+            const std::string id = SqlIdentifier(c.name, Db().Dialect());
             row += " || '|' || " + (Pg() ? "COALESCE(CAST(" + id + " AS TEXT), '<null>')"
                                         : "typeof(" + id + ") || ':' || quote(" + id + ")");
         }
