@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -212,6 +213,52 @@ TEST_F(ImportPassTest, BusyFileWaitsWithoutATryAndStays) {
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "busy.exp", "", "File access error. Try again later."}));
     EXPECT_TRUE(Exists(m_dir / "busy.exp"));
     EXPECT_FALSE(Exists(m_dir / "badfiles/busy.exp"));
+}
+
+// The process table is looked through once for the whole pass, whatever the number of files;
+// a file another process holds waits, and is taken at a pass after it is closed.
+TEST_F(ImportPassTest, TheProcessTableIsLookedThroughOncePerPass) {
+    for (const char* name : {"a.exp", "b.exp", "c.exp", "d.exp"}) Put(name);
+    int looks = 0;
+    m_hooks.processTableLooked = [&] { ++looks; };
+    const LogLine waits{"WAIT", "b.exp", "", "File access error. Try again later."};
+    {
+        FileHolder holder(m_dir / "b.exp");
+        ASSERT_TRUE(holder.Running());
+        EXPECT_TRUE(Run({"a.exp", "b.exp", "c.exp", "d.exp"}));
+    }
+    EXPECT_EQ(looks, 1);
+    ASSERT_EQ(m_lines.size(), 4u);
+    EXPECT_EQ(m_lines[1], waits);
+    std::vector<CString> tried;
+    for (const auto& t : m_importer.tries) tried.push_back(t.path.substr(t.path.rfind('/') + 1));
+    EXPECT_THAT(tried, ElementsAre("a.exp", "c.exp", "d.exp"));
+    EXPECT_THAT(FolderEntries(m_dir / "oldfiles"), ElementsAre("a.exp", "c.exp", "d.exp"));
+
+    // Closed now: the next pass looks once more and takes it.
+    m_lines.clear();
+    EXPECT_TRUE(Run({"b.exp"}));
+    EXPECT_EQ(looks, 2);
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_EQ(m_lines[0].status, "ok");
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/b.exp"));
+    EXPECT_FALSE(Exists(m_dir / "b.exp"));
+}
+
+// A process that opens a file after the pass has looked keeps it from being taken.
+TEST_F(ImportPassTest, AFileOpenedAfterThePassLookedWaits) {
+    Put("first.exp");
+    Put("later.exp");
+    std::optional<FileHolder> holder;
+    m_importer.afterTry = [&] {
+        if (!holder) holder.emplace(m_dir / "later.exp");
+    };
+    EXPECT_TRUE(Run({"first.exp", "later.exp"}));
+    ASSERT_TRUE(holder && holder->Running());
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "first.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"WAIT", "later.exp", "", "File access error. Try again later."}));
+    EXPECT_EQ(m_importer.tries.size(), 1u);
+    EXPECT_TRUE(Exists(m_dir / "later.exp"));
 }
 
 TEST_F(ImportPassTest, UnitsMismatchIsUnknownAndGoesToBadFiles) {
