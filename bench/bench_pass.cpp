@@ -1,12 +1,15 @@
 // Files per second of one real import pass over many small export files, wall clock:
 //   build/bench/ferrund_pass_bench [--files N] [--wells W] [--reps R] [--only SQLite|PostgreSQL]
-// Each repetition writes N encrypted export files of W wells each (a well row, its lithology group
-// and ten lithology rows per well) into a fresh export folder, runs the station's pass over them
+// Each run writes N encrypted export files of W wells each (a well row, its lithology group and
+// ten lithology rows per well) into a fresh export folder, runs the station's pass over them
 // (listing, busy test, reader, move to "oldfiles") into an empty database, and times the pass alone.
-// After each pass every file must have an "ok" line, be in "oldfiles" and gone from the folder, and
-// the tables must hold every file's rows. Printed: files per second of each repetition and their
-// median, and the pass's time per file split into the import, the move and the rest (listing, busy
-// test). PostgreSQL runs when the test server is up (scripts/pg-test-server start build/test-env).
+// Two busy tests side by side: the pass's own, which looks through the process table once per
+// pass, and the same test looking through it for every file. R repetitions, the order of the two
+// rotating. After each pass every file must have an "ok" line, be in "oldfiles" and gone from the
+// folder, and the tables must hold every file's rows. Printed: files per second of each repetition
+// and their median, and the pass's time per file split into the import, the move and the rest
+// (listing, busy test). PostgreSQL runs when the test server is up
+// (scripts/pg-test-server start build/test-env).
 #include "app/station/import_pass.h"
 #include "app/station/reader_importer.h"
 #include "db/schema.h"
@@ -118,8 +121,9 @@ void Check(CDatabase& db, const std::string& dir, int files, int wells, const st
     if (last.size() != 1 || last[0] != "Well " + Uwi(files - 1, wells - 1)) fail("the last file's well is not as written");
 }
 
-// One pass over freshly written files into an empty database.
-PassTimes OnePass(TestBackend backend, const std::string& root, int files, int wells) {
+// One pass over freshly written files into an empty database; lookPerFile: the busy test looks
+// through the process table for every file.
+PassTimes OnePass(TestBackend backend, const std::string& root, int files, int wells, bool lookPerFile) {
     TestDatabase tdb(backend);
     CreateSchema(tdb.Db(), true);
     const std::string dir = root + "/export/";
@@ -164,6 +168,7 @@ PassTimes OnePass(TestBackend backend, const std::string& root, int files, int w
     };
     CUnmovedFiles unmoved;
     hooks.unmoved = &unmoved;
+    if (lookPerFile) hooks.checkAccess = [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
 
     const auto start = Clock::now();
     const bool finished = RunImportPass(ListExportFiles(dir), PassPasswords(station), station, importer, hooks, &cancel);
@@ -181,18 +186,30 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void Run(TestBackend backend, const std::string& root, int files, int wells, int reps) {
+struct Method {
+    const char* name;
+    bool lookPerFile;
     std::vector<double> rates, import, move, rest;
+};
+
+void Run(TestBackend backend, const std::string& root, int files, int wells, int reps) {
+    std::vector<Method> methods = {{"pass look", false, {}, {}, {}, {}}, {"file look", true, {}, {}, {}, {}}};
     for (int r = 0; r < reps; ++r) {
-        const PassTimes t = OnePass(backend, root, files, wells);
-        rates.push_back(files / t.total);
-        import.push_back(1000 * t.import / files);
-        move.push_back(1000 * t.move / files);
-        rest.push_back(1000 * (t.total - t.import - t.move) / files);
+        for (size_t i = 0; i < methods.size(); ++i) {
+            Method& m = methods[(i + r) % methods.size()];
+            const PassTimes t = OnePass(backend, root, files, wells, m.lookPerFile);
+            m.rates.push_back(files / t.total);
+            m.import.push_back(1000 * t.import / files);
+            m.move.push_back(1000 * t.move / files);
+            m.rest.push_back(1000 * (t.total - t.import - t.move) / files);
+        }
     }
-    std::printf("%-10s %5d %5d  ", BackendName(backend).c_str(), files, wells);
-    for (double rate : rates) std::printf(" %8.1f", rate);
-    std::printf("  %8.1f   %8.2f %8.2f %8.2f\n", Median(rates), Median(import), Median(move), Median(rest));
+    for (const Method& m : methods) {
+        std::printf("%-10s %-9s %5d %5d  ", BackendName(backend).c_str(), m.name, files, wells);
+        for (double rate : m.rates) std::printf(" %7.1f", rate);
+        std::printf("  %7.1f %7.2f   %7.2f %7.2f %7.2f\n", Median(m.rates), Median(m.rates) / Median(methods[1].rates),
+                    Median(m.import), Median(m.move), Median(m.rest));
+    }
 }
 
 }  // namespace
@@ -217,8 +234,8 @@ int main(int argc, char** argv) {
     AppProfile().SetPath(root + "/settings.ini");
     int status = 0;
     try {
-        std::printf("%-10s %5s %5s   %s  %8s   %8s %8s %8s\n", "backend", "files", "wells", "files/s per repetition",
-                    "median", "import", "move", "rest ms/file");
+        std::printf("%-10s %-9s %5s %5s   %-*s %7s %7s   %7s %7s %7s\n", "backend", "busy test", "files", "wells", 8 * reps,
+                    "files/s per repetition", "median", "vs file", "import", "move", "rest ms/file");
         for (TestBackend b : {TestBackend::SQLite, TestBackend::PostgreSQL}) {
             if (!only.empty() && only != BackendName(b)) continue;
             if (b == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
