@@ -99,7 +99,8 @@ struct ImportPassHooks {
     // Default: the station's.
     CUnmovedFiles* unmoved = nullptr;
     // Told each time the default access test looks through the process table: once a pass, and
-    // again for a file only where its lease cannot vouch for it.
+    // again for a file only where its lease cannot vouch for it (it cannot be leased, or the
+    // pass's look saw it open).
     std::function<void()> processTableLooked;
 };
 
