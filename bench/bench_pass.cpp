@@ -7,8 +7,9 @@
 // pass, and the same test looking through it for every file. R repetitions, the order of the two
 // rotating. After each pass every file must have an "ok" line, be in "oldfiles" and gone from the
 // folder, and the tables must hold every file's rows. Printed: files per second of each repetition
-// and their median, and the pass's time per file split into the import, the move and the rest
-// (listing, busy test). PostgreSQL runs when the test server is up
+// and their median, the pass's time per file split into the import, the move and the rest
+// (listing, busy test), and this process's CPU time per file, which the machine's load distorts
+// less (the SQLite driver's included, the PostgreSQL server's not). PostgreSQL runs when the test server is up
 // (scripts/pg-test-server start build/test-env).
 #include "app/station/import_pass.h"
 #include "app/station/reader_importer.h"
@@ -28,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,6 +41,13 @@ constexpr char kPassword[] = "Bench-Pass-1";
 using Clock = std::chrono::steady_clock;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// CPU seconds of this process so far.
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Fixed width, so that a file's wells are one range in any collation.
 std::string Uwi(int file, int well) {
@@ -95,7 +105,7 @@ private:
 };
 
 struct PassTimes {
-    double total = 0, import = 0, move = 0;
+    double total = 0, import = 0, move = 0, cpu = 0;
 };
 
 long long Count(CDatabase& db, const std::string& table) {
@@ -171,8 +181,10 @@ PassTimes OnePass(TestBackend backend, const std::string& root, int files, int w
     if (lookPerFile) hooks.checkAccess = [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
 
     const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
     const bool finished = RunImportPass(ListExportFiles(dir), PassPasswords(station), station, importer, hooks, &cancel);
     t.total = Since(start);
+    t.cpu = CpuSeconds() - cpuStart;
     t.import = importer.seconds;
     if (!finished) throw std::runtime_error("the pass was cancelled");
     station.m_pDatabase->Close();
@@ -189,11 +201,11 @@ double Median(std::vector<double> v) {
 struct Method {
     const char* name;
     bool lookPerFile;
-    std::vector<double> rates, import, move, rest;
+    std::vector<double> rates, import, move, rest, cpu;
 };
 
 void Run(TestBackend backend, const std::string& root, int files, int wells, int reps) {
-    std::vector<Method> methods = {{"pass look", false, {}, {}, {}, {}}, {"file look", true, {}, {}, {}, {}}};
+    std::vector<Method> methods = {{"pass look", false, {}, {}, {}, {}, {}}, {"file look", true, {}, {}, {}, {}, {}}};
     for (int r = 0; r < reps; ++r) {
         for (size_t i = 0; i < methods.size(); ++i) {
             Method& m = methods[(i + r) % methods.size()];
@@ -202,13 +214,14 @@ void Run(TestBackend backend, const std::string& root, int files, int wells, int
             m.import.push_back(1000 * t.import / files);
             m.move.push_back(1000 * t.move / files);
             m.rest.push_back(1000 * (t.total - t.import - t.move) / files);
+            m.cpu.push_back(1000 * t.cpu / files);
         }
     }
     for (const Method& m : methods) {
         std::printf("%-10s %-9s %5d %5d  ", BackendName(backend).c_str(), m.name, files, wells);
         for (double rate : m.rates) std::printf(" %7.1f", rate);
-        std::printf("  %7.1f %7.2f   %7.2f %7.2f %7.2f\n", Median(m.rates), Median(m.rates) / Median(methods[1].rates),
-                    Median(m.import), Median(m.move), Median(m.rest));
+        std::printf("  %7.1f %7.2f   %7.2f %7.2f %7.2f %7.2f\n", Median(m.rates), Median(m.rates) / Median(methods[1].rates),
+                    Median(m.import), Median(m.move), Median(m.rest), Median(m.cpu));
     }
 }
 
@@ -234,8 +247,8 @@ int main(int argc, char** argv) {
     AppProfile().SetPath(root + "/settings.ini");
     int status = 0;
     try {
-        std::printf("%-10s %-9s %5s %5s   %-*s %7s %7s   %7s %7s %7s\n", "backend", "busy test", "files", "wells", 8 * reps,
-                    "files/s per repetition", "median", "vs file", "import", "move", "rest ms/file");
+        std::printf("%-10s %-9s %5s %5s   %-*s %7s %7s   %7s %7s %7s %7s\n", "backend", "busy test", "files", "wells",
+                    8 * reps, "files/s per repetition", "median", "vs file", "import", "move", "rest", "cpu ms/file");
         for (TestBackend b : {TestBackend::SQLite, TestBackend::PostgreSQL}) {
             if (!only.empty() && only != BackendName(b)) continue;
             if (b == TestBackend::PostgreSQL && !TestOdbc::PgAvailable()) {
