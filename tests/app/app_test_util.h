@@ -89,13 +89,13 @@ inline std::string PutLinkAndPipe(const TempDir& dir, const TempDir& elsewhere) 
     return secret;
 }
 
-// Another process that keeps a file open until it is stopped.
+// Another process that keeps a file open (with the open flags given) until it is stopped.
 class FileHolder {
 public:
-    explicit FileHolder(const std::string& path) {
+    explicit FileHolder(const std::string& path, int flags = O_RDONLY) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 3, path.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 3, path.c_str(), flags, 0);
         std::string prog = "/bin/sleep", arg = "120";
         char* argv[] = {prog.data(), arg.data(), nullptr};
         if (::posix_spawn(&m_pid, "/bin/sleep", &actions, nullptr, argv, environ) != 0) m_pid = -1;

@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 
+#include <optional>
 #include <thread>
 
 using ::testing::ElementsAre;
@@ -52,13 +53,67 @@ TEST_F(ExportFilesTest, FilesThatCannotBeHadExclusivelyAreBusy) {
 TEST_F(ExportFilesTest, AFileOpenInAnotherProcessIsBusy) {
     const std::string path = m_dir / "held.exp";
     WriteFile(path, "data");
-    {
-        FileHolder holder(path);
-        ASSERT_TRUE(holder.Running());
-        EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+    // A reader, and a handle that only names the file (which no lease shows).
+    for (int flags : {O_RDONLY, O_PATH}) {
+        SCOPED_TRACE(flags);
+        {
+            FileHolder holder(path, flags);
+            ASSERT_TRUE(holder.Running());
+            EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+        }
+        EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
     }
-    EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
 }
+
+// What another process has open when a pass first looks through the process table, and at the
+// file's turn later in the pass: only the handles at the file's turn decide.
+struct HandleCase {
+    const char* name;
+    int atLook;  // open flags of the handle then, or -1 for none
+    int atTurn;  // the same handle when equal, else a new one (or none)
+    int expected;
+    int looks;  // through the whole process table, the pass's own look included
+};
+
+void PrintTo(const HandleCase& c, std::ostream* os) { *os << c.name; }
+
+class HandleDuringThePass : public ExportFilesTest, public ::testing::WithParamInterface<HandleCase> {};
+
+TEST_P(HandleDuringThePass, OnlyTheHandlesAtTheFilesTurnDecide) {
+    const HandleCase& c = GetParam();
+    const std::string first = m_dir / "first.exp";
+    const std::string path = m_dir / "later.exp";
+    WriteFile(first, "data");
+    WriteFile(path, "data");
+    int looks = 0;
+    COpenFiles openFiles([&] { ++looks; });
+    CFileLooks settled{std::chrono::seconds(0)};
+    std::optional<FileHolder> holder;
+    if (c.atLook >= 0) holder.emplace(path, c.atLook);
+    // The pass's first file makes its one look.
+    ASSERT_EQ(CheckFileAccess(first, nullptr, settled, &openFiles), 1);
+    ASSERT_EQ(looks, 1);
+    if (c.atTurn != c.atLook) {
+        holder.reset();
+        if (c.atTurn >= 0) holder.emplace(path, c.atTurn);
+    }
+    ASSERT_TRUE(!holder || holder->Running());
+    EXPECT_EQ(CheckFileAccess(path, nullptr, settled, &openFiles), c.expected);
+    EXPECT_EQ(looks, c.looks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, HandleDuringThePass,
+    ::testing::Values(HandleCase{"NeverOpen", -1, -1, 1, 1},
+                      // The lease shows a reader that came after the look, and one still there.
+                      HandleCase{"OpenedAfterTheLook", -1, O_RDONLY, kFileBusy, 1},
+                      HandleCase{"OpenAllAlong", O_RDONLY, O_RDONLY, kFileBusy, 1},
+                      // Seen at the look but closed since: looked for again, and taken.
+                      HandleCase{"ClosedSinceTheLook", O_RDONLY, -1, 1, 2},
+                      // A handle that only names the file escapes the lease; the look catches it.
+                      HandleCase{"PathHandleAllAlong", O_PATH, O_PATH, kFileBusy, 2},
+                      HandleCase{"PathHandleClosedSinceTheLook", O_PATH, -1, 1, 2}),
+    [](const ::testing::TestParamInfo<HandleCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ExportFilesTest, AFileOpenOrLockedHereIsBusy) {
     const std::string path = m_dir / "mine.exp";
@@ -258,6 +313,32 @@ TEST_F(BusyByAnotherUser, AFileTheStationOwnsIsBusyWhileAnyoneHasItOpenForWritin
     }
     // No one has it open: taken at the first look, no settling needed.
     EXPECT_EQ(TwoLooks(0, 0), 0);
+}
+
+// A file the station may not lease: after the pass's look, only a fresh look at the file's
+// turn shows a process (of the station's own user) that opened it since.
+TEST_F(BusyByAnotherUser, AFileTheStationCannotLeaseIsLookedForAgainAtItsTurn) {
+    ASSERT_EQ(::chown(m_path.c_str(), m_writerUid, m_writerGid), 0);
+    const std::string first = m_dir / "first.exp";
+    WriteFile(first, "data");
+    ASSERT_EQ(::chown(first.c_str(), kStationUser, kStationGroup), 0);
+    const int seen = RunAsUser(kStationUser, kStationGroup, [&] {
+        int looks = 0;
+        COpenFiles openFiles([&] { ++looks; });
+        CFileLooks settled{std::chrono::seconds(0)};
+        // The first look at the file notes it; from then on it counts as at rest.
+        if (CheckFileAccess(first, nullptr, settled, &openFiles) != 1 || looks != 1) return 10;
+        if (CheckFileAccess(m_path, nullptr, settled, &openFiles) != kFileBusy) return 11;
+        int answer = 0;
+        {
+            FileHolder reader(m_path);
+            if (!reader.Running()) return 12;
+            answer |= CheckFileAccess(m_path, nullptr, settled, &openFiles) == kFileBusy ? 1 : 0;
+        }
+        answer |= CheckFileAccess(m_path, nullptr, settled, &openFiles) == 1 ? 2 : 0;
+        return looks == 4 ? answer : 13;
+    });
+    EXPECT_EQ(seen, 3) << "1: busy while the reader had it open, 2: taken once it closed";
 }
 
 TEST_F(ExportFilesTest, CopyIsExactInChunksAndOverwrites) {

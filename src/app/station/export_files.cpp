@@ -22,13 +22,6 @@ struct Fd {
     }
 };
 
-bool AllDigits(const char* s) {
-    if (!*s) return false;
-    for (; *s; ++s)
-        if (*s < '0' || *s > '9') return false;
-    return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -144,37 +137,7 @@ CFileLooks& StationFileLooks() {
     return looks;
 }
 
-bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreFd) {
-    const std::string self = std::to_string(::getpid());
-    DIR* proc = ::opendir("/proc");
-    if (!proc) return false;
-    bool found = false;
-    while (!found) {
-        dirent* p = ::readdir(proc);
-        if (!p) break;
-        if (!AllDigits(p->d_name)) continue;
-        const bool isSelf = self == p->d_name;
-        std::string fdDir = std::string("/proc/") + p->d_name + "/fd";
-        DIR* fds = ::opendir(fdDir.c_str());
-        if (!fds) continue;  // gone, or another user's: not ours to see
-        while (dirent* f = ::readdir(fds)) {
-            if (!AllDigits(f->d_name)) continue;
-            int n = std::atoi(f->d_name);
-            if (isSelf && (n == ignoreFd || n == ::dirfd(fds))) continue;
-            struct stat st {};
-            if (::stat((fdDir + "/" + f->d_name).c_str(), &st) != 0) continue;
-            if (static_cast<unsigned long long>(st.st_dev) == dev && static_cast<unsigned long long>(st.st_ino) == ino) {
-                found = true;
-                break;
-            }
-        }
-        ::closedir(fds);
-    }
-    ::closedir(proc);
-    return found;
-}
-
-int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks) {
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles) {
     auto busy = [&] {
         if (message) *message = kFileAccessErrorText;
         return kFileBusy;
@@ -193,7 +156,13 @@ int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks) {
     if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return busy();
     const int lease = TryWriteLease(f.fd);
     if (lease == 0) return busy();
-    if (IsOpenElsewhere(st.st_dev, st.st_ino, f.fd)) return busy();
+    // The lease does not count handles that can only name the file; those the pass saw at its
+    // start are looked for again. Without a lease, only a fresh look shows a process that opened
+    // the file after the pass looked.
+    COpenFiles ownLook;
+    COpenFiles& open = passOpenFiles ? *passOpenFiles : ownLook;
+    const bool lookAgain = lease < 0 || !passOpenFiles || open.WasOpen(st.st_dev, st.st_ino, f.fd);
+    if (lookAgain && open.IsOpenNow(st.st_dev, st.st_ino, f.fd)) return busy();
     // Without a lease, a writer of another user is out of sight: only a file at rest will do.
     if (lease < 0 && !looks.Settled(path, st)) return busy();
     return 1;

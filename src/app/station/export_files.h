@@ -1,6 +1,7 @@
 #pragma once
 // File operations of the import pass and the clean-up: the exclusive-access test,
 // listing the export directory, and copies that are on disk before the source goes.
+#include "app/station/open_files.h"
 #include "platform/types.h"
 
 #include <sys/stat.h>
@@ -57,13 +58,12 @@ CFileLooks& StationFileLooks();
 // write lease is granted, or, where the station may not lease it, the file has not changed
 // for the settle time (looks). Otherwise stores kFileAccessErrorText through message (when
 // given) and answers kFileBusy.
-int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks);
+// passOpenFiles: what a pass saw open at its start. A granted lease shows that no one else
+// has the file open now, so the process table is looked through again for this file only when
+// the pass saw it open then, or the file cannot be leased; without passOpenFiles, always.
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles = nullptr);
 // The same with the station's looks.
 int CheckFileAccess(const CString& path, CString* message);
-
-// Whether any open descriptor other than ignoreFd (of this process) refers to the
-// device and inode given, looking through /proc/*/fd.
-bool IsOpenElsewhere(unsigned long long dev, unsigned long long ino, int ignoreFd);
 
 // Copies source to destination in chunks of kCopyChunkBytes: into a new file beside the
 // destination, flushed to disk, then renamed over it, and the folder flushed too, before

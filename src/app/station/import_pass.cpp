@@ -112,8 +112,11 @@ std::vector<CString> PassPasswords(const CStation& station) {
 
 bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag) {
-    auto access = hooks.checkAccess ? hooks.checkAccess
-                                    : [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
+    // One look at every process's open files serves the whole pass.
+    COpenFiles openFiles(hooks.processTableLooked);
+    auto access = hooks.checkAccess ? hooks.checkAccess : [&openFiles](const CString& path, CString* message) {
+        return CheckFileAccess(path, message, StationFileLooks(), &openFiles);
+    };
     auto copy = hooks.copy ? hooks.copy : CopyExportFile;
     auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
     CUnmovedFiles& unmoved = hooks.unmoved ? *hooks.unmoved : StationUnmovedFiles();

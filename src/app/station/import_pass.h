@@ -92,12 +92,16 @@ struct ImportPassHooks {
     std::function<void(const CString&, const CString&, const CString&, const CString&)> log;
     // The file path of the current try, for the progress window.
     std::function<void(const CString& path)> showFile;
-    // Defaults: CheckFileAccess, CopyExportFile, RemoveExportFile.
+    // Defaults: CheckFileAccess (with what the pass saw open at its start), CopyExportFile, RemoveExportFile.
     std::function<int(const CString& path, CString* message)> checkAccess;
     std::function<bool(const CString& source, const CString& destination)> copy;
     std::function<bool(const CString& path, CString* error)> remove;
     // Default: the station's.
     CUnmovedFiles* unmoved = nullptr;
+    // Told each time the default access test looks through the process table: once a pass, and
+    // again for a file only where its lease cannot vouch for it (it cannot be leased, or the
+    // pass's look saw it open).
+    std::function<void()> processTableLooked;
 };
 
 // The export files of the directory, in listing order: regular files (never links) whose

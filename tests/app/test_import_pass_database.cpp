@@ -1,0 +1,172 @@
+// The station's pass with the real archive reader on both backends: what the tables hold after
+// a file, a file imported once whatever its move, and the order of a well's exports.
+#include "app/station/import_pass.h"
+#include "app/station/reader_importer.h"
+#include "app/tools/well_export.h"
+#include "app_test_util.h"
+#include "db/schema.h"
+#include "file_size_limit.h"
+#include "import/import_fixture.h"
+#include "log_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Forwards to the archive reader and counts the imports.
+class CountingImporter : public IPassImporter {
+public:
+    explicit CountingImporter(IPassImporter& reader) : m_reader(reader) {}
+    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+        ++imports;
+        return m_reader.ImportFile(path, password, userId, message);
+    }
+    CString LogName() const override { return m_reader.LogName(); }
+    CString WellName() const override { return m_reader.WellName(); }
+    int imports = 0;
+
+private:
+    IPassImporter& m_reader;
+};
+
+// The real reader on a database: a file whose move fails is in the tables as after the file,
+// and the passes that follow move it without importing it again.
+class ImportPassOnDatabase : public ReaderFixture, public BackendTest {
+protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        CreateSchema(Db(), false);
+        m_exportDir = Work() + "/export/";
+        for (const char* d : {"oldfiles", "badfiles"}) fs::create_directories(m_exportDir + d);
+        m_station.m_strExportDir = m_exportDir;
+        m_station.m_strDbKind = "MICROSOFT JET";
+        m_station.m_strUnits = "M";
+        m_station.m_strPassword1 = m_well.password;
+        PrepareImporter(m_reader, m_station, &m_cancel, nullptr);
+        m_reader.m_pDatabase = &Db();
+        m_hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
+            m_lines.push_back({s, f, d, m});
+        };
+    }
+
+    bool Pass(CUnmovedFiles& unmoved) {
+        m_lines.clear();
+        m_hooks.unmoved = &unmoved;
+        return RunImportPass(ListExportFiles(m_exportDir), PassPasswords(m_station), m_station, m_importer, m_hooks,
+                             &m_cancel);
+    }
+
+    std::vector<std::optional<std::string>> Column(const std::string& sql) { return Db().QueryColumn(sql, {}); }
+
+    // Every table the file fills, as the file has it.
+    void ExpectTablesAsAfterTheFile() {
+        using Values = std::vector<std::optional<std::string>>;
+        EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), Values{m_well.wellName});
+        EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_2"), Values{m_well.uwi});
+        EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_3"), Values{m_well.uwi});
+    }
+
+    const WellExport m_well;
+    std::string m_exportDir;
+    CStation m_station;
+    CImportExport m_reader;
+    CReaderImporter m_readerImporter{m_reader};
+    CountingImporter m_importer{m_readerImporter};
+    ImportPassHooks m_hooks;
+    std::vector<LogLine> m_lines;
+    int m_cancel = 0;
+    ScopedRecordingMessageBox m_boxes;
+};
+
+TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
+    const std::string file = m_exportDir + "WELL_A.EXP";
+    ziptest::WriteFileBytes(file, WellExportArchive(m_well));
+    const std::string bytes = ReadFile(file);
+    // The export folder fills up halfway through the copy.
+    m_hooks.copy = [half = bytes.size() / 2](const CString& source, const CString& destination) {
+        ScopedFileSizeLimit full(half);
+        return CopyExportFile(source, destination);
+    };
+    const CString detail = m_well.logName + " [" + m_well.wellName + "]";
+    const LogLine ok{"ok", "well_a.exp", detail, ""};
+    const LogLine copyFailed{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"};
+
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(ok, copyFailed));
+    ExpectTablesAsAfterTheFile();
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), IsEmpty());
+
+    // Changed since: a second import would undo it.
+    Db().ExecuteSQL("UPDATE TQ_WELL SET WELL_NAME = 'Renamed since'");
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(copyFailed));
+    EXPECT_EQ(m_importer.imports, 1);
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Renamed since"});
+
+    // A station started anew knows nothing of that import: the file is imported once more,
+    // with its line, and the tables are again as after the file.
+    CUnmovedFiles afterRestart;
+    ASSERT_TRUE(Pass(afterRestart));
+    EXPECT_THAT(m_lines, ElementsAre(ok, copyFailed));
+    EXPECT_EQ(m_importer.imports, 2);
+    ExpectTablesAsAfterTheFile();
+
+    m_hooks.copy = {};
+    ASSERT_TRUE(Pass(afterRestart));
+    EXPECT_THAT(m_lines,
+                ElementsAre(LogLine{"MOVED", "well_a.exp", detail, "Imported before. Moved to oldfiles directory."}));
+    EXPECT_EQ(m_importer.imports, 2);
+    EXPECT_THAT(FolderEntries(m_exportDir), ElementsAre("badfiles", "oldfiles"));
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), ElementsAre("WELL_A.EXP"));
+    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/WELL_A.EXP"), bytes);
+    ExpectTablesAsAfterTheFile();
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+TEST_P(ImportPassOnDatabase, ExportsOfOneWellAreTakenInNameOrder) {
+    // The later export of the well is written first; its name sorts after the earlier one.
+    const std::pair<const char*, const char*> exports[] = {
+        {"tw-100_20180315.exp", "Second export"}, {"TW-100_20180314.EXP", "First export"}};
+    for (const auto& [name, wellName] : exports) {
+        WellExport e = m_well;
+        e.wellName = wellName;
+        ziptest::WriteFileBytes(m_exportDir + name, WellExportArchive(e));
+    }
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    std::vector<CString> taken;
+    for (const LogLine& l : m_lines) taken.push_back(l.status + " " + l.file);
+    EXPECT_THAT(taken, ElementsAre("ok tw-100_20180314.exp", "ok tw-100_20180315.exp"));
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Second export"});
+}
+
+// A file from a newer exporter: its box shows without waiting, and its line says why it failed.
+TEST_P(ImportPassOnDatabase, ANewerVersionFileSaysWhyInItsLine) {
+    ExportHeader h;
+    h.version = "2017.0.0.0";
+    ExportWriter w;
+    w.Header(h).Str("[END]");
+    ziptest::WriteFileBytes(m_exportDir + "newer.exp", ExportArchive(w.Bytes(), m_well.password));
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"UNKNOWN", "newer.exp", "",
+                                             "Export file is of a newer version, or a restricted BETA file. "
+                                             "Importing this file will CORRUPT the database."}));
+    EXPECT_THAT(FolderEntries(m_exportDir + "badfiles"), ElementsAre("newer.exp"));
+    ASSERT_EQ(m_boxes.Count(), 1u);
+    EXPECT_TRUE(m_boxes.Last().modeless);
+    EXPECT_EQ(m_boxes.Last().caption, "Version Error: 2016.0.2.0  restricted");
+    EXPECT_TRUE(Column("SELECT UWI FROM TQ_WELL").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ImportPassOnDatabase, FERRUND_BACKENDS, PrintBackend);
+
+}  // namespace
