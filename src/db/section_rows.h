@@ -34,8 +34,10 @@ public:
     // The next row the key found that no record wrote since.
     bool Next(Key& key, SqlValue& locator) const;
 
-private:
+    // Equal for keys that name the same rows.
     static std::string Identity(const CFilter& key);
+
+private:
     std::unordered_set<std::string> m_written;
     std::unordered_map<std::string, Key> m_keys;
 };

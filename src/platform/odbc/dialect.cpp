@@ -9,7 +9,10 @@ namespace {
 class CSqliteDialect : public CDialect {
 public:
     std::string LocatorName() const override { return "rowid"; }
-    std::string LocatorColumn() const override { return "rowid"; }
+    std::string LocatorColumn(const std::string& table) const override {
+        // A query that joins the table to another source must name whose rowid it reads.
+        return table.empty() ? "rowid" : table + ".rowid";
+    }
     // A statement's rows take the rowids after the highest one, in order, unless the highest is at
     // the end of the range, where SQLite picks them at random, or a column of the table's own is
     // the rowid.
@@ -24,6 +27,13 @@ public:
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
     }
+    // A key's texts compare as bound texts do: without affinity, so the column's applies.
+    std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
+        std::string columns = "key AS batch_key_at";
+        for (size_t i = 0; i < kinds.size(); ++i)
+            columns += ", " + JsonElement("value", i) + " AS batch_key_" + std::to_string(i + 1);
+        return "(SELECT " + columns + " FROM json_each(?)) AS batch_keys";
+    }
 };
 
 class CPostgresDialect : public CDialect {
@@ -31,7 +41,9 @@ public:
     // The server folds bare names to lower case; a quoted name must match that folding.
     std::string QuotedName(const std::string& name) const override { return "\"" + ToLower(name) + "\""; }
     std::string LocatorName() const override { return "ctid"; }
-    std::string LocatorColumn() const override { return "CAST(ctid AS VARCHAR)"; }
+    std::string LocatorColumn(const std::string& table) const override {
+        return "CAST(" + (table.empty() ? "" : table + ".") + "ctid AS VARCHAR)";
+    }
     std::string LocatorParameter() const override { return "CAST(? AS tid)"; }
     // An updated row moves: its new locator comes back from the statement, as an added row's does.
     std::string ReturnLocator(const std::string& table) const override {
@@ -47,6 +59,16 @@ public:
     bool JsonRowsAlways() const override { return true; }
     std::string JsonArray(const std::string& values) const override {
         return "CAST(json_build_array(" + values + ") AS TEXT)";
+    }
+    // Texts compare as texts, numbers as the numeric a number parameter is.
+    std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
+        std::string columns = "e.at - 1 AS batch_key_at";
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            std::string value = "e.v ->> " + std::to_string(i);
+            if (kinds[i] == SqlValue::Number) value = "CAST(" + value + " AS NUMERIC)";
+            columns += ", " + value + " AS batch_key_" + std::to_string(i + 1);
+        }
+        return "(SELECT " + columns + " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS e(v, at)) AS batch_keys";
     }
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");

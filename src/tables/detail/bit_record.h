@@ -98,5 +98,6 @@ public:
     explicit CBitRecordSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
+    bool ReadsAheadFreely() const override { return true; }
     void BuildKeyFilter() override;
 };

@@ -1,0 +1,87 @@
+#include "platform/odbc/errors.h"
+#include "platform/odbc/odbc_internal.h"
+#include "platform/odbc/recordset.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace {
+// The keys' values as one JSON array of arrays of texts, in the keys' order.
+SqlValue KeysAsJson(const std::vector<const CFilter*>& keys) {
+    SqlValue json = SqlValue::MakeText("[");
+    for (size_t k = 0; k < keys.size(); ++k) {
+        json.text += k ? ",[" : "[";
+        std::vector<SqlValue> values = keys[k]->Params();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i) json.text += ',';
+            AppendJson(json.text, values[i]);
+        }
+        json.text += ']';
+    }
+    json.text += ']';
+    return json;
+}
+}  // namespace
+
+bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
+                            const std::function<bool(size_t, const SqlValue&)>& each) {
+    if (!m_bOpen && !m_select) throw CDBException("The recordset is not open.", "HY010");
+    if (keys.empty()) return true;
+    const CDialect& dialect = m_pDatabase->Dialect();
+    if (!m_hasLocator || m_table.empty() || keys[0]->IsEmpty() || keys[0]->MatchesNothing()) return false;
+    if (!dialect.JsonRowsAlways() && !m_pDatabase->HasJsonFunctions()) return false;
+    // A date travels as a structure the drivers convert themselves: such keys go one at a time.
+    std::vector<SqlValue::Kind> kinds;
+    for (const SqlValue& value : keys[0]->Params()) {
+        if (value.kind != SqlValue::Text && value.kind != SqlValue::Number) return false;
+        kinds.push_back(value.kind);
+    }
+    KeyJoin join{dialect.KeyRows(kinds), {}};
+    if (join.from.empty()) return false;
+    for (size_t i = 0; i < kinds.size(); ++i) join.values.push_back("batch_key_" + std::to_string(i + 1));
+
+    // The condition has the shape of the keys' filters, with the key rows' values for markers.
+    CFilter filter = std::exchange(m_strFilter, *keys[0]);
+    bool located = false;
+    std::string text = SelectText(m_table, located, true, &join);
+    m_strFilter = std::move(filter);
+    std::unique_ptr<CStatement>& query = m_keyQueries[text];
+    if (!query) {
+        query = std::make_unique<CStatement>(*m_pDatabase);
+        query->Prepare(text);
+    }
+    const SqlValue json = KeysAsJson(keys);
+    m_bOpen = true;
+    m_nEditMode = noMode;
+    m_bBOF = m_bEOF = true;
+    // Held-back edits only touch rows the lookups pass over, as for Open.
+    query->Execute(&json, 1, m_skip ? m_edits.get() : nullptr);
+    m_cursor = query.get();
+    m_exhausted = false;
+    SqlValue locator, at;
+    while (NextLocator(locator)) {
+        m_cursor->GetText(m_keyAt, at);
+        const size_t key = std::strtoull(at.text.c_str(), nullptr, 10);
+        if (key >= keys.size()) throw CDBException("The database returned a row that cannot be read.", "HY000");
+        if (!each(key, locator)) continue;
+        ReadRow();
+        m_kept[locator.text] = m_fetched;
+    }
+    return true;
+}
+
+bool CRecordset::OpenKept(const SqlValue& locator) {
+    auto it = m_kept.find(locator.text);
+    if (it == m_kept.end()) return false;
+    m_fetched = std::move(it->second);
+    m_kept.erase(it);
+    m_bOpen = true;
+    m_nEditMode = noMode;
+    // The row stands alone: the set has no further rows until it is opened again.
+    m_cursor = nullptr;
+    m_exhausted = true;
+    m_bBOF = m_bEOF = false;
+    m_locator = locator;
+    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
+    return true;
+}
