@@ -52,8 +52,8 @@ KeyBatch::Found KeyBatch::Take(CExtRecordset& rs, SectionRows& rows) {
     const CFilter& filter = rs.m_strKeyFilter;
     auto it = m_keys.find(SectionRows::Identity(filter));
     if (it == m_keys.end()) return Found::Unknown;
-    Rows found = std::move(it->second);
-    m_keys.erase(it);
+    // The entry stays for the batch's later records of the key: they find its rows written.
+    const Rows& found = it->second;
     size_t i = 0;
     for (; i < found.locators.size(); ++i) {
         const SqlValue locator = SqlValue::MakeText(found.locators[i]);
@@ -65,8 +65,7 @@ KeyBatch::Found KeyBatch::Take(CExtRecordset& rs, SectionRows& rows) {
         rows.Start(filter).more = false;
         return Found::None;
     }
-    std::vector<std::string> rest(std::make_move_iterator(found.locators.begin() + static_cast<std::ptrdiff_t>(i) + 1),
-                                  std::make_move_iterator(found.locators.end()));
+    std::vector<std::string> rest(found.locators.begin() + static_cast<std::ptrdiff_t>(i) + 1, found.locators.end());
     if (found.more || !rest.empty()) {
         SectionRows::Key& key = rows.Start(filter);
         key.rest = std::move(rest);
