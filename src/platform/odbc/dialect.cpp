@@ -70,6 +70,12 @@ public:
         }
         return "(SELECT " + columns + " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS e(v, at)) AS batch_keys";
     }
+    // The planner guesses a hundred keys and, in a table it has not analysed, few rows: it would
+    // read the whole table for every batch. A subquery it cannot pull up runs once for each key.
+    std::string KeyRowsJoin(const std::string& keys, const std::string& table, const std::string& condition) const override {
+        return keys + " CROSS JOIN LATERAL (SELECT " + table + ".*, " + table + ".ctid FROM " + table + " WHERE (" +
+               condition + ") OFFSET 0) AS " + table;
+    }
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");
     }

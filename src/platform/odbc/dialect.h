@@ -51,6 +51,12 @@ public:
     // array from 0, and "batch_key_1" on, its values, each compared as a parameter of its kind
     // would be. Empty where keys are looked up one at a time.
     virtual std::string KeyRows(const std::vector<SqlValue::Kind>& /*kinds*/) const { return {}; }
+    // The FROM clause that joins those key rows to the table's rows the condition names, so that
+    // each key's rows are found by the table's index, and the table's columns and its locator
+    // are read by their usual names.
+    virtual std::string KeyRowsJoin(const std::string& keys, const std::string& table, const std::string& condition) const {
+        return keys + " CROSS JOIN " + table + " WHERE (" + condition + ")";
+    }
 
     // One column of the stable order: byte order for texts and NULLs first, as SQLite orders by default.
     virtual std::string OrderTerm(const std::string& id, bool /*text*/) const { return id; }

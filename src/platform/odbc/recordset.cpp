@@ -129,15 +129,18 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             cols += (cols.empty() ? "" : ", ") + m_ids[i];
             m_fetchAt[i] = next++;
         }
-        // Keys looked up together come first, so that each key's rows are found by the table's index.
-        if (keys) m_keyAt = next++;
-        text = "SELECT " + cols + (keys ? ", batch_key_at FROM " + keys->from + " CROSS JOIN " : " FROM ") + m_table;
+        if (keys) {
+            m_keyAt = next++;
+            text = "SELECT " + cols + ", batch_key_at FROM " +
+                   dialect.KeyRowsJoin(keys->from, m_table, m_strFilter.ToSql(backend, keys->values));
+        } else {
+            text = "SELECT " + cols + " FROM " + m_table;
+        }
     }
     if (m_fetchAt.empty())
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
-    if (!m_strFilter.IsEmpty())
-        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") +
-                m_strFilter.ToSql(backend, keys ? keys->values : std::vector<std::string>{}) + ")";
+    if (!m_strFilter.IsEmpty() && !keys)
+        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
     if (ordered && !m_table.empty()) {
         std::string order = StableOrder(m_columns, m_ids, dialect);
         if (keys) order = " ORDER BY batch_key_at" + (order.empty() ? "" : ", " + order.substr(10));

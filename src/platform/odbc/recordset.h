@@ -132,6 +132,9 @@ protected:
     std::string SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys = nullptr);
     // Reads the current row of m_cursor into m_fetched.
     void ReadRow();
+    // Runs the query of LookUpKeys for the keys, handing each row's key index and locator on.
+    void RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered,
+                     const std::function<void(size_t, const SqlValue&)>& each);
     // Reads on to the next row not passed over and answers its locator; false at the end.
     bool NextLocator(SqlValue& locator);
     // The write paths of Update: a row added, an edit held back, an edit sent at once.

@@ -40,10 +40,46 @@ bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
     if (join.from.empty()) return false;
     for (size_t i = 0; i < kinds.size(); ++i) join.values.push_back("batch_key_" + std::to_string(i + 1));
 
+    // As for Open, the order shows only where a key finds two rows: most keys find one, and
+    // sorting every row of the batch by every column costs as much as finding them. The keys
+    // that find more are read again, ordered.
+    struct First {
+        SqlValue locator;
+        std::vector<SqlValue> values;
+        size_t rows = 0;
+    };
+    std::vector<First> first(keys.size());
+    RunKeyQuery(join, keys, false, [&](size_t k, const SqlValue& locator) {
+        if (first[k].rows++ > 0) return;
+        first[k].locator = locator;
+        ReadRow();
+        first[k].values = m_fetched;
+    });
+    std::vector<const CFilter*> several;
+    std::vector<size_t> severalAt;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        if (first[k].rows > 1) {
+            several.push_back(keys[k]);
+            severalAt.push_back(k);
+        } else if (first[k].rows == 1 && each(k, first[k].locator)) {
+            m_kept[first[k].locator.text] = std::move(first[k].values);
+        }
+    }
+    if (several.empty()) return true;
+    RunKeyQuery(join, several, true, [&](size_t k, const SqlValue& locator) {
+        if (!each(severalAt[k], locator)) return;
+        ReadRow();
+        m_kept[locator.text] = m_fetched;
+    });
+    return true;
+}
+
+void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered,
+                             const std::function<void(size_t, const SqlValue&)>& each) {
     // The condition has the shape of the keys' filters, with the key rows' values for markers.
     CFilter filter = std::exchange(m_strFilter, *keys[0]);
     bool located = false;
-    std::string text = SelectText(m_table, located, true, &join);
+    std::string text = SelectText(m_table, located, ordered, &join);
     m_strFilter = std::move(filter);
     std::unique_ptr<CStatement>& query = m_keyQueries[text];
     if (!query) {
@@ -63,11 +99,8 @@ bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
         m_cursor->GetText(m_keyAt, at);
         const size_t key = std::strtoull(at.text.c_str(), nullptr, 10);
         if (key >= keys.size()) throw CDBException("The database returned a row that cannot be read.", "HY000");
-        if (!each(key, locator)) continue;
-        ReadRow();
-        m_kept[locator.text] = m_fetched;
+        each(key, locator);
     }
-    return true;
 }
 
 bool CRecordset::OpenKept(const SqlValue& locator) {
