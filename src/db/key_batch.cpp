@@ -6,7 +6,8 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
     m_keys.clear();
     rs.DropKept();
     const uint64_t start = ar.GetPosition();
-    std::vector<CFilter> keys;
+    std::vector<CFilter>& keys = m_records;
+    keys.clear();
     keys.reserve(records);
     for (unsigned n = 0; n < records; ++n) {
         const uint64_t at = ar.GetPosition();

@@ -23,11 +23,14 @@ public:
     // row that no record of the section wrote and notes the rest in `rows` (Row), or notes that it
     // has none (None). Unknown: the batch did not look the key up, or more rows remain than it read.
     Found Take(CExtRecordset& rs, SectionRows& rows);
+    // The key of the batch's record at `index` (from 0) as read ahead; null past those read.
+    const CFilter* KeyOf(unsigned index) const { return index < m_records.size() ? &m_records[index] : nullptr; }
 
 private:
     struct Rows {
         std::vector<std::string> locators;
         bool more = false;  // the key has more rows than it keeps
     };
+    std::vector<CFilter> m_records;  // each record's key, in the stream's order
     std::unordered_map<std::string, Rows> m_keys;
 };

@@ -159,17 +159,23 @@ void UpdateRecords(CExtRecordset& rs, CArchive& ar, unsigned count, const Status
     // together; the records are then read again one by one, in order, as always.
     KeyBatch batch;
     const bool ahead = rs.ReadsAheadFreely();
-    unsigned batchEnd = 0;
+    unsigned batchStart = 1, batchEnd = 0;
     for (unsigned n = 1; n <= count; ++n) {
         show("Updating Record [" + std::to_string(n) + "]...");
         if (ahead && n > batchEnd) {
+            batchStart = n;
             batchEnd = n - 1 + std::min(KeyBatch::kRecords, count - n + 1);
             batch.Read(rs, ar, batchEnd - n + 1, written);
         }
         const uint64_t recordStart = ar.GetPosition();
-        rs.Serialize(ar);
-        ar.Seek(recordStart);
-        rs.BuildKeyFilter();
+        // A record read ahead has its key already; reading it is all it does.
+        if (const CFilter* key = ahead ? batch.KeyOf(n - batchStart) : nullptr) {
+            rs.m_strKeyFilter = *key;
+        } else {
+            rs.Serialize(ar);
+            ar.Seek(recordStart);
+            rs.BuildKeyFilter();
+        }
         // A record without a key finds no row: it is added rather than written over another.
         // A key may name several of a well's rows: each record edits one that no earlier record
         // of the section wrote, so none is written twice; rows no record names stay.

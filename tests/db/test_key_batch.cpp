@@ -92,11 +92,13 @@ protected:
         return out;
     }
 
-    Outcome Merge(CKeyedRowsSet& set, const std::vector<Rec>& recs) {
+    // `cut`: bytes left off the section's end, a stream that ends within its last record.
+    Outcome Merge(CKeyedRowsSet& set, const std::vector<Rec>& recs, size_t cut = 0) {
         ExportWriter w;
         w.BeginTable("TQ_KEYED_ROWS", "DELETE", "UPDATE", static_cast<uint16_t>(recs.size()));
         for (const Rec& r : recs) w.Str(r.uwi).Num(r.id).Str(r.remark);
         std::vector<unsigned char> bytes = w.Bytes();
+        bytes.resize(bytes.size() - cut);
         CArchive ar(bytes);
         ar.ReadCString();  // "[TABLE]"
         ar.ReadCString();  // table name
@@ -105,7 +107,11 @@ protected:
         StatusLog status;
         CString error;
         Outcome out;
-        if (!set.ImportTable(ar, &status, true, &error)) out.error = error.empty() ? "failed" : error;
+        try {
+            if (!set.ImportTable(ar, &status, true, &error)) out.error = error.empty() ? "failed" : error;
+        } catch (const CArchiveException&) {
+            out.error = "the stream ended";
+        }
         out.rows = Rows();
         out.status = status.texts;
         out.imported = set.m_imported;
@@ -180,8 +186,9 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
         EXPECT_EQ(batched.rows, expected.rows);
         EXPECT_EQ(batched.status, expected.status);
         EXPECT_EQ(batched.imported, expected.imported);
-        // Read ahead: each record once more.
-        EXPECT_EQ(ahead.m_reads, alone.m_reads + static_cast<int>(c.records.size()));
+        // Each record is read ahead in place of the reading for its key, then read to be written.
+        EXPECT_EQ(ahead.m_reads, alone.m_reads);
+        EXPECT_EQ(ahead.m_reads, 2 * static_cast<int>(c.records.size()));
         EXPECT_EQ(ahead.m_opens, c.aheadOpens);
         EXPECT_GT(alone.m_opens, ahead.m_opens);
     }
@@ -203,6 +210,24 @@ TEST_P(KeyBatchTest, ARowAnotherSessionChangesAfterTheLookupStillRaisesTheChange
     const Outcome out = Merge(set, {{"W1", "1", "a"}, {"W1", "2", "b"}, {"W1", "3", "c"}});
     EXPECT_EQ(out.error, kTextChangedMeanwhile);
     EXPECT_EQ(out.rows, (std::vector<std::string>{"W1/1/old/s-1", "W1/2/old/s-2", "W1/3/old/other"}));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
+TEST_P(KeyBatchTest, AStreamEndingWithinARecordReadAheadFailsAtThatRecord) {
+    const std::vector<Stored> stored = {{"W1", "1", "old", "s-1"}};
+    const std::vector<Rec> records = {{"W1", "1", "a"}, {"W1", "2", "b"}, {"W1", "3", "long enough to cut"}};
+    Seed(stored);
+    CKeyedRowsSet alone(&Db(), false);
+    const Outcome expected = Merge(alone, records, 5);
+    EXPECT_EQ(expected.error, "the stream ended");
+    EXPECT_EQ(expected.rows, (std::vector<std::string>{"W1/1/old/s-1"}));
+    EXPECT_EQ(expected.status.back(), "Updating Record [3]...");
+
+    CKeyedRowsSet ahead(&Db(), true);
+    const Outcome batched = Merge(ahead, records, 5);
+    EXPECT_EQ(batched.error, expected.error);
+    EXPECT_EQ(batched.rows, expected.rows);
+    EXPECT_EQ(batched.status, expected.status);
     EXPECT_FALSE(Db().InTransaction());
 }
 
