@@ -95,9 +95,9 @@
 class CBitRecordSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_BIT_RECORD", CBITRECORD_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CBitRecordSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
-    bool ReadsAheadFreely() const override { return true; }
     void BuildKeyFilter() override;
 };
