@@ -29,6 +29,16 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
         if (key.IsEmpty() || key.MatchesNothing() || rows.Find(key)) continue;
         if (wanted[SectionRows::Identity(key)]++ == 0) shapes[key.Shape()].push_back(&key);
     }
+    // Records of keys looked up before take those keys' next rows by their locators: such rows
+    // are read together too.
+    std::unordered_map<const SectionRows::Key*, size_t> taking;
+    std::vector<std::string> upcoming;
+    for (const CFilter& key : keys) {
+        if (key.IsEmpty() || key.MatchesNothing()) continue;
+        if (const SectionRows::Key* noted = rows.Find(key))
+            if (const std::string* next = rows.Upcoming(*noted, taking[noted]++)) upcoming.push_back(*next);
+    }
+    rs.KeepRows(upcoming);
     for (const auto& [shape, group] : shapes) {
         std::vector<std::string> ids;
         for (const CFilter* key : group) ids.push_back(SectionRows::Identity(*key));

@@ -27,6 +27,11 @@ public:
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
     }
+    // Beside the key rows the table's rowid must be named by the table; a text locator takes the
+    // rowid's integer affinity.
+    std::string LocatorMatches(const std::string& value, const std::string& table) const override {
+        return table + ".rowid = " + value;
+    }
     // A key's texts compare as bound texts do: without affinity, so the column's applies.
     std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
         std::string columns = "key AS batch_key_at";
@@ -69,6 +74,9 @@ public:
             columns += ", " + value + " AS batch_key_" + std::to_string(i + 1);
         }
         return "(SELECT " + columns + " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS e(v, at)) AS batch_keys";
+    }
+    std::string LocatorMatches(const std::string& value, const std::string& table) const override {
+        return table + ".ctid = CAST(" + value + " AS tid)";
     }
     // The planner guesses a hundred keys and, in a table it has not analysed, few rows: it would
     // read the whole table for every batch. A subquery it cannot pull up runs once for each key.

@@ -51,6 +51,8 @@ public:
     // array from 0, and "batch_key_1" on, its values, each compared as a parameter of its kind
     // would be. Empty where keys are looked up one at a time.
     virtual std::string KeyRows(const std::vector<SqlValue::Kind>& /*kinds*/) const { return {}; }
+    // The condition of that join that finds a table's row by a locator text.
+    virtual std::string LocatorMatches(const std::string& /*value*/, const std::string& /*table*/) const { return {}; }
     // The FROM clause that joins those key rows to the table's rows the condition names, so that
     // each key's rows are found by the table's index, and the table's columns and its locator
     // are read by their usual names.

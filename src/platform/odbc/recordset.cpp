@@ -132,7 +132,9 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
         if (keys) {
             m_keyAt = next++;
             text = "SELECT " + cols + ", batch_key_at FROM " +
-                   dialect.KeyRowsJoin(keys->from, m_table, m_strFilter.ToSql(backend, keys->values));
+                   dialect.KeyRowsJoin(keys->from, m_table,
+                                       keys->condition.empty() ? m_strFilter.ToSql(backend, keys->values)
+                                                               : keys->condition);
         } else {
             text = "SELECT " + cols + " FROM " + m_table;
         }

@@ -85,6 +85,9 @@ public:
     // Makes current, as OpenAt does, a row LookUpKeys kept, without a statement; false when it
     // kept none for the locator. A kept row is handed out once.
     bool OpenKept(const SqlValue& locator);
+    // Keeps, for OpenKept, the rows of these locators that a query of the set read, with one
+    // statement; rows SkipRows names, or gone, are not kept. Nothing where rows are read one at a time.
+    void KeepRows(const std::vector<std::string>& locators);
     void DropKept() { m_kept.clear(); }
 
     // Row locators (rowid or ctid as text); none where the backend has none.
@@ -126,6 +129,7 @@ protected:
     struct KeyJoin {
         std::string from;
         std::vector<std::string> values;
+        std::string condition;  // in place of the filter's, when given
     };
     // The SELECT for the set's columns and filter; sets m_table. A row locator comes first; with
     // keys, the index of the key a row answers comes last (m_keyAt) and leads the order.

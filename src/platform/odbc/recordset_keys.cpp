@@ -36,7 +36,7 @@ bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
         if (value.kind != SqlValue::Text && value.kind != SqlValue::Number) return false;
         kinds.push_back(value.kind);
     }
-    KeyJoin join{dialect.KeyRows(kinds), {}};
+    KeyJoin join{dialect.KeyRows(kinds), {}, {}};
     if (join.from.empty()) return false;
     for (size_t i = 0; i < kinds.size(); ++i) join.values.push_back("batch_key_" + std::to_string(i + 1));
 
@@ -101,6 +101,25 @@ void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilte
         if (key >= keys.size()) throw CDBException("The database returned a row that cannot be read.", "HY000");
         each(key, locator);
     }
+}
+
+void CRecordset::KeepRows(const std::vector<std::string>& locators) {
+    if (!m_bOpen && !m_select) throw CDBException("The recordset is not open.", "HY010");
+    const CDialect& dialect = m_pDatabase->Dialect();
+    if (locators.empty() || !m_hasLocator || m_table.empty()) return;
+    if (!dialect.JsonRowsAlways() && !m_pDatabase->HasJsonFunctions()) return;
+    KeyJoin join{dialect.KeyRows({SqlValue::Text}), {}, dialect.LocatorMatches("batch_key_1", m_table)};
+    if (join.from.empty() || join.condition.empty()) return;
+    // Each locator travels as a key of one text.
+    std::vector<CFilter> filters;
+    filters.reserve(locators.size());
+    for (const std::string& locator : locators) filters.push_back(CFilter().AddText(dialect.LocatorName(), locator));
+    std::vector<const CFilter*> keys;
+    for (const CFilter& filter : filters) keys.push_back(&filter);
+    RunKeyQuery(join, keys, false, [&](size_t, const SqlValue& locator) {
+        ReadRow();
+        m_kept[locator.text] = m_fetched;
+    });
 }
 
 bool CRecordset::OpenKept(const SqlValue& locator) {

@@ -169,6 +169,30 @@ TEST_P(KeyLookupTest, KeptRowsAreReadAsTheirLocatorReadsThemAndHandedOutOnce) {
     EXPECT_EQ(Count(offset + " = '9' AND WHEN_DONE IS NOT NULL AND DATA IS NOT NULL"), 1) << "the edits kept the values";
 }
 
+TEST_P(KeyLookupTest, RowsKeptByLocatorAreReadAsTheirLocatorReadsThem) {
+    for (const char* name : {"a", "b", "c", "gone"}) Insert(name, std::string(name) + "-memo");
+    std::map<std::string, std::string> locatorOf;
+    {
+        CSampleSet all(&Db());
+        all.Open();
+        for (; !all.IsEOF(); all.MoveNext()) locatorOf[all.m_NAME] = all.Locator().text;
+    }
+    Db().ExecuteSQL("DELETE FROM TQ_SAMPLE WHERE NAME = 'gone'");
+    CSampleSet set(&Db());
+    set.m_strFilter = CFilter::None();
+    set.Open();
+    set.SkipRows([&](const SqlValue& locator) { return locator.text == locatorOf["b"]; });
+    set.KeepRows({locatorOf["c"], locatorOf["b"], locatorOf["gone"], locatorOf["a"]});
+    for (const char* name : {"c", "a"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(set.OpenKept(SqlValue::MakeText(locatorOf[name])));
+        EXPECT_EQ(set.m_NAME, name);
+        EXPECT_EQ(set.m_MEMO, std::string(name) + "-memo");
+    }
+    EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["b"]))) << "a row the set passes over";
+    EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["gone"]))) << "a row deleted";
+}
+
 TEST_P(KeyLookupTest, KeysWithADateAreLeftToBeLookedUpAlone) {
     Db().ExecuteSQL("INSERT INTO TQ_SAMPLE (NAME, WHEN_DONE) VALUES (?, ?)",
                     {SqlValue::MakeText("d"), SqlValue::MakeTimestamp({2020, 1, 2, 0, 0, 0, 0})});
