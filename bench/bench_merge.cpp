@@ -96,7 +96,7 @@ std::vector<unsigned char> Section(const Table& t, const std::string& del, const
 
 std::string ColumnList(const Table& t, Backend b) {
     std::string cols;
-    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, b);
+    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b));
     return cols;
 }
 
@@ -181,8 +181,8 @@ void RawInsert(CDatabase& db, const Table& t, int rows) {
 void RawUpdate(CDatabase& db, const Table& t, int rows) {
     Backend b = db.GetBackend();
     std::string sets, where;
-    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, b) + " = ?";
-    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, b) + " = ?";
+    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b)) + " = ?";
+    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, CDialect::Of(b)) + " = ?";
     std::vector<size_t> keyAt;
     for (const auto& k : t.key)
         for (size_t c = 0; c < t.columns.size(); ++c)

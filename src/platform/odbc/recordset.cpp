@@ -80,12 +80,11 @@ static std::string StableOrder(const std::vector<CFieldExchange::Column>& column
 }
 
 std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys) {
-    const Backend backend = m_pDatabase->GetBackend();
     const CDialect& dialect = m_pDatabase->Dialect();
     std::string text;
     locator = false;
     m_ids.clear();
-    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, backend));
+    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, dialect));
     m_fetchAt.clear();
     m_fetchJson.clear();
     m_fetchArrays.clear();
@@ -133,7 +132,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             m_keyAt = next++;
             text = "SELECT " + cols + ", batch_key_at FROM " +
                    dialect.KeyRowsJoin(keys->from, m_table,
-                                       keys->condition.empty() ? m_strFilter.ToSql(backend, keys->values)
+                                       keys->condition.empty() ? m_strFilter.ToSql(dialect, keys->values)
                                                                : keys->condition);
         } else {
             text = "SELECT " + cols + " FROM " + m_table;
@@ -142,7 +141,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
     if (m_fetchAt.empty())
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
     if (!m_strFilter.IsEmpty() && !keys)
-        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
+        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(dialect) + ")";
     if (ordered && !m_table.empty()) {
         std::string order = StableOrder(m_columns, m_ids, dialect);
         if (keys) order = " ORDER BY batch_key_at" + (order.empty() ? "" : ", " + order.substr(10));

@@ -49,7 +49,7 @@ protected:
         BackendTest::SetUp();
         bool pg = GetParam() == TestBackend::PostgreSQL;
         Db().ExecuteSQL(std::string("CREATE TABLE TQ_SAMPLE (NAME VARCHAR(40), MEMO TEXT, WHEN_DONE TIMESTAMP, DATA ") +
-                        (pg ? "BYTEA" : "BLOB") + ", " + SqlIdentifier("OFFSET", Db().GetBackend()) + " VARCHAR(255))");
+                        (pg ? "BYTEA" : "BLOB") + ", " + SqlIdentifier("OFFSET", Db().Dialect()) + " VARCHAR(255))");
     }
     int Count(const std::string& where = {}, std::vector<SqlValue> params = {}) {
         auto rows = Db().QueryColumn("SELECT COUNT(*) FROM TQ_SAMPLE" + (where.empty() ? "" : " WHERE " + where), params);

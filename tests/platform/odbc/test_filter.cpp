@@ -56,7 +56,7 @@ TEST_P(OdbcFilterTest, EmptyFilterValuesMatchTheStoredEmptyValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.filter.Params().size(), c.params);
-        auto rows = Db().QueryColumn("SELECT COUNT(*) FROM TQ_EMPTY WHERE " + c.filter.ToSql(Db().GetBackend()),
+        auto rows = Db().QueryColumn("SELECT COUNT(*) FROM TQ_EMPTY WHERE " + c.filter.ToSql(Db().Dialect()),
                                      c.filter.Params());
         EXPECT_EQ(std::stoi(*rows.at(0)), c.rows);
     }

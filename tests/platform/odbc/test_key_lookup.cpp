@@ -164,7 +164,7 @@ TEST_P(KeyLookupTest, KeptRowsAreReadAsTheirLocatorReadsThemAndHandedOutOnce) {
         EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locator))) << "handed out twice";
     }
     set.Close();
-    const std::string offset = SqlIdentifier("OFFSET", Db().GetBackend());
+    const std::string offset = SqlIdentifier("OFFSET", Db().Dialect());
     EXPECT_EQ(Count(offset + " = '9'"), 2);
     EXPECT_EQ(Count(offset + " = '9' AND WHEN_DONE IS NOT NULL AND DATA IS NOT NULL"), 1) << "the edits kept the values";
 }
