@@ -67,6 +67,9 @@ public:
     // in when it is 1 or more, else 2.
     int SharedImportMethod() const { return m_nImportMethod >= 1 ? m_nImportMethod : 2; }
     virtual bool ShouldInsert();
+    // True where Serialize only fills the fields from the stream (no file written, no prompt, no
+    // lookup, nothing a later record reads): an update section then reads a few records ahead.
+    virtual bool ReadsAheadFreely() const { return false; }
     virtual bool SafeUpdate();
 
     // Reads the export fields of the columns [from, to) in binding order, each by its column's kind;

@@ -30,3 +30,11 @@ bool SectionRows::Next(Key& key, SqlValue& locator) const {
     key.next = 0;
     return false;
 }
+
+const std::string* SectionRows::Upcoming(const Key& key, size_t skip) const {
+    for (size_t i = key.next; i < key.rest.size(); ++i) {
+        if (m_written.count(key.rest[i])) continue;
+        if (skip-- == 0) return &key.rest[i];
+    }
+    return nullptr;
+}

@@ -33,9 +33,13 @@ public:
     Key& Start(const CFilter& key);
     // The next row the key found that no record wrote since.
     bool Next(Key& key, SqlValue& locator) const;
+    // The row Next would hand out after `skip` others, leaving the key as it is; null past its rows.
+    const std::string* Upcoming(const Key& key, size_t skip) const;
+
+    // Equal for keys that name the same rows.
+    static std::string Identity(const CFilter& key);
 
 private:
-    static std::string Identity(const CFilter& key);
     std::unordered_set<std::string> m_written;
     std::unordered_map<std::string, Key> m_keys;
 };

@@ -59,6 +59,11 @@
     CString GetDefaultSQL() override { return kTableName; }                     \
     CString GetDefaultConnect() override { return "ODBC;DSN=TARNWICK;"; }
 
+// For the table classes whose Serialize only fills the fields from the stream (no file, prompt or
+// lookup, nothing kept for later records): an update section reads their records ahead.
+#define FERRUND_READS_AHEAD \
+    bool ReadsAheadFreely() const override { return true; }
+
 // For the table classes whose import method follows the shared rule.
 #define FERRUND_SHARED_IMPORT_METHOD \
     int GetImportMethod() override { return SharedImportMethod(); }

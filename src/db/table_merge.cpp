@@ -1,9 +1,11 @@
 #include "db/table_merge.h"
 
 #include "db/delete_statement.h"
+#include "db/key_batch.h"
 #include "db/section_rows.h"
 #include "db/table_extras.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -34,12 +36,19 @@ struct SectionLookups {
 
 // Makes current the row of the section's table that the key of the record just read names and
 // no earlier record of the section wrote, taken in the stable order; false when there is none.
-bool FindKeyRow(CExtRecordset& rs, SectionRows& rows) {
+bool FindKeyRow(CExtRecordset& rs, SectionRows& rows, KeyBatch& batch) {
     SectionRows::Key* key = rows.Find(rs.m_strKeyFilter);
+    if (!key) {
+        switch (batch.Take(rs, rows)) {
+        case KeyBatch::Found::Row: return true;
+        case KeyBatch::Found::None: return false;
+        case KeyBatch::Found::Unknown: key = rows.Find(rs.m_strKeyFilter); break;
+        }
+    }
     if (key) {
         SqlValue locator;
         while (rows.Next(*key, locator))
-            if (rs.OpenAt(locator)) return true;
+            if (rs.OpenKept(locator) || rs.OpenAt(locator)) return true;
         if (!key->more) return false;
     }
     // The set stays open: a key of the same shape as the last one runs the prepared query again,
@@ -146,16 +155,31 @@ void UpdateRecords(CExtRecordset& rs, CArchive& ar, unsigned count, const Status
     // Lookups pass over the rows the section wrote; edits wait to go several at a time, since
     // they change only rows the lookups pass over.
     SectionLookups lookups(rs, written);
+    // Where reading a record has no other effect, the keys of the next records are looked up
+    // together; the records are then read again one by one, in order, as always.
+    KeyBatch batch;
+    const bool ahead = rs.ReadsAheadFreely();
+    unsigned batchStart = 1, batchEnd = 0;
     for (unsigned n = 1; n <= count; ++n) {
         show("Updating Record [" + std::to_string(n) + "]...");
+        if (ahead && n > batchEnd) {
+            batchStart = n;
+            batchEnd = n - 1 + std::min(KeyBatch::kRecords, count - n + 1);
+            batch.Read(rs, ar, batchEnd - n + 1, written);
+        }
         const uint64_t recordStart = ar.GetPosition();
-        rs.Serialize(ar);
-        ar.Seek(recordStart);
-        rs.BuildKeyFilter();
+        // A record read ahead has its key already; reading it is all it does.
+        if (const CFilter* key = ahead ? batch.KeyOf(n - batchStart) : nullptr) {
+            rs.m_strKeyFilter = *key;
+        } else {
+            rs.Serialize(ar);
+            ar.Seek(recordStart);
+            rs.BuildKeyFilter();
+        }
         // A record without a key finds no row: it is added rather than written over another.
         // A key may name several of a well's rows: each record edits one that no earlier record
         // of the section wrote, so none is written twice; rows no record names stay.
-        if (rs.m_strKeyFilter.IsEmpty() || !FindKeyRow(rs, written)) {
+        if (rs.m_strKeyFilter.IsEmpty() || !FindKeyRow(rs, written, batch)) {
             if (!AddRecord(rs, ar, recordStart)) break;
             continue;
         }

@@ -2,6 +2,7 @@
 // do): a few bytes must not buy thousands of database round trips and junk rows.
 #include "db/table_class.h"
 #include "export_writer.h"
+#include "status_log.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,6 @@ public:
     }
 
     int m_serializes = 0;
-};
-
-class StatusLog : public IStatusSink {
-public:
-    void SetStatus(const CString& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
 };
 
 class EmptyRecordsTest : public BackendTest {

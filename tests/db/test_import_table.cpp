@@ -2,6 +2,7 @@
 #include "db/section_rows.h"
 #include "db/table_class.h"
 #include "export_writer.h"
+#include "status_log.h"
 #include "recording_msgbox.h"
 #include "test_db.h"
 
@@ -45,12 +46,6 @@ public:
     bool m_bKeyed = true;
     int m_reads = 0;
     std::vector<std::string> m_imported;
-};
-
-class StatusLog : public IStatusSink {
-public:
-    void SetStatus(const CString& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
 };
 
 struct Rec {

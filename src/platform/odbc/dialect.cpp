@@ -27,7 +27,10 @@ constexpr long kSqliteFull = 13;
 class CSqliteDialect : public CDialect {
 public:
     std::string LocatorName() const override { return "rowid"; }
-    std::string LocatorColumn() const override { return "rowid"; }
+    std::string LocatorColumn(const std::string& table) const override {
+        // A query that joins the table to another source must name whose rowid it reads.
+        return table.empty() ? "rowid" : table + ".rowid";
+    }
     // A statement's rows take the rowids after the highest one, in order, unless the highest is at
     // the end of the range, where SQLite picks them at random, or a column of the table's own is
     // the rowid.
@@ -71,6 +74,18 @@ public:
         for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", " : "") + JsonElement("r.value", i) + " AS " + ids[i];
         return sql + " FROM (SELECT key, value FROM json_each(?) ORDER BY key LIMIT -1 OFFSET 0) AS r";
     }
+    // Beside the key rows the table's rowid must be named by the table; a text locator takes the
+    // rowid's integer affinity.
+    std::string LocatorMatches(const std::string& value, const std::string& table) const override {
+        return table + ".rowid = " + value;
+    }
+    // A key's texts compare as bound texts do: without affinity, so the column's applies.
+    std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
+        std::string columns = "key AS batch_key_at";
+        for (size_t i = 0; i < kinds.size(); ++i)
+            columns += ", " + JsonElement("value", i) + " AS batch_key_" + std::to_string(i + 1);
+        return "(SELECT " + columns + " FROM json_each(?)) AS batch_keys";
+    }
 };
 
 class CPostgresDialect : public CDialect {
@@ -78,7 +93,9 @@ public:
     // The server folds bare names to lower case; a quoted name must match that folding.
     std::string QuotedName(const std::string& name) const override { return "\"" + ToLower(name) + "\""; }
     std::string LocatorName() const override { return "ctid"; }
-    std::string LocatorColumn() const override { return "CAST(ctid AS VARCHAR)"; }
+    std::string LocatorColumn(const std::string& table) const override {
+        return "CAST(" + (table.empty() ? "" : table + ".") + "ctid AS VARCHAR)";
+    }
     std::string LocatorParameter() const override { return "CAST(? AS tid)"; }
     // An updated row moves: its new locator comes back from the statement, as an added row's does.
     std::string ReturnLocator(const std::string& table) const override {
@@ -120,6 +137,25 @@ public:
         for (size_t i = 0; i < ids.size(); ++i)
             sql += (i ? ", CAST(e.v->>" : "CAST(e.v->>") + std::to_string(i) + " AS " + types[i] + ") AS " + ids[i];
         return sql + " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS e(v, n) ORDER BY e.n";
+    }
+    // Texts compare as texts, numbers as the numeric a number parameter is.
+    std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
+        std::string columns = "e.at - 1 AS batch_key_at";
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            std::string value = "e.v ->> " + std::to_string(i);
+            if (kinds[i] == SqlValue::Number) value = "CAST(" + value + " AS NUMERIC)";
+            columns += ", " + value + " AS batch_key_" + std::to_string(i + 1);
+        }
+        return "(SELECT " + columns + " FROM json_array_elements(CAST(? AS json)) WITH ORDINALITY AS e(v, at)) AS batch_keys";
+    }
+    std::string LocatorMatches(const std::string& value, const std::string& table) const override {
+        return table + ".ctid = CAST(" + value + " AS tid)";
+    }
+    // The planner guesses a hundred keys and, in a table it has not analysed, few rows: it would
+    // read the whole table for every batch. A subquery it cannot pull up runs once for each key.
+    std::string KeyRowsJoin(const std::string& keys, const std::string& table, const std::string& condition) const override {
+        return keys + " CROSS JOIN LATERAL (SELECT " + table + ".*, " + table + ".ctid FROM " + table + " WHERE (" +
+               condition + ") OFFSET 0) AS " + table;
     }
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");

@@ -20,10 +20,11 @@ public:
     // A reserved word as a quoted name that matches how the server folds bare names.
     virtual std::string QuotedName(const std::string& name) const { return "\"" + name + "\""; }
 
-    // Row locators: the name of the row's own locator, the query column that reads it as text, and
-    // the parameter marker one is bound with. An empty name: rows have no locator.
+    // Row locators: the name of the row's own locator, the query column that reads it as text
+    // (qualified by the table when one is named), and the parameter marker one is bound with. An
+    // empty name: rows have no locator.
     virtual std::string LocatorName() const { return {}; }
-    virtual std::string LocatorColumn() const { return {}; }
+    virtual std::string LocatorColumn(const std::string& /*table*/) const { return {}; }
     virtual std::string LocatorParameter() const { return "?"; }
     // The condition that finds a row by its locator, bound as one parameter.
     std::string LocatorCondition() const { return LocatorName() + " = " + LocatorParameter(); }
@@ -61,6 +62,19 @@ public:
     virtual std::string JsonRowsSource(const std::vector<std::string>& /*ids*/,
                                        const std::vector<std::string>& /*types*/) const {
         return {};
+    }
+    // Keys looked up together: a FROM item over one parameter, a JSON array that holds each key as
+    // an array of its values' texts, with a row for each key: "batch_key_at", its place in the
+    // array from 0, and "batch_key_1" on, its values, each compared as a parameter of its kind
+    // would be. Empty where keys are looked up one at a time.
+    virtual std::string KeyRows(const std::vector<SqlValue::Kind>& /*kinds*/) const { return {}; }
+    // The condition of that join that finds a table's row by a locator text.
+    virtual std::string LocatorMatches(const std::string& /*value*/, const std::string& /*table*/) const { return {}; }
+    // The FROM clause that joins those key rows to the table's rows the condition names, so that
+    // each key's rows are found by the table's index, and the table's columns and its locator
+    // are read by their usual names.
+    virtual std::string KeyRowsJoin(const std::string& keys, const std::string& table, const std::string& condition) const {
+        return keys + " CROSS JOIN " + table + " WHERE (" + condition + ")";
     }
 
     // One column of the stable order: byte order for texts and NULLs first, as SQLite orders by default.

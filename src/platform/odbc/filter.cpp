@@ -55,14 +55,15 @@ static bool EmptyTerm(const CFilter::Term& t) {
     return t.kind == CFilter::Timestamp ? IsZeroTimestamp(t.ts) : t.value.empty();
 }
 
-std::string CFilter::ToSql(const CDialect& dialect) const {
+std::string CFilter::ToSql(const CDialect& dialect, const std::vector<std::string>& values) const {
     if (m_none) return "1 = 2";
     std::string out;
+    size_t bound = 0;
     for (const Term& t : m_terms) {
         if (!out.empty()) out += " AND ";
         std::string id = SqlIdentifier(t.column, dialect);
         if (!EmptyTerm(t))
-            out += id + " = ?";
+            out += id + " = " + (bound < values.size() ? values[bound++] : std::string("?"));
         else if (t.kind == Text)
             out += "(" + id + " IS NULL OR " + id + " = '')";
         else

@@ -37,7 +37,9 @@ public:
 
     std::string ToString() const;  // the text form
     // SQL condition with "?" markers and the values to bind, in order.
-    std::string ToSql(const CDialect& dialect) const;
+    std::string ToSql(const CDialect& dialect) const { return ToSql(dialect, {}); }
+    // The same with SQL texts in place of the markers, one for each value Params gives.
+    std::string ToSql(const CDialect& dialect, const std::vector<std::string>& values) const;
     // Equal for filters whose ToSql is the same text (on any backend).
     std::string Shape() const;
     std::vector<SqlValue> Params() const;

@@ -79,7 +79,7 @@ static std::string StableOrder(const std::vector<CFieldExchange::Column>& column
     return order;
 }
 
-std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
+std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys) {
     const CDialect& dialect = m_pDatabase->Dialect();
     std::string text;
     locator = false;
@@ -103,7 +103,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             return kind == SqlValue::Text || kind == SqlValue::Number;
         };
         if (!aggregate && !dialect.LocatorName().empty()) {
-            cols = dialect.LocatorColumn();
+            cols = dialect.LocatorColumn(keys ? m_table : std::string());
             locator = true;
             json = dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions();
         }
@@ -128,13 +128,25 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
             cols += (cols.empty() ? "" : ", ") + m_ids[i];
             m_fetchAt[i] = next++;
         }
-        text = "SELECT " + cols + " FROM " + m_table;
+        if (keys) {
+            m_keyAt = next++;
+            text = "SELECT " + cols + ", batch_key_at FROM " +
+                   dialect.KeyRowsJoin(keys->from, m_table,
+                                       keys->condition.empty() ? m_strFilter.ToSql(dialect, keys->values)
+                                                               : keys->condition);
+        } else {
+            text = "SELECT " + cols + " FROM " + m_table;
+        }
     }
     if (m_fetchAt.empty())
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
-    if (!m_strFilter.IsEmpty())
+    if (!m_strFilter.IsEmpty() && !keys)
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(dialect) + ")";
-    if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, dialect);
+    if (ordered && !m_table.empty()) {
+        std::string order = StableOrder(m_columns, m_ids, dialect);
+        if (keys) order = " ORDER BY batch_key_at" + (order.empty() ? "" : ", " + order.substr(10));
+        text += order;
+    }
     return text;
 }
 
@@ -158,6 +170,8 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
             // The statements that write rows name the table: another source needs its own.
             m_update.reset();
             m_at.reset();
+            m_keyQueries.clear();
+            m_kept.clear();
             if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();
         }
         CloseQuery();
@@ -218,6 +232,13 @@ bool CRecordset::NextLocator(SqlValue& locator) {
 }
 
 void CRecordset::FetchCurrent() {
+    ReadRow();
+    // Without a locator an edit finds its row by the values it had.
+    if (!m_hasLocator) m_original = m_fetched;
+    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
+}
+
+void CRecordset::ReadRow() {
     m_fetched.resize(m_columns.size());
     for (size_t a = 0; a < m_fetchArrays.size(); ++a) {
         m_cursor->GetText(m_fetchArrays[a], m_fetchedJson);
@@ -236,9 +257,6 @@ void CRecordset::FetchCurrent() {
         default: m_cursor->GetText(col, m_fetched[i]); break;
         }
     }
-    // Without a locator an edit finds its row by the values it had.
-    if (!m_hasLocator) m_original = m_fetched;
-    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
 }
 
 void CRecordset::MoveNext() {
@@ -305,6 +323,8 @@ void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> m
 void CRecordset::Close() {
     m_update.reset();
     m_at.reset();
+    m_keyQueries.clear();
+    m_kept.clear();
     CloseQuery();
     // Held-back edits go last: nothing read after them depends on them but what comes next.
     if (std::unique_ptr<CRowBatch> edits = std::move(m_edits)) edits->Send();

@@ -76,6 +76,20 @@ public:
     // Opens the set on the row of a locator that a query of the set read; false when it is gone.
     bool OpenAt(const SqlValue& locator);
 
+    // Reads with one statement the rows of several keys of one shape, each key's in the stable
+    // order, passing over the rows SkipRows names: `each` hears the key's index and the row's
+    // locator, and answers whether to keep the row's values for OpenKept. False, having read
+    // nothing, where such keys are looked up one at a time (no locators, a date among the values).
+    // The current row is lost.
+    bool LookUpKeys(const std::vector<const CFilter*>& keys, const std::function<bool(size_t, const SqlValue&)>& each);
+    // Makes current, as OpenAt does, a row LookUpKeys kept, without a statement; false when it
+    // kept none for the locator. A kept row is handed out once.
+    bool OpenKept(const SqlValue& locator);
+    // Keeps, for OpenKept, the rows of these locators that a query of the set read, with one
+    // statement; rows SkipRows names, or gone, are not kept. Nothing where rows are read one at a time.
+    void KeepRows(const std::vector<std::string>& locators);
+    void DropKept() { m_kept.clear(); }
+
     // Row locators (rowid or ctid as text); none where the backend has none.
     bool HasLocator() const { return m_hasLocator; }
     // The current row's locator, and the one of the row the last Update wrote.
@@ -110,8 +124,21 @@ protected:
         void reset() { statement.reset(); }
     };
     CStatement& Prepared(PreparedStatement& kept, const std::string& sql);
-    // The SELECT for the set's columns and filter; sets m_table. A row locator comes first.
-    std::string SelectText(const std::string& source, bool& locator, bool ordered);
+    // Keys looked up together: the dialect's FROM item of their rows, and the SQL texts its
+    // columns are compared with in place of the filter's markers.
+    struct KeyJoin {
+        std::string from;
+        std::vector<std::string> values;
+        std::string condition;  // in place of the filter's, when given
+    };
+    // The SELECT for the set's columns and filter; sets m_table. A row locator comes first; with
+    // keys, the index of the key a row answers comes last (m_keyAt) and leads the order.
+    std::string SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys = nullptr);
+    // Reads the current row of m_cursor into m_fetched.
+    void ReadRow();
+    // Runs the query of LookUpKeys for the keys, handing each row's key index and locator on.
+    void RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered,
+                     const std::function<void(size_t, const SqlValue&)>& each);
     // Reads on to the next row not passed over and answers its locator; false at the end.
     bool NextLocator(SqlValue& locator);
     // The write paths of Update: a row added, an edit held back, an edit sent at once.
@@ -160,6 +187,10 @@ protected:
     std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_update;         // edits of the current row
     PreparedStatement m_at;             // the row of one locator (OpenAt)
+    // The queries of LookUpKeys by their text: one for each shape of key the section has.
+    std::unordered_map<std::string, std::unique_ptr<CStatement>> m_keyQueries;
+    SQLUSMALLINT m_keyAt = 0;
+    std::unordered_map<std::string, std::vector<SqlValue>> m_kept;  // rows LookUpKeys kept, by locator
     bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;

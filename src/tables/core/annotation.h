@@ -110,6 +110,7 @@ public:
 class CRichFontSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_RCH_FONTS", CRICHFONT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CRichFontSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -14,6 +14,7 @@
 class CCoreAnalysisGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_ANALYSIS_GROUP", CCOREANALYSISGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreAnalysisGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -42,6 +43,7 @@ public:
 class CCoreAnalysisSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_ANALYSIS", CCOREANALYSIS_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreAnalysisSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -68,6 +70,7 @@ public:
 class CCoreAnalysisSectionsSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_ANALYSIS_SECTIONS", CCOREANALYSISSECTIONS_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreAnalysisSectionsSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -38,6 +38,7 @@
 class CCorePlugDataSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_PLUG_DATA", CCOREPLUGDATA_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCorePlugDataSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -57,6 +58,7 @@ public:
 class CCoreTestSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_TEST", CCORETEST_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreTestSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -73,6 +75,7 @@ public:
 class CDeanStarkDataSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DEAN_STARK", CDEANSTARKDATA_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDeanStarkDataSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -24,6 +24,7 @@
 class CCoreHeaderSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_HEADER", CCOREHEADER_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreHeaderSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -41,6 +42,7 @@ public:
 class CCoreBoxSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_BOX_DATA", CCOREBOX_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreBoxSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -61,6 +63,7 @@ public:
 class CCoreRowSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_ROW_DATA", CCOREROW_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCoreRowSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

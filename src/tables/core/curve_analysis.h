@@ -20,6 +20,7 @@
 class CCurveAnalysisSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CURVE_ANALYSIS", CCURVEANALYSIS_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCurveAnalysisSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -38,6 +39,7 @@ public:
 class CCurveAnalysisScaleSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CURVE_ANALYSIS_SCALE", CCURVEANALYSISSCALE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCurveAnalysisScaleSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

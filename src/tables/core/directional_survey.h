@@ -49,6 +49,7 @@
 class CDirSurveySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DIRECTIONAL_SURVEY", CDIRSURVEY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDirSurveySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -78,6 +79,7 @@ public:
 class CDirSurveyPointSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DIRECTIONAL_SURVEY_POINT", CDIRSURVEYPOINT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDirSurveyPointSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -14,6 +14,7 @@
 class CLithLogSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_LOG", CLITHLOG_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithLogSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -45,6 +46,7 @@ public:
 class CLithRockTypeSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_MAJOR_ROCK_TYPE", CLITHROCKTYPE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithRockTypeSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -71,6 +73,7 @@ public:
 class CLithInterbedSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_INTERBEDS", CLITHINTERBED_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithInterbedSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

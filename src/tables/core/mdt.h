@@ -24,6 +24,7 @@
 class CMDTSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MDT", CMDT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMDTSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -45,6 +46,7 @@ public:
 class CMdtRunSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MDT_RUN", CMDTRUN_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMdtRunSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

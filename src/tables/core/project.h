@@ -28,6 +28,7 @@
 class CProjectSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_PROJECT", CPROJECT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CProjectSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -68,6 +69,7 @@ public:
 class CLogConfigSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LOG_CONFIGURATION", CLOGCONFIG_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLogConfigSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -103,6 +105,7 @@ public:
 class CLogTrackSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LOG_TRACK", CLOGTRACK_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLogTrackSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -133,6 +136,7 @@ public:
 class CLayerDisplaySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LAYER_DISPLAY", CLAYERDISPLAY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLayerDisplaySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -18,6 +18,7 @@
 class CSampleDataSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SAMPLE_CATEGORY_DATA", CSAMPLEDATA_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSampleDataSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -35,6 +36,7 @@ public:
 class CRangeDataSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_RANGE_DATA", CRANGEDATA_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CRangeDataSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -52,6 +54,7 @@ public:
 class CVisualRangeSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_VISUAL_RANGE", CVISUALRANGE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CVisualRangeSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -72,6 +75,7 @@ public:
 class CWorkScheduleSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WORK_SCHEDULE", CWORKSCHEDULE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWorkScheduleSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

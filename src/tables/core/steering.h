@@ -39,6 +39,7 @@ public:
 class CSteerRefSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_STEER_REF", CSTEERREF_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSteerRefSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -58,6 +59,7 @@ public:
 class CSteerZoneSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_STEER_ZONES", CSTEERZONE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSteerZoneSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -79,6 +81,7 @@ public:
 class CSegmentSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SEGMENTS", CSEGMENT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSegmentSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

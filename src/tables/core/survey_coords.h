@@ -32,6 +32,7 @@
 class CSurveyCoordsSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SURVEY_COORDS", CSURVEYCOORDS_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSurveyCoordsSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -62,6 +62,7 @@ public:
 class CSymbolRefSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SYMBOL_REFERENCE", CSYMBOLREF_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSymbolRefSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -79,6 +80,7 @@ public:
 class CGeologyDictSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GEOLOGY_DICTIONARY", CGEOLOGYDICT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGeologyDictSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -95,6 +95,7 @@
 class CBitRecordSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_BIT_RECORD", CBITRECORD_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CBitRecordSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -10,6 +10,7 @@
 class CDetLithologyGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DET_LITHOLOGY_GROUP", CDETLITHOLOGYGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDetLithologyGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -56,6 +57,7 @@ public:
 class CDetLithScaleSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DET_LITHOLOGY_SCALE", CDETLITHSCALE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDetLithScaleSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -75,6 +77,7 @@ public:
 class CDetAccessorySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DET_ACCESSARY", CDETACCESSORY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDetAccessorySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -39,6 +39,7 @@ public:
 class CDigitalCurveDigitSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DIGITAL_CURVE_DIGIT", CDIGITALCURVEDIGIT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDigitalCurveDigitSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     // A row in binding order; nothing on the import road reads one.

@@ -12,6 +12,7 @@
 class CDrillingScheduleSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DRILLING_SCHEDULE", CDRILLINGSCHEDULE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDrillingScheduleSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -29,6 +30,7 @@ public:
 class CSlideRotateSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SLIDE_ROTATE", CSLIDEROTATE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSlideRotateSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -23,6 +23,7 @@
 class CGenericSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GENERIC_CATEGORY", CGENERIC_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGenericSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     // The fill identifier of a record of 7.0.0.0 or older gets this mark.
@@ -42,6 +43,7 @@ public:
 class CGenericGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GENERIC_CATEGORY_GROUP", CGENERICGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGenericGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

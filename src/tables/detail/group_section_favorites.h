@@ -12,6 +12,7 @@
 class CCorePlugGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_PLUG_DATA_GROUP", CCOREPLUGGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCorePlugGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -25,6 +26,7 @@ public:
 class CVisualRangeGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_VISUAL_RANGE_GROUP", CVISUALRANGEGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CVisualRangeGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -43,6 +45,7 @@ public:
 class CMasterDirSurveyGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MASTER_DIR_SURVEY_GROUP", CMASTERDIRSURVEYGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMasterDirSurveyGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -64,6 +67,7 @@ public:
 class CWellSectionSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_SECTION", CWELLSECTION_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWellSectionSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -79,6 +83,7 @@ public:
 class CFavoritesSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_FAVORITES", CFAVORITES_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CFavoritesSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

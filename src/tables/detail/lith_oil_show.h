@@ -49,6 +49,7 @@
 class CLithOilShowSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_OIL_SHOW", CLITHOILSHOW_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithOilShowSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -67,6 +68,7 @@ public:
 class CLithRockClassSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_CLASSIFICATION", CLITHROCKCLASS_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithRockClassSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

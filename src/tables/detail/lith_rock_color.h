@@ -23,6 +23,7 @@
 class CLithRockColorSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_ROCK_COLOR", CLITHROCKCOLOR_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithRockColorSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -45,6 +46,7 @@ public:
 class CLithCatTypeSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_CATEGORY_TYPE", CLITHCATTYPE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithCatTypeSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

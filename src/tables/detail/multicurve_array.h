@@ -20,6 +20,7 @@ void BuildMultiArrayKeyFilter(CFilter& filter, const CString& uwi, const CString
 class CMultiArrayGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MULTICURVE_ARRAY_GROUP", CMULTIARRAYGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMultiArrayGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -35,6 +36,7 @@ public:
 class CMultiArraySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MULTICURVE_ARRAY", CMULTIARRAY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMultiArraySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

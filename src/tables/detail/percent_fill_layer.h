@@ -58,6 +58,7 @@ private:
 class CPercentSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_PERCENT_LAYER", CPERCENT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CPercentSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -19,6 +19,7 @@
 class CCorePermeabilitySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CORE_PERMEABILITY", CCOREPERMEABILITY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCorePermeabilitySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -36,6 +37,7 @@ public:
 class CGeoPermeabilitySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GEO_PERMEABILITY", CGEOPERMEABILITY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGeoPermeabilitySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -54,6 +56,7 @@ public:
 class COilStainSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_OIL_STAINS", COILSTAIN_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit COilStainSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -77,6 +80,7 @@ public:
 class CGeologyDescTextSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GEOLOGY_DESC_TEXT", CGEOLOGYDESCTEXT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGeologyDescTextSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -20,6 +20,7 @@
 class CSideWallCoreRunSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SIDEWALL_CORE_RUN", CSIDEWALLCORERUN_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSideWallCoreRunSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     // TEST_DATE is not part of the record: the import never gives it a value.
@@ -46,6 +47,7 @@ public:
 class CSideWallCoreSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SIDEWALL_CORE", CSIDEWALLCORE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSideWallCoreSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -13,6 +13,7 @@
 class CChoiceListSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_CHOICE_LIST", CCHOICELIST_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CChoiceListSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -21,6 +21,7 @@
 class CMorningReportSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MORNING_REPORT", CMORNINGREPORT_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMorningReportSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -54,6 +55,7 @@ public:
 class CGasSummarySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_GAS_SUMMARY", CGASSUMMARY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CGasSummarySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -71,6 +73,7 @@ public:
 class CLithDescSummarySet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_DESC_SUMMARY", CLITHDESCSUMMARY_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithDescSummarySet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

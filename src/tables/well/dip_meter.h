@@ -10,6 +10,7 @@
 class CDipMeterGroupSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DIP_METER_GROUP", CDIPMETERGROUP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDipMeterGroupSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -30,6 +31,7 @@ public:
 class CDipMeterSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_DIP_METER", CDIPMETER_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CDipMeterSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

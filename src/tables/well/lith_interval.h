@@ -19,6 +19,7 @@
 class CLithIntervalSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_INTERVAL", CLITHINTERVAL_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithIntervalSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -44,6 +45,7 @@ public:
 class CLithCatSubInterval2Set : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_CATEGORY_SUBINTERVAL_2", CLITHCATSUBINTERVAL2_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithCatSubInterval2Set(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

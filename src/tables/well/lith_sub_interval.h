@@ -17,6 +17,7 @@
 class CLithCarbonateTextureSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_CARB_TEXTURE", CLITHCARBTEXTURE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithCarbonateTextureSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -37,6 +38,7 @@ public:
 class CLithGrainSizeSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_GRAIN_SIZE", CLITHGRAINSIZE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithGrainSizeSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -57,6 +59,7 @@ public:
 class CLithCatSubInterval1Set : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_LITH_CATEGORY_SUBINTERVAL_1", CLITHCATSUBINTERVAL1_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CLithCatSubInterval1Set(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -12,6 +12,7 @@
 class CMudTypeSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_MUD_TYPE", CMUDTYPE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CMudTypeSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -34,6 +35,7 @@ public:
 class CNBRSymbolSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_NBR_SYMBOL", CNBRSYMBOL_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CNBRSymbolSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

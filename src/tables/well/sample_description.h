@@ -106,6 +106,7 @@
 class CSampleDescSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_SAMPLE_DESCRIPTION", CSAMPLEDESC_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CSampleDescSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -91,6 +91,8 @@ public:
     }
 
     void Serialize(CArchive& ar) override;
+    // The well's UWI and name it notes are the last record's again once that is read.
+    bool ReadsAheadFreely() const override { return true; }
     CString GetColumnCaption(const CString& column) override;
     CString GetUWI() override { return m_UWI; }
     CString GetWellName() override { return m_WELL_NAME; }

@@ -27,6 +27,7 @@
 class CCasingStringSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_CASING_STRING", CCASINGSTRING_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CCasingStringSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -52,6 +53,7 @@ public:
 class CAbandonmentPlugSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_ABANDONMENT_PLUG", CABANDONMENTPLUG_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CAbandonmentPlugSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -81,6 +83,7 @@ public:
 class CWellCoreSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_CORE", CWELLCORE_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWellCoreSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

@@ -31,6 +31,7 @@
 class CWirelineLoggingSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_LOG_JOB", CWIRELINELOGGING_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWirelineLoggingSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -68,6 +69,7 @@ public:
 class CWirelineTripSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_LOG_TRIP", CWIRELINETRIP_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWirelineTripSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;

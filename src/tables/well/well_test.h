@@ -36,6 +36,7 @@
 class CWellTestSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_FORMATION_TEST", CWELLTEST_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWellTestSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
@@ -61,6 +62,7 @@ public:
 class CWellTestPeriodSet : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_WELL_TEST_PERIOD", CWELLTESTPERIOD_COLUMNS)
+    FERRUND_READS_AHEAD
     explicit CWellTestPeriodSet(CDatabase* db = nullptr) : CExtRecordset(db) { InitColumns(); }
 
     void Serialize(CArchive& ar) override;
