@@ -2,15 +2,18 @@
 // and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
 //   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
+//   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
+//   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
+//   written to the test folder for the run and removed)
 // (--update-rows 0 leaves update mode out, --one-key-rows 0 the section whose records share one key).
 // Every method works on the same rows inside one transaction; after each run the table is read
 // back and its row count and digest compared with the expected ones. The order of the methods
 // rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
 // half and of the full row count shows whether memory grows with the file. PostgreSQL runs when the test server is up
 // (scripts/pg-test-server start build/test-env).
-#include "db/ext_recordset.h"
+#include "bench_rows.h"
+#include "bench_stream.h"
 #include "db/schema.h"
-#include "db/table_registry.h"
 #include "export_writer.h"
 #include "test_db.h"
 
@@ -26,141 +29,7 @@
 #include <unistd.h>
 
 namespace {
-
-// A table under test: its set, the order its export record carries the columns in, its key.
-struct Table {
-    std::string name;
-    std::unique_ptr<CExtRecordset> shape;
-    std::vector<CFieldExchange::Column> columns;
-    std::vector<size_t> exportOrder;
-    std::vector<std::string> key;
-
-    explicit Table(const std::string& table) : name(table) {
-        for (const auto& e : CTableRegistry::All())
-            if (e.isTable && e.tableName == table) shape = e.create(nullptr);
-        if (!shape) throw std::runtime_error("no table class for " + table);
-        columns = shape->DescribeColumns();
-        key = KeyColumns(*shape);
-        for (size_t i = 0; i < columns.size(); ++i) exportOrder.push_back(i);
-        // The bit record carries the IADC pair between the pump-1 and the pump-2 liner sizes.
-        if (table == "TQ_BIT_RECORD") exportOrder = Reordered({83, 84}, {85, 86});
-    }
-    std::vector<size_t> Reordered(std::vector<size_t> moved, std::vector<size_t> before) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (std::find(moved.begin(), moved.end(), i) != moved.end()) continue;
-            out.push_back(i);
-            if (i == before.back()) out.insert(out.end(), moved.begin(), moved.end());
-        }
-        return out;
-    }
-    bool IsKey(size_t c) const { return std::find(key.begin(), key.end(), columns[c].name) != key.end(); }
-};
-
-// The value of column c in row r; generation 1 changes every column but the key.
-SqlValue Value(const Table& t, size_t c, int r, int generation) {
-    const auto& col = t.columns[c];
-    std::string n = std::to_string(r);
-    switch (col.kind) {
-    case CFieldExchange::kTimestamp:
-        return SqlValue::MakeTimestamp({static_cast<SQLSMALLINT>(2020 - generation), static_cast<SQLUSMALLINT>(1 + r % 12),
-                                        static_cast<SQLUSMALLINT>(1 + r % 28), 0, 0, 0, 0});
-    case CFieldExchange::kNumber:
-    case CFieldExchange::kNumberAsText:
-        if (t.IsKey(c)) return SqlValue::MakeNumber(n);
-        return SqlValue::MakeNumber(std::to_string(r % 1000 + generation) + "." + std::to_string(c % 9 + 1));
-    default:
-        if (col.name == "UWI") return SqlValue::MakeText(t.name == "TQ_WELL" ? "W" + n : "W1");
-        if (t.IsKey(c)) return SqlValue::MakeText("K" + n);
-        return SqlValue::MakeText("t" + std::to_string(c) + "-" + n + (generation ? "n" : ""));
-    }
-}
-
-std::vector<unsigned char> Section(const Table& t, const std::string& del, const std::string& mode, int rows,
-                                   int generation) {
-    ExportWriter w;
-    w.BeginTable(t.name, del, mode, static_cast<uint16_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c : t.exportOrder) {
-            SqlValue v = Value(t, c, r, generation);
-            if (v.kind == SqlValue::Timestamp)
-                w.Timestamp(v.ts);
-            else if (t.columns[c].kind == CFieldExchange::kText)
-                w.Str(v.text);
-            else
-                w.Num(v.text);
-        }
-    }
-    return w.Bytes();
-}
-
-std::string ColumnList(const Table& t, Backend b) {
-    std::string cols;
-    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, b);
-    return cols;
-}
-
-// Row count and an order-free digest of every value as the driver reads it back.
-struct Digest {
-    long long rows = 0;
-    uint64_t sum = 0;
-    bool operator==(const Digest&) const = default;
-};
-
-Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv = nullptr) {
-    CStatement st(db);
-    st.Prepare("SELECT " + ColumnList(t, db.GetBackend()) + " FROM " + t.name);
-    st.Execute();
-    Digest d;
-    while (st.Fetch()) {
-        uint64_t h = 1469598103934665603ull;
-        std::string line;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-            SqlValue v = st.GetText(static_cast<SQLUSMALLINT>(c + 1));
-            std::string text = v.kind == SqlValue::Null ? std::string("\x01") : v.text;
-            for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
-            h = (h ^ 0xFF) * 1099511628211ull;
-            if (csv) {
-                if (c) line += ',';
-                // An unquoted empty field is NULL for COPY; the SQLite staging turns '' into NULL too.
-                if (v.kind != SqlValue::Null) {
-                    line += '"';
-                    for (char ch : v.text) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-                    line += '"';
-                }
-            }
-        }
-        if (csv) *csv << line << '\n';
-        d.sum += h;
-        ++d.rows;
-    }
-    return d;
-}
-
-double Seconds(const std::function<void()>& run) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The table's set as the archive reader prepares it.
-std::unique_ptr<CExtRecordset> SetFor(CDatabase& db, const std::string& table) {
-    std::unique_ptr<CExtRecordset> set;
-    for (const auto& e : CTableRegistry::All())
-        if (e.isTable && e.tableName == table) set = e.create(&db);
-    set->m_strVersion = "2016.0.2.0";
-    set->m_strUWI = "W1";
-    return set;
-}
-
-void Merge(CDatabase& db, const Table& t, const std::vector<unsigned char>& bytes) {
-    CArchive ar(bytes);
-    ar.ReadCString();
-    ar.ReadCString();
-    auto set = SetFor(db, t.name);
-    CString error;
-    if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
-}
+using namespace bench;
 
 void RawInsert(CDatabase& db, const Table& t, int rows) {
     Backend b = db.GetBackend();
@@ -244,15 +113,6 @@ void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv) {
     std::remove(script.c_str());
 }
 
-// Peak resident memory of this process so far, in kB.
-long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
 // Section files of the widest table with half and all of the rows, written by a child process so
 // that building them in memory leaves this process's peak untouched.
 std::vector<std::pair<int, std::string>> SectionFiles(int rows) {
@@ -281,11 +141,7 @@ void PeakMemory(TestBackend backend, const std::vector<std::pair<int, std::strin
     CreateSchema(tdb.Db(), true);
     for (const auto& [n, path] : files) {
         CArchive ar(path);
-        ar.ReadCString();
-        ar.ReadCString();
-        auto set = SetFor(tdb.Db(), "TQ_BIT_RECORD");
-        CString error;
-        if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
+        MergeSection(tdb.Db(), ar);
         std::printf("%-10s peak memory after merging %5d rows (%6.1f MB file): %6.1f MB\n", BackendName(backend).c_str(), n,
                     static_cast<double>(ar.GetLength()) / 1e6, static_cast<double>(PeakKb()) / 1024);
     }
@@ -342,14 +198,14 @@ private:
     void Insert(TestDatabase& tdb, const std::string& backend, const Table& t) {
         CDatabase& db = tdb.Db();
         auto bytes = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
-        Merge(db, t, bytes);
+        Merge(db, bytes);
         std::string csv = TestOdbc::Dir() + "/bench-" + std::to_string(getpid()) + ".csv";
         Digest expected;
         {
             std::ofstream out(csv);
             expected = ReadBack(db, t, &out);
         }
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, bytes); }},
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, bytes); }},
                                        {"raw", [&] { RawInsert(db, t, m_rows); }},
                                        {"bulk", [&] { BulkLoad(tdb, t, csv); }}};
         Measure(db, backend, "insert", t, methods, expected, [] {});
@@ -360,12 +216,12 @@ private:
         CDatabase& db = tdb.Db();
         auto before = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
         auto after = Section(t, "DELETE", "UPDATE", m_rows, 1);
-        Merge(db, t, before);
-        Merge(db, t, after);
+        Merge(db, before);
+        Merge(db, after);
         Digest expected = ReadBack(db, t);
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, after); }},
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, after); }},
                                        {"raw", [&] { RawUpdate(db, t, m_rows); }}};
-        Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, t, before); });
+        Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, before); });
     }
 
     void Measure(CDatabase& db, const std::string& backend, const std::string& mode, const Table& t,
@@ -410,12 +266,12 @@ private:
         const auto insert = section("INSERT"), update = section("UPDATE");
         auto clear = [&] { db.ExecuteSQL("DELETE FROM " + t.name); };
         clear();
-        Merge(db, t, insert);
+        Merge(db, insert);
         const Digest expected = ReadBack(db, t);
         const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> methods = {
-            {"insert", clear, [&] { Merge(db, t, insert); }},
-            {"update", clear, [&] { Merge(db, t, update); }},
-            {"over", [&] { clear(); Merge(db, t, insert); }, [&] { Merge(db, t, update); }}};
+            {"insert", clear, [&] { Merge(db, insert); }},
+            {"update", clear, [&] { Merge(db, update); }},
+            {"over", [&] { clear(); Merge(db, insert); }, [&] { Merge(db, update); }}};
         size_t first = m_results.size();
         for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
@@ -455,11 +311,11 @@ int ProfileUpdates(const std::string& backendName, const std::string& table, int
     CDatabase& db = tdb.Db();
     CreateSchema(db, true);
     Table t(table);
-    Merge(db, t, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
+    Merge(db, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
     std::vector<unsigned char> generations[2] = {Section(t, "DELETE", "UPDATE", rows, 0),
                                                  Section(t, "DELETE", "UPDATE", rows, 1)};
     double seconds = 0;
-    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, t, generations[(r + 1) % 2]); });
+    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, generations[(r + 1) % 2]); });
     std::printf("%s update %s merge: %.0f rows/s\n", backendName.c_str(), table.c_str(), rows * runs / seconds);
     return 0;
 }
@@ -468,6 +324,7 @@ int ProfileUpdates(const std::string& backendName, const std::string& table, int
 int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
+    std::vector<double> streamMb;
     if (argc == 6 && std::string(argv[1]) == "--profile-update")
         return ProfileUpdates(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -482,6 +339,14 @@ int main(int argc, char** argv) {
             reps = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--only")
             only = argv[i + 1];
+        else if (a == "--stream")
+            for (const char* p = argv[i + 1]; *p;) {
+                char* end = nullptr;
+                double mb = std::strtod(p, &end);
+                if (end == p) break;
+                if (mb > 0) streamMb.push_back(mb);
+                p = *end == ',' ? end + 1 : end;
+            }
     }
     std::vector<std::pair<int, std::string>> files;
     try {
@@ -493,6 +358,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             backends.push_back(b);
+        }
+        if (!streamMb.empty()) {
+            StreamBench(backends, streamMb, reps);
+            return 0;
         }
         files = SectionFiles(rows);
         for (TestBackend b : backends) PeakMemory(b, files);
