@@ -50,6 +50,9 @@ public:
     // The statement that keeps a lock held elsewhere from blocking the unattended station for
     // good; empty where the driver limits the wait itself.
     virtual std::string LockWaitLimit() const { return {}; }
+
+    // The statement that sizes the connection's own page cache; empty where the server keeps it.
+    virtual std::string PageCacheSize() const { return {}; }
 };
 
 // A column name as SQL text for the backend (reserved words quoted).
