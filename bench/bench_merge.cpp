@@ -1,5 +1,8 @@
-// Throughput of the section merge against raw per-row prepared statements through the same driver
-// and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
+// Throughput of the section merge, per table shape and backend, against raw per-row prepared
+// statements through the same driver and, for insert mode, against the same batches of rows in raw
+// multi-row VALUES statements and the backend's bulk loader (sqlite3 .import, psql \copy, with
+// their start-up; not for the long-binary table, whose values a CSV file carries only as text);
+// update mode against a raw prepared UPDATE by key. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
 //   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
@@ -11,6 +14,7 @@
 // rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
 // half and of the full row count shows whether memory grows with the file. PostgreSQL runs when the test server is up
 // (scripts/pg-test-server start build/test-env).
+#include "bench_raw.h"
 #include "bench_rows.h"
 #include "bench_stream.h"
 #include "db/schema.h"
@@ -30,88 +34,6 @@
 
 namespace {
 using namespace bench;
-
-void RawInsert(CDatabase& db, const Table& t, int rows) {
-    Backend b = db.GetBackend();
-    std::string marks;
-    for (size_t c = 0; c < t.columns.size(); ++c) marks += c ? ", ?" : "?";
-    db.BeginTrans();
-    db.ExecuteSQL("DELETE FROM " + t.name);
-    CStatement st(db);
-    st.Prepare("INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES (" + marks + ")");
-    std::vector<SqlValue> values(t.columns.size());
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 0);
-        st.Execute(values);
-    }
-    db.CommitTrans();
-}
-
-void RawUpdate(CDatabase& db, const Table& t, int rows) {
-    Backend b = db.GetBackend();
-    std::string sets, where;
-    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, b) + " = ?";
-    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, b) + " = ?";
-    std::vector<size_t> keyAt;
-    for (const auto& k : t.key)
-        for (size_t c = 0; c < t.columns.size(); ++c)
-            if (t.columns[c].name == k) keyAt.push_back(c);
-    db.BeginTrans();
-    CStatement st(db);
-    st.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE " + where);
-    std::vector<SqlValue> values(t.columns.size() + keyAt.size());
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 1);
-        for (size_t k = 0; k < keyAt.size(); ++k) values[t.columns.size() + k] = values[keyAt[k]];
-        st.Execute(values);
-    }
-    db.CommitTrans();
-}
-
-// The value of KEY=value in a connection string.
-std::string Attribute(const std::string& connect, const std::string& key) {
-    size_t p = connect.find(key + "=");
-    if (p == std::string::npos) return {};
-    p += key.size() + 1;
-    return connect.substr(p, connect.find(';', p) - p);
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("bulk loader failed: " + command.substr(0, 60));
-}
-
-// The backend's own loader over the read-back rows, with the same delete, in one transaction.
-void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv) {
-    const std::string& connect = tdb.ConnectionString();
-    Backend b = tdb.Db().GetBackend();
-    std::string script = csv + ".sql";
-    std::ofstream out(script);
-    if (b == Backend::SQLite) {
-        // .import writes text as it stands; a staging table turns its empty fields into NULL.
-        std::string stage, nulled;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-            stage += (c ? ", c" : "c") + std::to_string(c);
-            nulled += (c ? ", NULLIF(c" : "NULLIF(c") + std::to_string(c) + ", '')";
-        }
-        out << ".bail on\nBEGIN;\nDELETE FROM " << t.name << ";\nCREATE TEMP TABLE stage (" << stage << ");\n"
-            << ".import --csv " << csv << " stage\nINSERT INTO " << t.name << " (" << ColumnList(t, b) << ") SELECT "
-            << nulled << " FROM stage;\nCOMMIT;\n";
-        out.close();
-        Shell("sqlite3 " + Attribute(connect, "Database") + " < " + script);
-    } else {
-        std::string schema = connect.substr(connect.find("search_path TO ") + 15);
-        schema = schema.substr(0, schema.find('}'));
-        out << "SET search_path TO " << schema << ";\nDELETE FROM " << t.name << ";\n\\copy " << t.name << " ("
-            << ColumnList(t, b) << ") FROM '" << csv << "' WITH (FORMAT csv)\n";
-        out.close();
-        // The throwaway server's password goes through the environment, never the command line.
-        setenv("PGPASSWORD", Attribute(connect, "Password").c_str(), 1);
-        Shell("psql -X -q -v ON_ERROR_STOP=1 -1 -h " + Attribute(connect, "Servername") + " -p " +
-              Attribute(connect, "Port") + " -U " + Attribute(connect, "Username") + " -d " +
-              Attribute(connect, "Database") + " -f " + script + " >/dev/null");
-    }
-    std::remove(script.c_str());
-}
 
 // Section files of the widest table with half and all of the rows, written by a child process so
 // that building them in memory leaves this process's peak untouched.
@@ -147,8 +69,14 @@ void PeakMemory(TestBackend backend, const std::vector<std::pair<int, std::strin
     }
 }
 
+bool HasLongBinary(const Table& t) {
+    return std::any_of(t.columns.begin(), t.columns.end(),
+                       [](const CFieldExchange::Column& c) { return c.kind == CFieldExchange::kLongBinary; });
+}
+
 struct Result {
     std::string backend, mode, table, method;
+    size_t columns;
     int rows;
     std::vector<double> rates;
     double Median() const {
@@ -168,26 +96,33 @@ public:
         CDatabase& db = tdb.Db();
         CreateSchema(db, true);
         std::string name = BackendName(backend);
+        // A narrow table, 78, 87 and 97 columns, curve data, and curves with their samples as a long binary.
         m_rows = m_insertRows;
-        for (const char* table : {"TQ_BIT_RECORD", "TQ_DIGITAL_CURVE_DATA"}) Insert(tdb, name, Table(table));
+        for (const char* table : {"TQ_MUD_TYPE", "TQ_WELL", "TQ_BIT_RECORD", "TQ_SAMPLE_DESCRIPTION",
+                                  "TQ_DIGITAL_CURVE_DATA", "TQ_DIGITAL_CURVE"})
+            Insert(tdb, name, Table(table));
         m_rows = m_updateRows;
         if (m_rows > 0)
-            for (const char* table : {"TQ_WELL", "TQ_BIT_RECORD"}) Update(tdb, name, Table(table));
+            for (const char* table : {"TQ_MUD_TYPE", "TQ_WELL", "TQ_BIT_RECORD", "TQ_SAMPLE_DESCRIPTION"})
+                Update(tdb, name, Table(table));
         if (m_oneKeyRows > 0) OneKey(tdb, name);
     }
 
     void Print() const {
-        std::printf("\n%-10s %-6s %-22s %-6s %6s %12s %9s %9s\n", "backend", "mode", "table", "method", "rows", "rows/s",
-                    "vs raw", "vs bulk");
+        std::printf("\n| backend | mode | table | columns | rows | method | rows/s | vs raw | vs raw64 | vs bulk |\n");
+        std::printf("|---|---|---|---:|---:|---|---:|---:|---:|---:|\n");
         // (one-key rows compare with the insert form of the same section in the "vs raw" column)
         for (const Result& r : m_results) {
-            double raw = Find(r, r.mode == "onekey" ? "insert" : "raw"), bulk = Find(r, "bulk");
-            std::printf("%-10s %-6s %-22s %-6s %6d %12.0f %9.2f", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
-                        r.method.c_str(), r.rows, r.Median(), raw > 0 ? r.Median() / raw : 0);
-            if (bulk > 0)
-                std::printf(" %9.2f\n", r.Median() / bulk);
-            else
-                std::printf(" %9s\n", "-");
+            std::printf("| %s | %s | %s | %zu | %d | %s | %.0f |", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
+                        r.columns, r.rows, r.method.c_str(), r.Median());
+            for (const char* other : {r.mode == "onekey" ? "insert" : "raw", "raw64", "bulk"}) {
+                const double base = Find(r, other);
+                if (base > 0)
+                    std::printf(" %.2f |", r.Median() / base);
+                else
+                    std::printf(" - |");
+            }
+            std::printf("\n");
         }
         std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run)\n", m_reps);
     }
@@ -206,8 +141,10 @@ private:
             expected = ReadBack(db, t, &out);
         }
         std::vector<Method> methods = {{"merge", [&] { Merge(db, bytes); }},
-                                       {"raw", [&] { RawInsert(db, t, m_rows); }},
-                                       {"bulk", [&] { BulkLoad(tdb, t, csv); }}};
+                                       {"raw", [&] { RawInsert(db, t, m_rows, 1); }},
+                                       {"raw64", [&] { RawInsert(db, t, m_rows, MergeBatchRows(t.columns.size())); }}};
+        // The loaders read long binaries from a CSV file as text: such a table is left to the others.
+        if (!HasLongBinary(t)) methods.emplace_back("bulk", [&] { BulkLoad(tdb, t, csv); });
         Measure(db, backend, "insert", t, methods, expected, [] {});
         std::remove(csv.c_str());
     }
@@ -227,7 +164,7 @@ private:
     void Measure(CDatabase& db, const std::string& backend, const std::string& mode, const Table& t,
                  const std::vector<Method>& methods, const Digest& expected, const std::function<void()>& reset) {
         size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, m_rows, {}});
+        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, t.columns.size(), m_rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
             for (size_t i = 0; i < methods.size(); ++i) {
                 size_t k = (i + static_cast<size_t>(rep)) % methods.size();
@@ -273,7 +210,7 @@ private:
             {"update", clear, [&] { Merge(db, update); }},
             {"over", [&] { clear(); Merge(db, insert); }, [&] { Merge(db, update); }}};
         size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), rows, {}});
+        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), t.columns.size(), rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
             for (size_t i = 0; i < methods.size(); ++i) {
                 size_t k = (i + static_cast<size_t>(rep)) % methods.size();

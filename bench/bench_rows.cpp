@@ -42,6 +42,12 @@ SqlValue Value(const Table& t, size_t c, int r, int generation) {
     case CFieldExchange::kTimestamp:
         return SqlValue::MakeTimestamp({static_cast<SQLSMALLINT>(2020 - generation), static_cast<SQLUSMALLINT>(1 + r % 12),
                                         static_cast<SQLUSMALLINT>(1 + r % 28), 0, 0, 0, 0});
+    case CFieldExchange::kLongBinary: {
+        // A curve's samples: a few kilobytes that differ from row to row and from generation to generation.
+        std::vector<unsigned char> bytes(4096);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 31 + r * 7 + generation);
+        return SqlValue::MakeBinary(std::move(bytes));
+    }
     case CFieldExchange::kNumber:
     case CFieldExchange::kNumberAsText:
         if (t.IsKey(c)) return SqlValue::MakeNumber(n);
@@ -62,6 +68,8 @@ std::vector<unsigned char> Section(const Table& t, const std::string& del, const
             SqlValue v = Value(t, c, r, generation);
             if (v.kind == SqlValue::Timestamp)
                 w.Timestamp(v.ts);
+            else if (v.kind == SqlValue::Binary)
+                w.LongBinary(v.bytes);
             else if (t.columns[c].kind == CFieldExchange::kText)
                 w.Str(v.text);
             else
