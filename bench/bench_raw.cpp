@@ -69,8 +69,8 @@ void RawInsert(CDatabase& db, const Table& t, int rows, size_t batch) {
 void RawUpdate(CDatabase& db, const Table& t, int rows) {
     Backend b = db.GetBackend();
     std::string sets, where;
-    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, b) + " = ?";
-    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, b) + " = ?";
+    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b)) + " = ?";
+    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, CDialect::Of(b)) + " = ?";
     std::vector<size_t> keyAt;
     for (const auto& k : t.key)
         for (size_t c = 0; c < t.columns.size(); ++c)

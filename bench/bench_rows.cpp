@@ -81,7 +81,7 @@ std::vector<unsigned char> Section(const Table& t, const std::string& del, const
 
 std::string ColumnList(const Table& t, Backend b) {
     std::string cols;
-    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, b);
+    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b));
     return cols;
 }
 

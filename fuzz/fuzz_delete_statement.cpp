@@ -73,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string statement(reinterpret_cast<const char*>(data), size);
     const std::set<std::string> allowed = {kTable, kAlias};
 
-    SafeDelete pg = ParseDeleteStatement(statement, allowed, kTable, Backend::PostgreSQL);
+    SafeDelete pg = ParseDeleteStatement(statement, allowed, kTable, CDialect::Of(Backend::PostgreSQL));
     if (pg.ok) CheckShape(pg, statement);
-    SafeDelete del = ParseDeleteStatement(statement, allowed, kTable, Backend::SQLite);
+    SafeDelete del = ParseDeleteStatement(statement, allowed, kTable, CDialect::Of(Backend::SQLite));
     if (del.ok != pg.ok) fuzzenv::Violated("the backends disagree on: " + statement);
     if (!del.ok) return 0;
     CheckShape(del, statement);

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     if (!print.empty()) {
         Backend b = print == "postgresql" ? Backend::PostgreSQL : Backend::SQLite;
-        for (const auto& sql : SchemaStatements(b)) std::printf("%s;\n", sql.c_str());
+        for (const auto& sql : SchemaStatements(CDialect::Of(b))) std::printf("%s;\n", sql.c_str());
         return 0;
     }
     if (connect.empty() && dsn.empty()) return Usage();

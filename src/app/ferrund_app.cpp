@@ -150,24 +150,30 @@ bool CFerrundApp::InitInstance(const StartupEnvironment& env) {
         return false;
     }
 
-    {
-        CSetupDlg setup;
-        setup.LoadSettings();
-        if (auto problem = ExportDirectoryProblem(setup.m_strExportDir)) {
-            AfxMessageBox(*problem + "\nSet \"Export File Directory\" in section \"" + kSetupSection + "\" of \"" +
-                              AppProfile().GetPath() + "\".",
-                          MB_OK | MB_ICONERROR);
-            return false;
-        }
-        m_strExportDir = ExportDirectoryMember(setup.m_strExportDir);
-        CreateHistoryFolders(m_strExportDir);
-        m_strPassword1 = setup.m_strPassword1;
-        m_strPassword2 = setup.m_strPassword2;
-        m_strPassword3 = setup.m_strPassword3;
-        m_nImportInterval = setup.m_nImportInterval;
-        m_nFileHistory = setup.m_nFileHistory;
-    }
+    if (!LoadSetup()) return false;
+    return OpenMainWindow();
+}
 
+bool CFerrundApp::LoadSetup() {
+    CSetupDlg setup;
+    setup.LoadSettings();
+    if (auto problem = ExportDirectoryProblem(setup.m_strExportDir)) {
+        AfxMessageBox(*problem + "\nSet \"Export File Directory\" in section \"" + kSetupSection + "\" of \"" +
+                          AppProfile().GetPath() + "\".",
+                      MB_OK | MB_ICONERROR);
+        return false;
+    }
+    m_strExportDir = ExportDirectoryMember(setup.m_strExportDir);
+    CreateHistoryFolders(m_strExportDir);
+    m_strPassword1 = setup.m_strPassword1;
+    m_strPassword2 = setup.m_strPassword2;
+    m_strPassword3 = setup.m_strPassword3;
+    m_nImportInterval = setup.m_nImportInterval;
+    m_nFileHistory = setup.m_nFileHistory;
+    return true;
+}
+
+bool CFerrundApp::OpenMainWindow() {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     m_pDocManager = new wxDocManager;
     new wxDocTemplate(m_pDocManager, "Ferrund Files (*.log)", "*.log", "", "log", "Ferrund.Document", "Ferrund View",
@@ -181,7 +187,7 @@ bool CFerrundApp::InitInstance(const StartupEnvironment& env) {
     }
     SetTopWindow(m_pMainFrame);
 
-    m_strLogPath = LogFilePath(CommandLineText(env.args), ReadHomeDirectory());
+    m_strLogPath = LogFilePath(CommandLineText(m_env.args), ReadHomeDirectory());
     if (!EnsureLogFile(m_strLogPath)) TaskModalMessageBox(nullptr, kLogCreationErrorText, "", MB_OK);
     m_pDocManager->CreateDocument(ToWx(m_strLogPath), wxDOC_SILENT);
 

@@ -59,6 +59,10 @@ public:
     int RaiseRequests() const { return m_nRaiseRequests; }
 
 private:
+    // The setup's export folder and settings; false when the folder is unusable (after saying so).
+    bool LoadSetup();
+    // The frame with its log document, shown.
+    bool OpenMainWindow();
     void OnInstanceTimer(wxTimerEvent& event);
     void RequestQuit(int code);
 

@@ -143,7 +143,7 @@ bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts) {
 }
 
 SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
-                                const std::string& targetTable, Backend backend) {
+                                const std::string& targetTable, const CDialect& dialect) {
     SafeDelete out;
     auto refuse = [&](const std::string& why) {
         out = SafeDelete{};
@@ -189,7 +189,7 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
         if (col.kind != Tok::Ident || IsKeyword(col, "NOT") || IsKeyword(col, "SELECT") || IsKeyword(col, "EXISTS"))
             return refuse("column expected");
         Token op = lex.Next();
-        std::string cond = SqlIdentifier(col.text, backend);
+        std::string cond = SqlIdentifier(col.text, dialect);
         if (IsKeyword(op, "BETWEEN")) {
             SqlValue lo, hi;
             if (!literal(lex.Next(), col.text, lo)) return refuse("literal expected");

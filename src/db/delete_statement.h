@@ -18,7 +18,7 @@ struct SafeDelete {
 // allowedTables: upper-case names the statement may name (the table and a section's older alias);
 // whichever it names, the delete runs on targetTable.
 SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
-                                const std::string& targetTable, Backend backend);
+                                const std::string& targetTable, const CDialect& dialect);
 
 // A date literal in one of the forms the delete statements use ("Jan 05, 2020", "05-Jan-2020",
 // with blanks around tolerated); false when the text is none of them.

@@ -4,54 +4,31 @@
 
 namespace {
 
-// Primary result codes of SQLite, which its ODBC driver reports as the native code (an extended
-// code keeps the primary one in its low byte).
-constexpr long kSqliteBusy = 5;
-constexpr long kSqliteLocked = 6;
-constexpr long kSqliteReadOnly = 8;
-constexpr long kSqliteIoErr = 10;
-constexpr long kSqliteFull = 13;
-
-EnvironmentFault SqliteFault(long native) {
-    switch (native & 0xff) {
-    case kSqliteBusy:
-    case kSqliteLocked: return EnvironmentFault::DatabaseBusy;
-    case kSqliteReadOnly: return EnvironmentFault::DatabaseReadOnly;
-    case kSqliteIoErr: return EnvironmentFault::DatabaseIo;
-    case kSqliteFull: return EnvironmentFault::DatabaseFull;
-    default: return EnvironmentFault::None;
+EnvironmentFault FaultOf(DbFault fault) {
+    switch (fault) {
+    case DbFault::None: break;
+    case DbFault::Busy: return EnvironmentFault::DatabaseBusy;
+    case DbFault::ReadOnly: return EnvironmentFault::DatabaseReadOnly;
+    case DbFault::Full: return EnvironmentFault::DatabaseFull;
+    case DbFault::Io: return EnvironmentFault::DatabaseIo;
+    case DbFault::ConnectionLost: return EnvironmentFault::ConnectionLost;
     }
-}
-
-EnvironmentFault PostgresFault(const std::string& state) {
-    // Class 08: the connection failed or was lost; 57P01-57P03: the server shut down or refuses
-    // sessions for now.
-    if (state.rfind("08", 0) == 0) return EnvironmentFault::ConnectionLost;
-    if (state == "57P01" || state == "57P02" || state == "57P03") return EnvironmentFault::ConnectionLost;
-    if (state == "55P03") return EnvironmentFault::DatabaseBusy;  // lock_timeout ran out
-    if (state == "25006") return EnvironmentFault::DatabaseReadOnly;
-    if (state == "53100") return EnvironmentFault::DatabaseFull;
     return EnvironmentFault::None;
 }
 
 }  // namespace
 
-EnvironmentFault DatabaseFault(const CDBException& e, Backend backend) {
+EnvironmentFault DatabaseFault(const CDBException& e, const CDialect& dialect) {
     // A connection that is gone says so the same way on every driver.
     if (e.m_strSqlState.rfind("08", 0) == 0) return EnvironmentFault::ConnectionLost;
     // Work that lost to another session's: the same work later finds the rows as they then are.
     if (e.m_strSqlState == kStateChangedMeanwhile || e.m_strSqlState == "40P01") return EnvironmentFault::ChangedMeanwhile;
-    switch (backend) {
-    case Backend::SQLite: return e.m_strSqlState == "HY000" ? SqliteFault(e.m_nNativeError) : EnvironmentFault::None;
-    case Backend::PostgreSQL: return PostgresFault(e.m_strSqlState);
-    case Backend::Other: break;
-    }
-    return EnvironmentFault::None;
+    return FaultOf(dialect.Fault(e.m_strSqlState, e.m_nNativeError));
 }
 
 EnvironmentFault DatabaseFault(const CDatabase& db, const CDBException& e) {
     if (db.IsConnectionDead()) return EnvironmentFault::ConnectionLost;
-    return DatabaseFault(e, db.GetBackend());
+    return DatabaseFault(e, db.Dialect());
 }
 
 EnvironmentFault HomeFolderFault(int errorNumber) {

@@ -18,7 +18,7 @@ enum class EnvironmentFault {
 };
 
 // The fault a database error stands for, from its SQLSTATE and native code (never its text).
-EnvironmentFault DatabaseFault(const CDBException& e, Backend backend);
+EnvironmentFault DatabaseFault(const CDBException& e, const CDialect& dialect);
 // The same for an error of the connection: psqlODBC reports some losses under a general state,
 // and the connection itself then says it is gone.
 EnvironmentFault DatabaseFault(const CDatabase& db, const CDBException& e);

@@ -8,13 +8,13 @@
 
 namespace {
 
-std::string ColumnType(const CFieldExchange::Column& c, Backend backend) {
+std::string ColumnType(const CFieldExchange::Column& c, const CDialect& dialect) {
     switch (c.kind) {
     case CFieldExchange::kText: return c.size >= 40000 ? "TEXT" : "VARCHAR(" + std::to_string(c.size) + ")";
     case CFieldExchange::kNumber:
     case CFieldExchange::kNumberAsText: return "NUMERIC";
     case CFieldExchange::kTimestamp: return "TIMESTAMP";
-    case CFieldExchange::kLongBinary: return backend == Backend::PostgreSQL ? "BYTEA" : "BLOB";
+    case CFieldExchange::kLongBinary: return dialect.LongBinaryType();
     }
     return "TEXT";
 }
@@ -63,7 +63,7 @@ struct SchemaTable {
     std::string name, create, index, createIndex;
 };
 
-std::vector<SchemaTable> SchemaTables(Backend backend) {
+std::vector<SchemaTable> SchemaTables(const CDialect& dialect) {
     std::vector<SchemaTable> out;
     for (const auto& e : CTableRegistry::All()) {
         if (!e.isTable) continue;
@@ -71,12 +71,12 @@ std::vector<SchemaTable> SchemaTables(Backend backend) {
         std::string cols;
         for (const auto& c : set->DescribeColumns()) {
             if (!cols.empty()) cols += ", ";
-            cols += SqlIdentifier(c.name, backend) + " " + ColumnType(c, backend);
+            cols += SqlIdentifier(c.name, dialect) + " " + ColumnType(c, dialect);
         }
         SchemaTable t{e.tableName, "CREATE TABLE " + e.tableName + " (" + cols + ")", "", ""};
         // The merge finds a record's row by its key; without an index every lookup reads the table.
         std::string keys;
-        for (const auto& k : KeyColumns(*set)) keys += (keys.empty() ? "" : ", ") + SqlIdentifier(k, backend);
+        for (const auto& k : KeyColumns(*set)) keys += (keys.empty() ? "" : ", ") + SqlIdentifier(k, dialect);
         if (!keys.empty()) {
             t.index = e.tableName + "_KEY";
             t.createIndex = "CREATE INDEX " + t.index + " ON " + e.tableName + " (" + keys + ")";
@@ -90,18 +90,8 @@ std::vector<SchemaTable> SchemaTables(Backend backend) {
 
 // The upper-cased names of the tables or indexes the database has (both backends fold names).
 std::set<std::string> Existing(CDatabase& db, bool indexes) {
-    std::string sql;
-    switch (db.GetBackend()) {
-    case Backend::SQLite:
-        sql = indexes ? "SELECT name FROM sqlite_master WHERE type = 'index'"
-                      : "SELECT name FROM sqlite_master WHERE type = 'table'";
-        break;
-    case Backend::PostgreSQL:
-        sql = indexes ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
-                      : "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()";
-        break;
-    default: return {};  // nothing known: every statement runs
-    }
+    const std::string sql = db.Dialect().CatalogueQuery(indexes);
+    if (sql.empty()) return {};  // nothing known: every statement runs
     std::set<std::string> names;
     for (const auto& n : db.QueryColumn(sql)) names.insert(ToUpper(n.value_or("")));
     return names;
@@ -109,9 +99,9 @@ std::set<std::string> Existing(CDatabase& db, bool indexes) {
 
 }  // namespace
 
-std::vector<std::string> SchemaStatements(Backend backend) {
+std::vector<std::string> SchemaStatements(const CDialect& dialect) {
     std::vector<std::string> out;
-    for (const SchemaTable& t : SchemaTables(backend)) {
+    for (const SchemaTable& t : SchemaTables(dialect)) {
         out.push_back(t.create);
         if (!t.createIndex.empty()) out.push_back(t.createIndex);
     }
@@ -119,7 +109,7 @@ std::vector<std::string> SchemaStatements(Backend backend) {
 }
 
 SchemaChanges CreateSchema(CDatabase& db, bool dropFirst) {
-    const std::vector<SchemaTable> schema = SchemaTables(db.GetBackend());
+    const std::vector<SchemaTable> schema = SchemaTables(db.Dialect());
     if (dropFirst) {
         for (const SchemaTable& t : schema) db.ExecuteSQL("DROP TABLE IF EXISTS " + t.name);
     }

@@ -11,7 +11,7 @@ class CExtRecordset;
 std::vector<std::string> KeyColumns(CExtRecordset& set);
 // CREATE TABLE statements for every registered table and the tables written only by SQL, and an
 // index on each table's key columns.
-std::vector<std::string> SchemaStatements(Backend backend);
+std::vector<std::string> SchemaStatements(const CDialect& dialect);
 // The version the setup row of a new database carries.
 inline constexpr char kSetupVersion[] = "2018";
 

@@ -111,7 +111,7 @@ bool RunSectionDelete(CExtRecordset& rs, const CString& statement, const StatusL
     if (rs.m_strDbKind == "ORACLE") runs.push_back(ToUpper(statement));
     CDatabase& db = *rs.m_pDatabase;
     for (const CString& run : runs) {
-        SafeDelete del = ParseDeleteStatement(run, allowed, table, db.GetBackend());
+        SafeDelete del = ParseDeleteStatement(run, allowed, table, db.Dialect());
         if (!del.ok) {
             refusal = del.error;
             return false;

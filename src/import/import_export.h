@@ -82,6 +82,10 @@ public:
 
     // Reads the stream header into the members and decides whether the file may be imported.
     bool SerializeHeader(CArchive& ar, bool headerOnly, bool quiet);
+    // Whether a header of m_strVersion, exported at exportTime, is refused (its box shown).
+    bool RefuseVersion(int64_t exportTime);
+    // The entire-well question of an attended import; false when the user stops the import.
+    bool ConfirmEntireWell();
     // The reader's own version test of m_strVersion against a reference; see ParseVersion.
     bool CompareVersion(const CString& reference, const CString& op) const;
     // Splits a version (null: m_strVersion) into four parts.

@@ -20,6 +20,27 @@ int LeadingInt(const CString& text) {
     return static_cast<int>(v);
 }
 
+// The header's last fields, which the import does not use: today's interval (from 1.92 on), the
+// morning report, the interval and the two lists of interval and record data.
+void SkipExportOptions(CArchive& ar, bool todaysInterval) {
+    auto text = [&ar] { ar.ReadCString(CImportExport::kLongestHeaderText); };
+    if (todaysInterval) {
+        text();  // "Today's Interval: "
+        text();
+        ar.ReadDouble();
+        ar.ReadDouble();
+    }
+    text();  // "Morning Report: "
+    text();
+    text();  // "Interval: "
+    text();
+    for (int list = 0; list < 2; ++list) {  // "Interval Data:", "Record Data:"
+        text();
+        unsigned n = ar.ReadWord();
+        for (unsigned i = 0; i < n; ++i) text();
+    }
+}
+
 }  // namespace
 
 bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
@@ -40,24 +61,7 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
     const CString forced = AppProfile().GetProfileString("BETA ONLY", "Version", "");
     if (!forced.empty()) m_strVersion = forced;
 
-    if (CompareVersion(kNewestVersion, ">")) {
-        m_strHeaderRefusal = kTextNewerVersion;
-        TaskModalMessageBox(nullptr,
-                            m_strHeaderRefusal + "\n" + "Please update to be able to import exp files of version " +
-                                m_strVersion,
-                            CString("Version Error: ") + kNewestVersion + "  restricted", MB_OK | MB_ICONERROR);
-        return false;
-    }
-
-    if (m_strVersion == "6.0.0.0") {
-        std::time_t t = static_cast<std::time_t>(exportTime);
-        std::tm local{};
-        if (localtime_r(&t, &local) && local.tm_year + 1900 == 2004 && local.tm_mon + 1 <= 8 && local.tm_mday <= 10) {
-            m_strHeaderRefusal = kTextBetaVersion6;
-            TaskModalMessageBox(nullptr, m_strHeaderRefusal, "File could corrupt database", MB_OK | MB_ICONWARNING);
-            return false;
-        }
-    }
+    if (RefuseVersion(exportTime)) return false;
 
     const CString descriptionLabel = text();
     m_strDescription = text();
@@ -92,31 +96,42 @@ bool CImportExport::SerializeHeader(CArchive& ar, bool headerOnly, bool quiet) {
     text();
     m_bEntireWell = text() == "Yes";
 
-    if (m_bEntireWell && m_bAskEntireWell && !headerOnly && !quiet) {
-        if (AfxMessageBox("About to IMPORT ENTIRE WELL data. All information associated with this well in the "
-                          "database will be OVERWRITTEN. Continue?",
-                          MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return false;
-        m_bAskEntireWell = AfxMessageBox("Do you wish to ignore 'IMPORT ENTIRE WELL...' message for subsequent wells "
-                                         "if two or more export files are selected?",
-                                         MB_YESNO | MB_ICONQUESTION) != IDYES;
+    if (m_bEntireWell && m_bAskEntireWell && !headerOnly && !quiet && !ConfirmEntireWell()) return false;
+
+    SkipExportOptions(ar, CompareVersion("1.92", ">="));
+    return true;
+}
+
+bool CImportExport::RefuseVersion(int64_t exportTime) {
+    if (CompareVersion(kNewestVersion, ">")) {
+        m_strHeaderRefusal = kTextNewerVersion;
+        TaskModalMessageBox(nullptr,
+                            m_strHeaderRefusal + "\n" + "Please update to be able to import exp files of version " +
+                                m_strVersion,
+                            CString("Version Error: ") + kNewestVersion + "  restricted", MB_OK | MB_ICONERROR);
+        return true;
     }
 
-    if (CompareVersion("1.92", ">=")) {
-        text();  // "Today's Interval: "
-        text();
-        ar.ReadDouble();
-        ar.ReadDouble();
+    if (m_strVersion == "6.0.0.0") {
+        std::time_t t = static_cast<std::time_t>(exportTime);
+        std::tm local{};
+        if (localtime_r(&t, &local) && local.tm_year + 1900 == 2004 && local.tm_mon + 1 <= 8 && local.tm_mday <= 10) {
+            m_strHeaderRefusal = kTextBetaVersion6;
+            TaskModalMessageBox(nullptr, m_strHeaderRefusal, "File could corrupt database", MB_OK | MB_ICONWARNING);
+            return true;
+        }
     }
-    text();  // "Morning Report: "
-    text();
-    text();  // "Interval: "
-    text();
-    for (int list = 0; list < 2; ++list) {  // "Interval Data:", "Record Data:"
-        text();
-        unsigned n = ar.ReadWord();
-        for (unsigned i = 0; i < n; ++i) text();
-    }
+    return false;
+}
+
+bool CImportExport::ConfirmEntireWell() {
+    if (AfxMessageBox("About to IMPORT ENTIRE WELL data. All information associated with this well in the "
+                      "database will be OVERWRITTEN. Continue?",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    m_bAskEntireWell = AfxMessageBox("Do you wish to ignore 'IMPORT ENTIRE WELL...' message for subsequent wells "
+                                     "if two or more export files are selected?",
+                                     MB_YESNO | MB_ICONQUESTION) != IDYES;
     return true;
 }
 

@@ -299,7 +299,7 @@ void CImportExport::StoreLegacyPercentFills() {
         {"GRADIENT", false},     {"ID", false},            {"PATTERN", false},
     };
     if (m_arrPercentFillRows.empty()) return;
-    const Backend backend = m_pDatabase->GetBackend();
+    const CDialect& dialect = m_pDatabase->Dialect();
     for (const CString& line : m_arrPercentFillRows) {
         std::vector<CString> fields;
         size_t start = 0;
@@ -314,11 +314,11 @@ void CImportExport::StoreLegacyPercentFills() {
         const CString logId = line.substr(start);
         if (fields[7].empty() || logId.empty()) continue;
 
-        CString columns = SqlIdentifier("LOG_ID", backend), marks = "?";
+        CString columns = SqlIdentifier("LOG_ID", dialect), marks = "?";
         std::vector<SqlValue> params = {SqlValue::MakeText(logId)};
         for (size_t i = 0; i < 9; ++i) {
             if (fields[i].empty()) continue;
-            columns += ", " + SqlIdentifier(kFields[i].column, backend);
+            columns += ", " + SqlIdentifier(kFields[i].column, dialect);
             marks += ", ?";
             params.push_back(kFields[i].number ? SqlValue::MakeNumber(fields[i]) : SqlValue::MakeText(fields[i]));
         }

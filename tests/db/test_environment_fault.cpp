@@ -25,7 +25,7 @@ class DatabaseFaultTable : public ::testing::TestWithParam<DbErrorCase> {};
 TEST_P(DatabaseFaultTable, CodesDecide) {
     const DbErrorCase& c = GetParam();
     // The text says nothing useful on purpose: only the codes may decide.
-    EXPECT_EQ(DatabaseFault(CDBException("database is locked", c.state, c.native), c.backend), c.fault);
+    EXPECT_EQ(DatabaseFault(CDBException("database is locked", c.state, c.native), CDialect::Of(c.backend)), c.fault);
 }
 
 constexpr auto S = Backend::SQLite;
@@ -89,7 +89,7 @@ protected:
             Db().ExecuteSQL(sql);
             ADD_FAILURE() << sql << " went through";
         } catch (const CDBException& e) {
-            return DatabaseFault(e, Db().GetBackend());
+            return DatabaseFault(e, Db().Dialect());
         }
         return EnvironmentFault::None;
     }

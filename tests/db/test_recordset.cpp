@@ -412,7 +412,7 @@ TEST_P(StartupCheckTest, SchemaIndexesEachTableOnTheColumnsItsKeyBuilderNames) {
 
 TEST_P(StartupCheckTest, SchemaRunAgainCreatesOnlyWhatIsMissing) {
     size_t tables = 0, indexes = 0;
-    for (const auto& sql : SchemaStatements(Db().GetBackend())) ++(sql.rfind("CREATE TABLE ", 0) == 0 ? tables : indexes);
+    for (const auto& sql : SchemaStatements(Db().Dialect())) ++(sql.rfind("CREATE TABLE ", 0) == 0 ? tables : indexes);
     const SchemaChanges first = CreateSchema(Db(), false);
     EXPECT_EQ(first.tableCount, tables);
     EXPECT_EQ(first.indexCount, indexes);

@@ -26,7 +26,7 @@ protected:
             LockWellForFile(other, uwi);
         } catch (const CDBException& e) {
             other.Rollback();
-            EXPECT_EQ(DatabaseFault(e, other.GetBackend()), EnvironmentFault::DatabaseBusy) << e.m_strError;
+            EXPECT_EQ(DatabaseFault(e, other.Dialect()), EnvironmentFault::DatabaseBusy) << e.m_strError;
             return false;
         }
         other.Rollback();

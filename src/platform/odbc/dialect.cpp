@@ -6,6 +6,13 @@
 
 namespace {
 
+// Primary result codes of SQLite.
+constexpr long kSqliteBusy = 5;
+constexpr long kSqliteLocked = 6;
+constexpr long kSqliteReadOnly = 8;
+constexpr long kSqliteIoErr = 10;
+constexpr long kSqliteFull = 13;
+
 class CSqliteDialect : public CDialect {
 public:
     std::string LocatorName() const override { return "rowid"; }
@@ -18,6 +25,23 @@ public:
         return "SELECT count(*) = 1 AND max(upper(type)) = 'INTEGER' FROM pragma_table_info(?) WHERE pk > 0";
     }
     std::string LastLocatorQuery() const override { return "SELECT last_insert_rowid()"; }
+    std::string CatalogueQuery(bool indexes) const override {
+        return indexes ? "SELECT name FROM sqlite_master WHERE type = 'index'"
+                       : "SELECT name FROM sqlite_master WHERE type = 'table'";
+    }
+    // The driver reports SQLite's result code as the native code under HY000 (an extended code
+    // keeps the primary one in its low byte).
+    DbFault Fault(const std::string& state, long native) const override {
+        if (state != "HY000") return DbFault::None;
+        switch (native & 0xff) {
+        case kSqliteBusy:
+        case kSqliteLocked: return DbFault::Busy;
+        case kSqliteReadOnly: return DbFault::ReadOnly;
+        case kSqliteIoErr: return DbFault::Io;
+        case kSqliteFull: return DbFault::Full;
+        default: return DbFault::None;
+        }
+    }
     // A library may be built without them.
     std::string JsonProbe() const override { return "SELECT json_extract('[1]', '$[0]')"; }
     std::string JsonArray(const std::string& values) const override { return "json_array(" + values + ")"; }
@@ -55,6 +79,25 @@ public:
     std::string OrderTerm(const std::string& id, bool text) const override {
         return id + (text ? " COLLATE \"C\" NULLS FIRST" : " NULLS FIRST");
     }
+    std::string LongBinaryType() const override { return "BYTEA"; }
+    std::string CatalogueQuery(bool indexes) const override {
+        return indexes ? "SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()"
+                       : "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()";
+    }
+    // Held per schema, so that databases sharing a server do not wait for each other.
+    std::string NamedLock() const override {
+        return "SELECT pg_advisory_xact_lock(hashtextextended(current_schema() || '/' || ?, 0))";
+    }
+    DbFault Fault(const std::string& state, long /*native*/) const override {
+        // Class 08: the connection failed or was lost; 57P01-57P03: the server shut down or
+        // refuses sessions for now.
+        if (state.rfind("08", 0) == 0) return DbFault::ConnectionLost;
+        if (state == "57P01" || state == "57P02" || state == "57P03") return DbFault::ConnectionLost;
+        if (state == "55P03") return DbFault::Busy;  // lock_timeout ran out
+        if (state == "25006") return DbFault::ReadOnly;
+        if (state == "53100") return DbFault::Full;
+        return DbFault::None;
+    }
     // As SQLite's busy timeout does, a lock held elsewhere fails a statement after 5 s; a wait
     // configured for the server, role or data source is kept.
     std::string LockWaitLimit() const override {
@@ -76,7 +119,7 @@ const CDialect& CDialect::Of(Backend backend) {
     return other;
 }
 
-std::string SqlIdentifier(const std::string& name, Backend backend) {
+std::string SqlIdentifier(const std::string& name, const CDialect& dialect) {
     // Words both servers refuse as bare column names.
     static const std::set<std::string> reserved = {
         "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BINARY",
@@ -90,5 +133,5 @@ std::string SqlIdentifier(const std::string& name, Backend backend) {
         "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE",
         "UNION", "UNIQUE", "USER", "USING", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
     if (!reserved.count(ToUpper(name))) return name;
-    return CDialect::Of(backend).QuotedName(name);
+    return dialect.QuotedName(name);
 }

@@ -7,6 +7,9 @@
 
 enum class Backend { SQLite, PostgreSQL, Other };
 
+// What a database error says of the database itself, as opposed to the statement or its values.
+enum class DbFault { None, Busy, ReadOnly, Full, Io, ConnectionLost };
+
 // Standard SQL without row locators, JSON rows or lock-wait settings (a database of another kind).
 class CDialect {
 public:
@@ -53,7 +56,20 @@ public:
 
     // The statement that sizes the connection's own page cache; empty where the server keeps it.
     virtual std::string PageCacheSize() const { return {}; }
+
+    // A lock named by one text parameter, held until the transaction ends; empty where the
+    // database has none (a file database that one writer holds whole).
+    virtual std::string NamedLock() const { return {}; }
+
+    // The column type of long binaries.
+    virtual std::string LongBinaryType() const { return "BLOB"; }
+    // The query that lists the names of the schema's tables, or of its indexes; empty where
+    // nothing is known, so that every schema statement runs.
+    virtual std::string CatalogueQuery(bool /*indexes*/) const { return {}; }
+
+    // What an error of the driver says of the database, by its SQLSTATE and native code.
+    virtual DbFault Fault(const std::string& /*state*/, long /*native*/) const { return DbFault::None; }
 };
 
 // A column name as SQL text for the backend (reserved words quoted).
-std::string SqlIdentifier(const std::string& name, Backend backend);
+std::string SqlIdentifier(const std::string& name, const CDialect& dialect);

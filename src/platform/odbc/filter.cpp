@@ -55,12 +55,12 @@ static bool EmptyTerm(const CFilter::Term& t) {
     return t.kind == CFilter::Timestamp ? IsZeroTimestamp(t.ts) : t.value.empty();
 }
 
-std::string CFilter::ToSql(Backend backend) const {
+std::string CFilter::ToSql(const CDialect& dialect) const {
     if (m_none) return "1 = 2";
     std::string out;
     for (const Term& t : m_terms) {
         if (!out.empty()) out += " AND ";
-        std::string id = SqlIdentifier(t.column, backend);
+        std::string id = SqlIdentifier(t.column, dialect);
         if (!EmptyTerm(t))
             out += id + " = ?";
         else if (t.kind == Text)

@@ -1,6 +1,6 @@
 #pragma once
 // A WHERE condition made of terms.
-#include "platform/odbc/database.h"
+#include "platform/odbc/dialect.h"
 #include "platform/odbc/value.h"
 
 #include <string>
@@ -37,7 +37,7 @@ public:
 
     std::string ToString() const;  // the text form
     // SQL condition with "?" markers and the values to bind, in order.
-    std::string ToSql(Backend backend) const;
+    std::string ToSql(const CDialect& dialect) const;
     // Equal for filters whose ToSql is the same text (on any backend).
     std::string Shape() const;
     std::vector<SqlValue> Params() const;

@@ -80,12 +80,11 @@ static std::string StableOrder(const std::vector<CFieldExchange::Column>& column
 }
 
 std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered) {
-    const Backend backend = m_pDatabase->GetBackend();
     const CDialect& dialect = m_pDatabase->Dialect();
     std::string text;
     locator = false;
     m_ids.clear();
-    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, backend));
+    for (const auto& c : m_columns) m_ids.push_back(SqlIdentifier(c.name, dialect));
     m_fetchAt.clear();
     m_fetchJson.clear();
     m_fetchArrays.clear();
@@ -134,7 +133,7 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
     if (m_fetchAt.empty())
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
     if (!m_strFilter.IsEmpty())
-        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(backend) + ")";
+        text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(dialect) + ")";
     if (ordered && !m_table.empty()) text += StableOrder(m_columns, m_ids, dialect);
     return text;
 }
