@@ -79,11 +79,7 @@ struct Result {
     size_t columns;
     int rows;
     std::vector<double> rates;
-    double Median() const {
-        std::vector<double> v = rates;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    double Median() const { return bench::Median(rates); }
 };
 
 class Bench {

@@ -121,6 +121,11 @@ double Seconds(const std::function<void()>& run) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 std::unique_ptr<CExtRecordset> SetFor(CDatabase& db, const std::string& table, const std::string& well) {
     std::unique_ptr<CExtRecordset> set;
     for (const auto& e : CTableRegistry::All())

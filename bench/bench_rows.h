@@ -45,6 +45,7 @@ struct Digest {
 Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv = nullptr);
 
 double Seconds(const std::function<void()>& run);
+double Median(std::vector<double> v);
 // The table's set as the archive reader prepares it.
 std::unique_ptr<CExtRecordset> SetFor(CDatabase& db, const std::string& table, const std::string& well = "W1");
 // Merges the section that starts at the archive's position (marker and table name first).

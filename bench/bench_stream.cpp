@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -103,11 +103,6 @@ Run MergeStream(TestBackend backend, const std::string& path, const std::vector<
                                  std::to_string(expected) + " rows merged");
     db.ExecuteSQL("DROP TABLE " + std::string(kTable));
     return run;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 }  // namespace
