@@ -102,6 +102,34 @@ bool ConnectionReady(const CStation& station, const ImportPassHooks& hooks) {
     return false;
 }
 
+// Imports the file with each password in turn while the reader says the password is wrong; the
+// access test comes first every time, since the file may be taken meanwhile.
+int ImportWithPasswords(const CString& path, const std::vector<CString>& passwords, const CStation& station,
+                        IPassImporter& importer, const ImportPassHooks& hooks,
+                        const std::function<int(const CString&, CString*)>& access, CString& message) {
+    size_t tryIndex = 0;
+    int status = 0;
+    do {
+        const CString password = tryIndex < passwords.size() ? passwords[tryIndex] : CString();
+        if (hooks.showFile) hooks.showFile(path);
+        message.clear();
+        status = access(path, &message);
+        if (status == 1) {
+            try {
+                status = importer.ImportFile(path, password, station.m_strUserId, &message);
+            } catch (const CUserException&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The reader gave no result code: the file cannot be read as an export.
+                status = 0;
+                message = e.what();
+            }
+        }
+        ++tryIndex;
+    } while (status == -1 && tryIndex < passwords.size());
+    return status;
+}
+
 }  // namespace
 
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
@@ -146,29 +174,9 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
             const bool seen = ::lstat(first.c_str(), &before) == 0;
 
             unattended.TakeNotes();  // what came before belongs to no file
-            size_t tryIndex = 0;
+            const CString path = station.m_strExportDir + file.name;
             CString message;
-            CString path;
-            int status = 0;
-            do {
-                path = station.m_strExportDir + file.name;
-                const CString password = tryIndex < passwords.size() ? passwords[tryIndex] : CString();
-                if (hooks.showFile) hooks.showFile(path);
-                message.clear();
-                status = access(path, &message);
-                if (status == 1) {
-                    try {
-                        status = importer.ImportFile(path, password, station.m_strUserId, &message);
-                    } catch (const CUserException&) {
-                        throw;
-                    } catch (const std::exception& e) {
-                        // The reader gave no result code: the file cannot be read as an export.
-                        status = 0;
-                        message = e.what();
-                    }
-                }
-                ++tryIndex;
-            } while (status == -1 && tryIndex < passwords.size());
+            const int status = ImportWithPasswords(path, passwords, station, importer, hooks, access, message);
 
             const EnvironmentFault fault = status == 1 || status == kFileBusy ? EnvironmentFault::None : importer.Fault();
             ImportOutcome o = fault != EnvironmentFault::None
