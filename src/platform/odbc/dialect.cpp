@@ -126,10 +126,11 @@ public:
         return text;
     }
     // The server reads each value by its column's type, as it reads the driver's untyped
-    // parameters: the statement casts each to the type the table gives its column.
+    // parameters: the statement casts each to the type the table gives its column (the row
+    // locator's too, for rows joined to the table by it).
     std::string ColumnTypesQuery() const override {
         return "SELECT attname || ' ' || format_type(atttypid, NULL) FROM pg_attribute "
-               "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped";
+               "WHERE attrelid = to_regclass(?) AND (attnum > 0 OR attname = 'ctid') AND NOT attisdropped";
     }
     std::string JsonColumnName(const std::string& column) const override { return ToLower(column); }
     std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>& types) const override {
