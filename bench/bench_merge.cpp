@@ -1,16 +1,23 @@
-// Throughput of the section merge against raw per-row prepared statements through the same driver
-// and, for insert mode, against the backend's bulk loader (sqlite3 .import, psql \copy), wall clock.
+// Throughput of the section merge, per table shape and backend, against raw per-row prepared
+// statements through the same driver and, for insert mode, against the same batches of rows in raw
+// multi-row VALUES statements and the backend's bulk loader (sqlite3 .import, psql \copy, with
+// their start-up; not for the long-binary table, whose values a CSV file carries only as text);
+// update mode against a raw prepared UPDATE by key. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
 //   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
+//   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
+//   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
+//   written to the test folder for the run and removed)
 // (--update-rows 0 leaves update mode out, --one-key-rows 0 the section whose records share one key).
 // Every method works on the same rows inside one transaction; after each run the table is read
 // back and its row count and digest compared with the expected ones. The order of the methods
 // rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
 // half and of the full row count shows whether memory grows with the file. PostgreSQL runs when the test server is up
 // (scripts/pg-test-server start build/test-env).
-#include "db/ext_recordset.h"
+#include "bench_raw.h"
+#include "bench_rows.h"
+#include "bench_stream.h"
 #include "db/schema.h"
-#include "db/table_registry.h"
 #include "export_writer.h"
 #include "test_db.h"
 
@@ -26,232 +33,7 @@
 #include <unistd.h>
 
 namespace {
-
-// A table under test: its set, the order its export record carries the columns in, its key.
-struct Table {
-    std::string name;
-    std::unique_ptr<CExtRecordset> shape;
-    std::vector<CFieldExchange::Column> columns;
-    std::vector<size_t> exportOrder;
-    std::vector<std::string> key;
-
-    explicit Table(const std::string& table) : name(table) {
-        for (const auto& e : CTableRegistry::All())
-            if (e.isTable && e.tableName == table) shape = e.create(nullptr);
-        if (!shape) throw std::runtime_error("no table class for " + table);
-        columns = shape->DescribeColumns();
-        key = KeyColumns(*shape);
-        for (size_t i = 0; i < columns.size(); ++i) exportOrder.push_back(i);
-        // The bit record carries the IADC pair between the pump-1 and the pump-2 liner sizes.
-        if (table == "TQ_BIT_RECORD") exportOrder = Reordered({83, 84}, {85, 86});
-    }
-    std::vector<size_t> Reordered(std::vector<size_t> moved, std::vector<size_t> before) const {
-        std::vector<size_t> out;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (std::find(moved.begin(), moved.end(), i) != moved.end()) continue;
-            out.push_back(i);
-            if (i == before.back()) out.insert(out.end(), moved.begin(), moved.end());
-        }
-        return out;
-    }
-    bool IsKey(size_t c) const { return std::find(key.begin(), key.end(), columns[c].name) != key.end(); }
-};
-
-// The value of column c in row r; generation 1 changes every column but the key.
-SqlValue Value(const Table& t, size_t c, int r, int generation) {
-    const auto& col = t.columns[c];
-    std::string n = std::to_string(r);
-    switch (col.kind) {
-    case CFieldExchange::kTimestamp:
-        return SqlValue::MakeTimestamp({static_cast<SQLSMALLINT>(2020 - generation), static_cast<SQLUSMALLINT>(1 + r % 12),
-                                        static_cast<SQLUSMALLINT>(1 + r % 28), 0, 0, 0, 0});
-    case CFieldExchange::kNumber:
-    case CFieldExchange::kNumberAsText:
-        if (t.IsKey(c)) return SqlValue::MakeNumber(n);
-        return SqlValue::MakeNumber(std::to_string(r % 1000 + generation) + "." + std::to_string(c % 9 + 1));
-    default:
-        if (col.name == "UWI") return SqlValue::MakeText(t.name == "TQ_WELL" ? "W" + n : "W1");
-        if (t.IsKey(c)) return SqlValue::MakeText("K" + n);
-        return SqlValue::MakeText("t" + std::to_string(c) + "-" + n + (generation ? "n" : ""));
-    }
-}
-
-std::vector<unsigned char> Section(const Table& t, const std::string& del, const std::string& mode, int rows,
-                                   int generation) {
-    ExportWriter w;
-    w.BeginTable(t.name, del, mode, static_cast<uint16_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c : t.exportOrder) {
-            SqlValue v = Value(t, c, r, generation);
-            if (v.kind == SqlValue::Timestamp)
-                w.Timestamp(v.ts);
-            else if (t.columns[c].kind == CFieldExchange::kText)
-                w.Str(v.text);
-            else
-                w.Num(v.text);
-        }
-    }
-    return w.Bytes();
-}
-
-std::string ColumnList(const Table& t, Backend b) {
-    std::string cols;
-    for (const auto& c : t.columns) cols += (cols.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b));
-    return cols;
-}
-
-// Row count and an order-free digest of every value as the driver reads it back.
-struct Digest {
-    long long rows = 0;
-    uint64_t sum = 0;
-    bool operator==(const Digest&) const = default;
-};
-
-Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv = nullptr) {
-    CStatement st(db);
-    st.Prepare("SELECT " + ColumnList(t, db.GetBackend()) + " FROM " + t.name);
-    st.Execute();
-    Digest d;
-    while (st.Fetch()) {
-        uint64_t h = 1469598103934665603ull;
-        std::string line;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-            SqlValue v = st.GetText(static_cast<SQLUSMALLINT>(c + 1));
-            std::string text = v.kind == SqlValue::Null ? std::string("\x01") : v.text;
-            for (unsigned char ch : text) h = (h ^ ch) * 1099511628211ull;
-            h = (h ^ 0xFF) * 1099511628211ull;
-            if (csv) {
-                if (c) line += ',';
-                // An unquoted empty field is NULL for COPY; the SQLite staging turns '' into NULL too.
-                if (v.kind != SqlValue::Null) {
-                    line += '"';
-                    for (char ch : v.text) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-                    line += '"';
-                }
-            }
-        }
-        if (csv) *csv << line << '\n';
-        d.sum += h;
-        ++d.rows;
-    }
-    return d;
-}
-
-double Seconds(const std::function<void()>& run) {
-    auto start = std::chrono::steady_clock::now();
-    run();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The table's set as the archive reader prepares it.
-std::unique_ptr<CExtRecordset> SetFor(CDatabase& db, const std::string& table) {
-    std::unique_ptr<CExtRecordset> set;
-    for (const auto& e : CTableRegistry::All())
-        if (e.isTable && e.tableName == table) set = e.create(&db);
-    set->m_strVersion = "2016.0.2.0";
-    set->m_strUWI = "W1";
-    return set;
-}
-
-void Merge(CDatabase& db, const Table& t, const std::vector<unsigned char>& bytes) {
-    CArchive ar(bytes);
-    ar.ReadCString();
-    ar.ReadCString();
-    auto set = SetFor(db, t.name);
-    CString error;
-    if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
-}
-
-void RawInsert(CDatabase& db, const Table& t, int rows) {
-    Backend b = db.GetBackend();
-    std::string marks;
-    for (size_t c = 0; c < t.columns.size(); ++c) marks += c ? ", ?" : "?";
-    db.BeginTrans();
-    db.ExecuteSQL("DELETE FROM " + t.name);
-    CStatement st(db);
-    st.Prepare("INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES (" + marks + ")");
-    std::vector<SqlValue> values(t.columns.size());
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 0);
-        st.Execute(values);
-    }
-    db.CommitTrans();
-}
-
-void RawUpdate(CDatabase& db, const Table& t, int rows) {
-    Backend b = db.GetBackend();
-    std::string sets, where;
-    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b)) + " = ?";
-    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, CDialect::Of(b)) + " = ?";
-    std::vector<size_t> keyAt;
-    for (const auto& k : t.key)
-        for (size_t c = 0; c < t.columns.size(); ++c)
-            if (t.columns[c].name == k) keyAt.push_back(c);
-    db.BeginTrans();
-    CStatement st(db);
-    st.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE " + where);
-    std::vector<SqlValue> values(t.columns.size() + keyAt.size());
-    for (int r = 0; r < rows; ++r) {
-        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 1);
-        for (size_t k = 0; k < keyAt.size(); ++k) values[t.columns.size() + k] = values[keyAt[k]];
-        st.Execute(values);
-    }
-    db.CommitTrans();
-}
-
-// The value of KEY=value in a connection string.
-std::string Attribute(const std::string& connect, const std::string& key) {
-    size_t p = connect.find(key + "=");
-    if (p == std::string::npos) return {};
-    p += key.size() + 1;
-    return connect.substr(p, connect.find(';', p) - p);
-}
-
-void Shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("bulk loader failed: " + command.substr(0, 60));
-}
-
-// The backend's own loader over the read-back rows, with the same delete, in one transaction.
-void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv) {
-    const std::string& connect = tdb.ConnectionString();
-    Backend b = tdb.Db().GetBackend();
-    std::string script = csv + ".sql";
-    std::ofstream out(script);
-    if (b == Backend::SQLite) {
-        // .import writes text as it stands; a staging table turns its empty fields into NULL.
-        std::string stage, nulled;
-        for (size_t c = 0; c < t.columns.size(); ++c) {
-            stage += (c ? ", c" : "c") + std::to_string(c);
-            nulled += (c ? ", NULLIF(c" : "NULLIF(c") + std::to_string(c) + ", '')";
-        }
-        out << ".bail on\nBEGIN;\nDELETE FROM " << t.name << ";\nCREATE TEMP TABLE stage (" << stage << ");\n"
-            << ".import --csv " << csv << " stage\nINSERT INTO " << t.name << " (" << ColumnList(t, b) << ") SELECT "
-            << nulled << " FROM stage;\nCOMMIT;\n";
-        out.close();
-        Shell("sqlite3 " + Attribute(connect, "Database") + " < " + script);
-    } else {
-        std::string schema = connect.substr(connect.find("search_path TO ") + 15);
-        schema = schema.substr(0, schema.find('}'));
-        out << "SET search_path TO " << schema << ";\nDELETE FROM " << t.name << ";\n\\copy " << t.name << " ("
-            << ColumnList(t, b) << ") FROM '" << csv << "' WITH (FORMAT csv)\n";
-        out.close();
-        // The throwaway server's password goes through the environment, never the command line.
-        setenv("PGPASSWORD", Attribute(connect, "Password").c_str(), 1);
-        Shell("psql -X -q -v ON_ERROR_STOP=1 -1 -h " + Attribute(connect, "Servername") + " -p " +
-              Attribute(connect, "Port") + " -U " + Attribute(connect, "Username") + " -d " +
-              Attribute(connect, "Database") + " -f " + script + " >/dev/null");
-    }
-    std::remove(script.c_str());
-}
-
-// Peak resident memory of this process so far, in kB.
-long PeakKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
+using namespace bench;
 
 // Section files of the widest table with half and all of the rows, written by a child process so
 // that building them in memory leaves this process's peak untouched.
@@ -281,25 +63,23 @@ void PeakMemory(TestBackend backend, const std::vector<std::pair<int, std::strin
     CreateSchema(tdb.Db(), true);
     for (const auto& [n, path] : files) {
         CArchive ar(path);
-        ar.ReadCString();
-        ar.ReadCString();
-        auto set = SetFor(tdb.Db(), "TQ_BIT_RECORD");
-        CString error;
-        if (!set->ImportTable(ar, nullptr, true, &error)) throw std::runtime_error("merge failed: " + error);
+        MergeSection(tdb.Db(), ar);
         std::printf("%-10s peak memory after merging %5d rows (%6.1f MB file): %6.1f MB\n", BackendName(backend).c_str(), n,
                     static_cast<double>(ar.GetLength()) / 1e6, static_cast<double>(PeakKb()) / 1024);
     }
 }
 
+bool HasLongBinary(const Table& t) {
+    return std::any_of(t.columns.begin(), t.columns.end(),
+                       [](const CFieldExchange::Column& c) { return c.kind == CFieldExchange::kLongBinary; });
+}
+
 struct Result {
     std::string backend, mode, table, method;
+    size_t columns;
     int rows;
     std::vector<double> rates;
-    double Median() const {
-        std::vector<double> v = rates;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
+    double Median() const { return bench::Median(rates); }
 };
 
 class Bench {
@@ -312,26 +92,33 @@ public:
         CDatabase& db = tdb.Db();
         CreateSchema(db, true);
         std::string name = BackendName(backend);
+        // A narrow table, 78, 87 and 97 columns, curve data, and curves with their samples as a long binary.
         m_rows = m_insertRows;
-        for (const char* table : {"TQ_BIT_RECORD", "TQ_DIGITAL_CURVE_DATA"}) Insert(tdb, name, Table(table));
+        for (const char* table : {"TQ_MUD_TYPE", "TQ_WELL", "TQ_BIT_RECORD", "TQ_SAMPLE_DESCRIPTION",
+                                  "TQ_DIGITAL_CURVE_DATA", "TQ_DIGITAL_CURVE"})
+            Insert(tdb, name, Table(table));
         m_rows = m_updateRows;
         if (m_rows > 0)
-            for (const char* table : {"TQ_WELL", "TQ_BIT_RECORD"}) Update(tdb, name, Table(table));
+            for (const char* table : {"TQ_MUD_TYPE", "TQ_WELL", "TQ_BIT_RECORD", "TQ_SAMPLE_DESCRIPTION"})
+                Update(tdb, name, Table(table));
         if (m_oneKeyRows > 0) OneKey(tdb, name);
     }
 
     void Print() const {
-        std::printf("\n%-10s %-6s %-22s %-6s %6s %12s %9s %9s\n", "backend", "mode", "table", "method", "rows", "rows/s",
-                    "vs raw", "vs bulk");
+        std::printf("\n| backend | mode | table | columns | rows | method | rows/s | vs raw | vs raw64 | vs bulk |\n");
+        std::printf("|---|---|---|---:|---:|---|---:|---:|---:|---:|\n");
         // (one-key rows compare with the insert form of the same section in the "vs raw" column)
         for (const Result& r : m_results) {
-            double raw = Find(r, r.mode == "onekey" ? "insert" : "raw"), bulk = Find(r, "bulk");
-            std::printf("%-10s %-6s %-22s %-6s %6d %12.0f %9.2f", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
-                        r.method.c_str(), r.rows, r.Median(), raw > 0 ? r.Median() / raw : 0);
-            if (bulk > 0)
-                std::printf(" %9.2f\n", r.Median() / bulk);
-            else
-                std::printf(" %9s\n", "-");
+            std::printf("| %s | %s | %s | %zu | %d | %s | %.0f |", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
+                        r.columns, r.rows, r.method.c_str(), r.Median());
+            for (const char* other : {r.mode == "onekey" ? "insert" : "raw", "raw64", "bulk"}) {
+                const double base = Find(r, other);
+                if (base > 0)
+                    std::printf(" %.2f |", r.Median() / base);
+                else
+                    std::printf(" - |");
+            }
+            std::printf("\n");
         }
         std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run)\n", m_reps);
     }
@@ -342,16 +129,18 @@ private:
     void Insert(TestDatabase& tdb, const std::string& backend, const Table& t) {
         CDatabase& db = tdb.Db();
         auto bytes = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
-        Merge(db, t, bytes);
+        Merge(db, bytes);
         std::string csv = TestOdbc::Dir() + "/bench-" + std::to_string(getpid()) + ".csv";
         Digest expected;
         {
             std::ofstream out(csv);
             expected = ReadBack(db, t, &out);
         }
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, bytes); }},
-                                       {"raw", [&] { RawInsert(db, t, m_rows); }},
-                                       {"bulk", [&] { BulkLoad(tdb, t, csv); }}};
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, bytes); }},
+                                       {"raw", [&] { RawInsert(db, t, m_rows, 1); }},
+                                       {"raw64", [&] { RawInsert(db, t, m_rows, MergeBatchRows(t.columns.size())); }}};
+        // The loaders read long binaries from a CSV file as text: such a table is left to the others.
+        if (!HasLongBinary(t)) methods.emplace_back("bulk", [&] { BulkLoad(tdb, t, csv); });
         Measure(db, backend, "insert", t, methods, expected, [] {});
         std::remove(csv.c_str());
     }
@@ -360,18 +149,18 @@ private:
         CDatabase& db = tdb.Db();
         auto before = Section(t, "DELETE FROM " + t.name, "INSERT", m_rows, 0);
         auto after = Section(t, "DELETE", "UPDATE", m_rows, 1);
-        Merge(db, t, before);
-        Merge(db, t, after);
+        Merge(db, before);
+        Merge(db, after);
         Digest expected = ReadBack(db, t);
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, t, after); }},
+        std::vector<Method> methods = {{"merge", [&] { Merge(db, after); }},
                                        {"raw", [&] { RawUpdate(db, t, m_rows); }}};
-        Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, t, before); });
+        Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, before); });
     }
 
     void Measure(CDatabase& db, const std::string& backend, const std::string& mode, const Table& t,
                  const std::vector<Method>& methods, const Digest& expected, const std::function<void()>& reset) {
         size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, m_rows, {}});
+        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, t.columns.size(), m_rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
             for (size_t i = 0; i < methods.size(); ++i) {
                 size_t k = (i + static_cast<size_t>(rep)) % methods.size();
@@ -410,14 +199,14 @@ private:
         const auto insert = section("INSERT"), update = section("UPDATE");
         auto clear = [&] { db.ExecuteSQL("DELETE FROM " + t.name); };
         clear();
-        Merge(db, t, insert);
+        Merge(db, insert);
         const Digest expected = ReadBack(db, t);
         const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> methods = {
-            {"insert", clear, [&] { Merge(db, t, insert); }},
-            {"update", clear, [&] { Merge(db, t, update); }},
-            {"over", [&] { clear(); Merge(db, t, insert); }, [&] { Merge(db, t, update); }}};
+            {"insert", clear, [&] { Merge(db, insert); }},
+            {"update", clear, [&] { Merge(db, update); }},
+            {"over", [&] { clear(); Merge(db, insert); }, [&] { Merge(db, update); }}};
         size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), rows, {}});
+        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), t.columns.size(), rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
             for (size_t i = 0; i < methods.size(); ++i) {
                 size_t k = (i + static_cast<size_t>(rep)) % methods.size();
@@ -455,11 +244,11 @@ int ProfileUpdates(const std::string& backendName, const std::string& table, int
     CDatabase& db = tdb.Db();
     CreateSchema(db, true);
     Table t(table);
-    Merge(db, t, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
+    Merge(db, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
     std::vector<unsigned char> generations[2] = {Section(t, "DELETE", "UPDATE", rows, 0),
                                                  Section(t, "DELETE", "UPDATE", rows, 1)};
     double seconds = 0;
-    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, t, generations[(r + 1) % 2]); });
+    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, generations[(r + 1) % 2]); });
     std::printf("%s update %s merge: %.0f rows/s\n", backendName.c_str(), table.c_str(), rows * runs / seconds);
     return 0;
 }
@@ -468,6 +257,7 @@ int ProfileUpdates(const std::string& backendName, const std::string& table, int
 int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
+    std::vector<double> streamMb;
     if (argc == 6 && std::string(argv[1]) == "--profile-update")
         return ProfileUpdates(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -482,6 +272,14 @@ int main(int argc, char** argv) {
             reps = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--only")
             only = argv[i + 1];
+        else if (a == "--stream")
+            for (const char* p = argv[i + 1]; *p;) {
+                char* end = nullptr;
+                double mb = std::strtod(p, &end);
+                if (end == p) break;
+                if (mb > 0) streamMb.push_back(mb);
+                p = *end == ',' ? end + 1 : end;
+            }
     }
     std::vector<std::pair<int, std::string>> files;
     try {
@@ -493,6 +291,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             backends.push_back(b);
+        }
+        if (!streamMb.empty()) {
+            StreamBench(backends, streamMb, reps);
+            return 0;
         }
         files = SectionFiles(rows);
         for (TestBackend b : backends) PeakMemory(b, files);

@@ -190,16 +190,17 @@ void CDatabase::Connect(const std::string& connectionString, const std::string* 
     SQLUSMALLINT txn = SQL_TC_NONE;
     SQLGetInfo(m_hdbc, SQL_TXN_CAPABLE, &txn, sizeof txn, nullptr);
     m_bTransactions = txn != SQL_TC_NONE;
-    LimitLockWait();
+    SetUpSession();
 }
 
-void CDatabase::LimitLockWait() {
-    const std::string limit = Dialect().LockWaitLimit();
-    if (limit.empty()) return;
-    try {
-        QueryColumn(limit);
-    } catch (const CDBException&) {
-        // A server without the setting waits as it always did.
+void CDatabase::SetUpSession() {
+    for (const std::string& setting : {Dialect().LockWaitLimit(), Dialect().PageCacheSize()}) {
+        if (setting.empty()) continue;
+        try {
+            ExecuteControl(setting);
+        } catch (const CDBException&) {
+            // A server without the setting works as it always did.
+        }
     }
 }
 

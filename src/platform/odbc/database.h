@@ -101,8 +101,9 @@ private:
         void Wipe();
     };
     std::optional<ConnectArgs> m_connectArgs;
-    // A lock held by another session would otherwise block the unattended station for good.
-    void LimitLockWait();
+    // The dialect's settings of a new session: a limit on lock waits, since a lock held by another
+    // session would otherwise block the unattended station for good, and the page cache's size.
+    void SetUpSession();
 };
 
 // A transaction (a savepoint inside another) that rolls back unless committed, whichever way

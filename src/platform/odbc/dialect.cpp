@@ -86,6 +86,10 @@ public:
             columns += ", " + JsonElement("value", i) + " AS batch_key_" + std::to_string(i + 1);
         return "(SELECT " + columns + " FROM json_each(?)) AS batch_keys";
     }
+    // A key index soon outgrows the default 2 MB: where a section's keys fall between the rows
+    // already stored, every insert then reads an index page back and writes one out early. 32 MB
+    // keeps the index of about a 1 GB stream's rows, and a merge's peak memory under 64 MB.
+    std::string PageCacheSize() const override { return "PRAGMA cache_size = -32768"; }
 };
 
 class CPostgresDialect : public CDialect {

@@ -83,6 +83,10 @@ public:
     // The statement that keeps a lock held elsewhere from blocking the unattended station for
     // good; empty where the driver limits the wait itself.
     virtual std::string LockWaitLimit() const { return {}; }
+
+    // The statement that sizes the connection's own page cache; empty where the server keeps it.
+    virtual std::string PageCacheSize() const { return {}; }
+
     // A lock named by one text parameter, held until the transaction ends; empty where the
     // database has none (a file database that one writer holds whole).
     virtual std::string NamedLock() const { return {}; }

@@ -1,0 +1,138 @@
+#include "bench_raw.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+size_t MergeBatchRows(size_t columns) {
+    return std::clamp<size_t>(CRowBatch::kMaxParameters / std::max<size_t>(columns, 1), 1, CRowBatch::kRows);
+}
+
+namespace {
+SqlValue::Kind KindOf(const CFieldExchange::Column& c) {
+    switch (c.kind) {
+    case CFieldExchange::kNumber:
+    case CFieldExchange::kNumberAsText: return SqlValue::Number;
+    case CFieldExchange::kTimestamp: return SqlValue::Timestamp;
+    case CFieldExchange::kLongBinary: return SqlValue::Binary;
+    default: return SqlValue::Text;
+    }
+}
+}  // namespace
+
+void RawInsert(CDatabase& db, const Table& t, int rows, size_t batch) {
+    const Backend b = db.GetBackend();
+    const size_t columns = t.columns.size();
+    std::vector<SqlValue::Kind> kinds;
+    std::string first = "(", row = "(";
+    for (size_t c = 0; c < columns; ++c) {
+        kinds.push_back(KindOf(t.columns[c]));
+        // As the merge's batches do: the server types a VALUES list by its first row. A single
+        // row goes as plain markers.
+        first += (c ? ", " : "") + (batch > 1 ? CDialect::Of(b).TypedParameter(kinds.back()) : std::string("?"));
+        row += c ? ", ?" : "?";
+    }
+    first += ")";
+    row += ")";
+    db.BeginTrans();
+    db.ExecuteSQL("DELETE FROM " + t.name);
+    std::map<size_t, std::unique_ptr<CStatement>> statements;  // by row count
+    auto statementFor = [&](size_t n) -> CStatement& {
+        auto& st = statements[n];
+        if (!st) {
+            std::string sql = "INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES ";
+            for (size_t r = 0; r < n; ++r) sql += r ? ", " + row : first;
+            st = std::make_unique<CStatement>(db);
+            st->Prepare(sql);
+            std::vector<SqlValue::Kind> all;
+            for (size_t r = 0; r < n; ++r) all.insert(all.end(), kinds.begin(), kinds.end());
+            st->SetNullKinds(all);
+        }
+        return *st;
+    };
+    std::vector<SqlValue> values(columns * batch);
+    for (int done = 0; done < rows;) {
+        const size_t n = std::min<size_t>(batch, static_cast<size_t>(rows - done));
+        for (size_t r = 0; r < n; ++r)
+            for (size_t c = 0; c < columns; ++c) values[r * columns + c] = Value(t, c, done + static_cast<int>(r), 0);
+        statementFor(n).Execute(values.data(), n * columns);
+        done += static_cast<int>(n);
+    }
+    db.CommitTrans();
+}
+
+void RawUpdate(CDatabase& db, const Table& t, int rows) {
+    Backend b = db.GetBackend();
+    std::string sets, where;
+    for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b)) + " = ?";
+    for (const auto& k : t.key) where += (where.empty() ? "" : " AND ") + SqlIdentifier(k, CDialect::Of(b)) + " = ?";
+    std::vector<size_t> keyAt;
+    for (const auto& k : t.key)
+        for (size_t c = 0; c < t.columns.size(); ++c)
+            if (t.columns[c].name == k) keyAt.push_back(c);
+    db.BeginTrans();
+    CStatement st(db);
+    st.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE " + where);
+    std::vector<SqlValue> values(t.columns.size() + keyAt.size());
+    for (int r = 0; r < rows; ++r) {
+        for (size_t c = 0; c < t.columns.size(); ++c) values[c] = Value(t, c, r, 1);
+        for (size_t k = 0; k < keyAt.size(); ++k) values[t.columns.size() + k] = values[keyAt[k]];
+        st.Execute(values);
+    }
+    db.CommitTrans();
+}
+
+namespace {
+// The value of KEY=value in a connection string.
+std::string Attribute(const std::string& connect, const std::string& key) {
+    size_t p = connect.find(key + "=");
+    if (p == std::string::npos) return {};
+    p += key.size() + 1;
+    return connect.substr(p, connect.find(';', p) - p);
+}
+
+void Shell(const std::string& command) {
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("bulk loader failed: " + command.substr(0, 60));
+}
+
+}  // namespace
+
+void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv) {
+    const std::string& connect = tdb.ConnectionString();
+    Backend b = tdb.Db().GetBackend();
+    std::string script = csv + ".sql";
+    std::ofstream out(script);
+    if (b == Backend::SQLite) {
+        // .import writes text as it stands; a staging table turns its empty fields into NULL.
+        std::string stage, nulled;
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            stage += (c ? ", c" : "c") + std::to_string(c);
+            nulled += (c ? ", NULLIF(c" : "NULLIF(c") + std::to_string(c) + ", '')";
+        }
+        out << ".bail on\nBEGIN;\nDELETE FROM " << t.name << ";\nCREATE TEMP TABLE stage (" << stage << ");\n"
+            << ".import --csv " << csv << " stage\nINSERT INTO " << t.name << " (" << ColumnList(t, b) << ") SELECT "
+            << nulled << " FROM stage;\nCOMMIT;\n";
+        out.close();
+        Shell("sqlite3 " + Attribute(connect, "Database") + " < " + script);
+    } else {
+        std::string schema = connect.substr(connect.find("search_path TO ") + 15);
+        schema = schema.substr(0, schema.find('}'));
+        out << "SET search_path TO " << schema << ";\nDELETE FROM " << t.name << ";\n\\copy " << t.name << " ("
+            << ColumnList(t, b) << ") FROM '" << csv << "' WITH (FORMAT csv)\n";
+        out.close();
+        // The throwaway server's password goes through the environment, never the command line.
+        setenv("PGPASSWORD", Attribute(connect, "Password").c_str(), 1);
+        Shell("psql -X -q -v ON_ERROR_STOP=1 -1 -h " + Attribute(connect, "Servername") + " -p " +
+              Attribute(connect, "Port") + " -U " + Attribute(connect, "Username") + " -d " +
+              Attribute(connect, "Database") + " -f " + script + " >/dev/null");
+    }
+    std::remove(script.c_str());
+}
+
+
+}  // namespace bench
