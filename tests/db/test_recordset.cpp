@@ -393,7 +393,7 @@ TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
     COL(NUMTEXT, SEQ_NO, 0, "")        \
     COL(DATE, TAKEN, 0, "")
 
-// Without a binary column, so that on both backends held-back edits travel as one JSON text.
+// Without a binary column, whose values a JSON batch cannot carry on every backend.
 class CEditTextsBase : public CExtRecordset {
 public:
     FERRUND_TABLE("TQ_EDIT_TEXTS", CEDITTEXTS_COLUMNS)
@@ -407,9 +407,10 @@ public:
     const char* m_table;
 };
 
-// Held-back edits whose rows travel as one JSON text store what an edit sent on its own stores,
-// rows that cannot travel that way (a text with a NUL, a row too long for one text) among them.
-TEST_P(RecordsetTest, HeldBackEditsAsOneTextStoreWhatAnEditOnItsOwnStores) {
+// Held-back edits of texts, numbers and dates store what an edit sent on its own stores, where
+// the backend sends them as one JSON text too, rows that cannot travel that way (a text with a
+// NUL, a row too long for one text) among them.
+TEST_P(RecordsetTest, HeldBackEditsOfTextsNumbersAndDatesStoreWhatAnEditOnItsOwnStores) {
     struct Case {
         std::string note, depth, seq;
         TIMESTAMP_STRUCT taken;

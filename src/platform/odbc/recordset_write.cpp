@@ -148,8 +148,8 @@ void CRecordset::UpdateEdit() {
 
 
 
-// A row of held-back edits is the locator, then the values. Where the backend can, a batch of
-// them travels as one JSON text that the statement expands into rows and joins to the table by
+// A row of held-back edits is the locator, then the values. Where the dialect says so, a batch
+// of them travels as one JSON text that the statement expands into rows and joins to the table by
 // locator, so the statement is prepared once and holds one expression per column. A row the JSON
 // cannot carry goes alone in the VALUES form, which is also the form where no batch can travel as
 // JSON at all: there, on SQLite, whose driver prepares every statement again each time it runs at
@@ -162,7 +162,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
     std::string jsonSql;
     std::unique_ptr<CJsonBatch> json;
-    if (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions()) {
+    if (dialect.JsonEditRows() && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
         json = std::make_unique<CJsonBatch>(dialect, kinds);
         jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
     }
