@@ -168,7 +168,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     }
     // A library without the JSON functions: every value is a parameter.
     const bool packed = jsonSql.empty() && m_pDatabase->HasJsonFunctions();
-    if (!packed) kinds.resize(1);
+    kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
     m_editArrays.clear();
