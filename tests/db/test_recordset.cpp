@@ -137,6 +137,17 @@ protected:
         set.m_DEPTH.m_strText = depth;
         ASSERT_TRUE(set.Update());
     }
+    // Each row of the table as one text of the columns' stored values (on SQLite with their
+    // storage classes), in the given order.
+    std::vector<std::optional<std::string>> Stored(const std::string& table, const std::vector<std::string>& columns,
+                                                   const std::string& order) {
+        const bool pg = Db().GetBackend() == Backend::PostgreSQL;
+        std::string row;
+        for (const std::string& col : columns)
+            row += (row.empty() ? "" : " || '|' || ") +
+                   (pg ? "COALESCE(CAST(" + col + " AS VARCHAR), '<null>')" : "typeof(" + col + ") || ':' || quote(" + col + ")");
+        return Db().QueryColumn("SELECT " + row + " FROM " + table + " ORDER BY " + order);
+    }
 };
 
 TEST_P(RecordsetTest, NumbersTravelAsTextAndComeBackTrimmed) {
@@ -341,13 +352,7 @@ TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
     };
     const bool pg = Db().GetBackend() == Backend::PostgreSQL;
     auto stored = [&](const std::string& table) {
-        std::string row;
-        for (const char* c : {"NOTE", "DEPTH", "SEQ_NO", "TAKEN", "PICTURE"}) {
-            std::string col(c);
-            row += (row.empty() ? "" : " || '|' || ") +
-                   (pg ? "COALESCE(CAST(" + col + " AS VARCHAR), '<null>')" : "typeof(" + col + ") || ':' || quote(" + col + ")");
-        }
-        return Db().QueryColumn("SELECT " + row + " FROM " + table + " ORDER BY NAME");
+        return Stored(table, {"NOTE", "DEPTH", "SEQ_NO", "TAKEN", "PICTURE"}, "NAME");
     };
     for (const char* table : {"TQ_EDIT_ONE", "TQ_EDIT_HELD"}) {
         Db().ExecuteSQL(std::string("CREATE TABLE ") + table +
@@ -378,6 +383,80 @@ TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
     const auto one = stored("TQ_EDIT_ONE");
     ASSERT_EQ(one.size(), cases.size());
     EXPECT_EQ(stored("TQ_EDIT_HELD"), one);
+    EXPECT_EQ(Db().QueryColumn("SELECT COUNT(*) FROM TQ_EDIT_HELD WHERE NOTE = 'old' OR DEPTH = 1").at(0), "0");
+}
+
+#define CEDITTEXTS_COLUMNS(COL)        \
+    COL(TEXT, NAME, 20, "")            \
+    COL(TEXT, NOTE, 10000000, "")      \
+    COL(NUMBER, DEPTH, 2, "")          \
+    COL(NUMTEXT, SEQ_NO, 0, "")        \
+    COL(DATE, TAKEN, 0, "")
+
+// Without a binary column, whose values a JSON batch cannot carry on every backend.
+class CEditTextsBase : public CExtRecordset {
+public:
+    FERRUND_TABLE("TQ_EDIT_TEXTS", CEDITTEXTS_COLUMNS)
+    explicit CEditTextsBase(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
+};
+
+class CEditTextsSet : public CEditTextsBase {
+public:
+    CEditTextsSet(CDatabase* db, const char* table) : CEditTextsBase(db), m_table(table) {}
+    CString GetDefaultSQL() override { return m_table; }
+    const char* m_table;
+};
+
+// Held-back edits of texts, numbers and dates store what an edit sent on its own stores, where
+// the backend sends them as one JSON text too, rows that cannot travel that way (a text with a
+// NUL, a row too long for one text) among them.
+TEST_P(RecordsetTest, HeldBackEditsOfTextsNumbersAndDatesStoreWhatAnEditOnItsOwnStores) {
+    struct Case {
+        std::string note, depth, seq;
+        TIMESTAMP_STRUCT taken;
+    };
+    const bool pg = Db().GetBackend() == Backend::PostgreSQL;
+    std::vector<Case> cases = {
+        {"he said \"hi\" \\ back\\\\slash 'quoted'", "1.50", "0012", {2021, 2, 3, 4, 5, 6, 7000000}},
+        {"tab\tnew line\ncontrol\x01\x1f\x7f end\r", "", "", {}},
+        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x9c\x93 \xf0\x9f\x98\x80 \\u00e9", "-0.25", "7", {1999, 12, 31, 23, 59, 59, 0}},
+        {"[1, 2]", "12345678901234567890.5", "0", {2020, 1, 1, 0, 0, 0, 0}},
+        {"null", "100", "", {}},
+        {"", "0", "3", {2000, 6, 15, 12, 0, 0, 999000000}},
+        {"007", "3.14159", "", {1, 1, 1, 0, 0, 0, 0}},
+        {"12.50", "0.1", "-42", {2024, 2, 29, 0, 0, 0, 1000000}},
+        {std::string(9u << 20, 'z'), "2.5", "1", {}},  // too long for one batch text
+    };
+    // The SQLite driver takes a text up to its NUL; the server refuses one.
+    if (!pg) cases.push_back({std::string("before\0after", 12), "5", "", {}});
+    for (int i = 0; i < 150; ++i)  // more rows than one text carries
+        cases.push_back({"row " + std::to_string(i) + " \xc3\xa9\"", std::to_string(i) + ".25", std::to_string(i), {}});
+    auto stored = [&](const std::string& table) { return Stored(table, {"NOTE", "DEPTH", "SEQ_NO", "TAKEN"}, "SEQ"); };
+    for (const char* table : {"TQ_EDIT_ONE", "TQ_EDIT_HELD"}) {
+        Db().ExecuteSQL(std::string("CREATE TABLE ") + table +
+                        " (SEQ INTEGER, NAME VARCHAR(20), NOTE TEXT, DEPTH NUMERIC, SEQ_NO NUMERIC, TAKEN TIMESTAMP)");
+        for (size_t i = 0; i < cases.size(); ++i)
+            Db().ExecuteSQL(std::string("INSERT INTO ") + table + " (SEQ, NAME, NOTE, DEPTH) VALUES (?, ?, 'old', 1)",
+                            {SqlValue::MakeNumber(std::to_string(i)), SqlValue::MakeText("r" + std::to_string(i))});
+        CEditTextsSet set(&Db(), table);
+        set.SetBatchedEdits(std::string(table) == "TQ_EDIT_HELD");
+        ASSERT_TRUE(set.Open());
+        for (; !set.IsEOF(); set.MoveNext()) {
+            const Case& c = cases.at(std::stoul(set.m_NAME.substr(1)));
+            set.Edit();
+            set.m_NOTE = c.note;
+            set.m_DEPTH.m_strText = c.depth;
+            set.m_SEQ_NO.m_strText = c.seq;
+            set.m_TAKEN = c.taken;
+            ASSERT_TRUE(set.Update());
+        }
+        set.Close();
+    }
+    const auto one = stored("TQ_EDIT_ONE");
+    ASSERT_EQ(one.size(), cases.size());
+    const auto held = stored("TQ_EDIT_HELD");
+    ASSERT_EQ(held.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(held[i], one[i]) << "row " << i;
     EXPECT_EQ(Db().QueryColumn("SELECT COUNT(*) FROM TQ_EDIT_HELD WHERE NOTE = 'old' OR DEPTH = 1").at(0), "0");
 }
 

@@ -62,6 +62,9 @@ public:
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
     }
+    // Held-back edits stay in VALUES rows: measured, a JSON batch that the statement expands
+    // (json_extract for every column of every row) is slower for wide tables than the short
+    // arrays of a VALUES row.
     // The library has no function that turns a text into a binary before 3.41.
     bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }
     // The driver stores a date as its text to the millisecond.
@@ -130,12 +133,14 @@ public:
         return text;
     }
     // The server reads each value by its column's type, as it reads the driver's untyped
-    // parameters: the statement casts each to the type the table gives its column.
+    // parameters: the statement casts each to the type the table gives its column (the row
+    // locator's too, for rows joined to the table by it).
     std::string ColumnTypesQuery() const override {
         return "SELECT attname || ' ' || format_type(atttypid, NULL) FROM pg_attribute "
-               "WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped";
+               "WHERE attrelid = to_regclass(?) AND (attnum > 0 OR attname = 'ctid') AND NOT attisdropped";
     }
     std::string JsonColumnName(const std::string& column) const override { return ToLower(column); }
+    bool JsonEditRows() const override { return true; }
     std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>& types) const override {
         std::string sql = "SELECT ";
         for (size_t i = 0; i < ids.size(); ++i)

@@ -59,6 +59,9 @@ public:
     virtual std::string BinaryText(const std::vector<unsigned char>&) const { return {}; }
     virtual std::string ColumnTypesQuery() const { return {}; }
     virtual std::string JsonColumnName(const std::string& column) const { return column; }
+    // Whether held-back edits travel that way too, joined to the table by locator; where not,
+    // they go as rows of a VALUES list.
+    virtual bool JsonEditRows() const { return false; }
     virtual std::string JsonRowsSource(const std::vector<std::string>& /*ids*/,
                                        const std::vector<std::string>& /*types*/) const {
         return {};

@@ -149,6 +149,7 @@ protected:
     std::unique_ptr<CRowBatch> MakeInsertBatch(bool located);
     // The statement that sends held-back edits, and a row of it from the fields.
     std::unique_ptr<CRowBatch> MakeEditBatch();
+    std::string JsonEditStatement(const CJsonBatch& json);
     void StoreEdit(SqlValue* row);
     // Ends the query, keeping the statements that write rows.
     void CloseQuery();

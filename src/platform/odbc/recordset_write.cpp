@@ -148,15 +148,27 @@ void CRecordset::UpdateEdit() {
 
 
 
-// A row of held-back edits is the locator, then the values. The SQLite driver prepares every
-// statement again each time it runs, at a cost that grows with its parameters: there the texts
-// and numbers of a row travel as short JSON arrays, and only dates and binaries as parameters.
-// Each json_extract parses its whole array for every row, so an array holds only a few values.
+// A row of held-back edits is the locator, then the values. Where the dialect says so, a batch
+// of them travels as one JSON text that the statement expands into rows and joins to the table by
+// locator, so the statement is prepared once and holds one expression per column. A row the JSON
+// cannot carry goes alone in the VALUES form, which is also the form where no batch can travel as
+// JSON at all: there, on SQLite, whose driver prepares every statement again each time it runs at
+// a cost that grows with its parameters, the texts and numbers of a row travel as short JSON
+// arrays, and only dates and binaries as parameters. Each json_extract parses its whole array for
+// every row, so an array holds only a few values.
 std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     const CDialect& dialect = m_pDatabase->Dialect();
-    // A library without the JSON functions: every value is a parameter.
-    const bool json = m_pDatabase->HasJsonFunctions();
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
+    for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
+    std::string jsonSql;
+    std::unique_ptr<CJsonBatch> json;
+    if (dialect.JsonEditRows() && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
+        json = std::make_unique<CJsonBatch>(dialect, kinds);
+        jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
+    }
+    // A library without the JSON functions: every value is a parameter.
+    const bool packed = jsonSql.empty() && m_pDatabase->HasJsonFunctions();
+    kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
     m_editArrays.clear();
@@ -165,7 +177,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     for (size_t i = 0; i < m_columns.size(); ++i) {
         SqlValue::Kind kind = ValueKind(m_columns[i].kind);
         std::string value;
-        if (json && (kind == SqlValue::Text || kind == SqlValue::Number)) {
+        if (packed && (kind == SqlValue::Text || kind == SqlValue::Number)) {
             if (inArray == kJsonValues) {
                 m_editArrays.push_back(static_cast<int>(kinds.size()));
                 kinds.push_back(SqlValue::Text);
@@ -195,12 +207,30 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     std::string firstRow = "(" + dialect.LocatorParameter();
     for (size_t k = 1; k < kinds.size(); ++k) firstRow += ", " + dialect.TypedParameter(kinds[k]);
     firstRow += ")";
-    // JSON rows cost the statement few parameters: more rows share one preparation.
+    // JSON arrays cost the statement few parameters: more rows share one preparation.
     auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
-                                             std::move(kinds), json ? 4 * CRowBatch::kRows : CRowBatch::kRows,
+                                             std::move(kinds), packed ? 4 * CRowBatch::kRows : CRowBatch::kRows,
                                              std::move(tail), std::move(onResult));
     batch->SetFirstRow(std::move(firstRow));
+    if (!jsonSql.empty()) batch->SetJsonRows(std::move(json), jsonSql, CRowBatch::kJsonRows);
     return batch;
+}
+
+// The edits of a JSON batch: its rows (the locator, then every column's value) joined to the
+// table's rows by locator; empty where the table does not say what the dialect needs.
+std::string CRecordset::JsonEditStatement(const CJsonBatch& json) {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    std::vector<std::string> names = {dialect.LocatorName()}, ids = {"batch_locator"};
+    std::string sets;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        names.push_back(m_columns[i].name);
+        ids.push_back("batch_value_" + std::to_string(i + 1));
+        sets += (i ? ", " : "") + m_ids[i] + " = v." + ids.back();
+    }
+    const std::string source = json.Source(*m_pDatabase, m_table, names, ids);
+    if (source.empty()) return {};
+    return "UPDATE " + m_table + " SET " + sets + " FROM (" + source + ") AS v WHERE " + m_table + "." +
+           dialect.LocatorName() + " = v.batch_locator" + dialect.ReturnLocator(m_table);
 }
 
 void CRecordset::StoreEdit(SqlValue* row) {
