@@ -325,13 +325,15 @@ public:
     explicit CEditKindsBase(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
 };
 
-// The same columns under any table name.
-class CEditKindsSet : public CEditKindsBase {
+// A set's columns under any table name.
+template <class Base>
+class CRenamedSet : public Base {
 public:
-    CEditKindsSet(CDatabase* db, const char* table) : CEditKindsBase(db), m_table(table) {}
+    CRenamedSet(CDatabase* db, const char* table) : Base(db), m_table(table) {}
     CString GetDefaultSQL() override { return m_table; }
     const char* m_table;
 };
+using CEditKindsSet = CRenamedSet<CEditKindsBase>;
 
 // Edits held back and sent several at a time store every kind of value exactly as an edit sent
 // on its own does: texts a JSON text would have to escape, numbers, NULLs, dates, binaries.
@@ -400,12 +402,7 @@ public:
     explicit CEditTextsBase(CDatabase* db) : CExtRecordset(db) { InitColumns(); }
 };
 
-class CEditTextsSet : public CEditTextsBase {
-public:
-    CEditTextsSet(CDatabase* db, const char* table) : CEditTextsBase(db), m_table(table) {}
-    CString GetDefaultSQL() override { return m_table; }
-    const char* m_table;
-};
+using CEditTextsSet = CRenamedSet<CEditTextsBase>;
 
 // Held-back edits of texts, numbers and dates store what an edit sent on its own stores, where
 // the backend sends them as one JSON text too, rows that cannot travel that way (a text with a
