@@ -4,7 +4,7 @@
 // their start-up; not for the long-binary table, whose values a CSV file carries only as text);
 // update mode against a raw prepared UPDATE by key. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile-update SQLite|PostgreSQL TABLE ROWS RUNS   (update merges only, for a profiler)
+//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS   (merges only, for a profiler)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
 //   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
 //   written to the test folder for the run and removed)
@@ -237,19 +237,21 @@ private:
 };
 
 
-// Update merges only, alternating between two generations of the rows, for a profiler.
-int ProfileUpdates(const std::string& backendName, const std::string& table, int rows, int runs) {
+// Merges only, for a profiler: insert sections, or update sections alternating between two
+// generations of the rows.
+int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
     TestDatabase tdb(backend);
     CDatabase& db = tdb.Db();
     CreateSchema(db, true);
     Table t(table);
-    Merge(db, Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0));
-    std::vector<unsigned char> generations[2] = {Section(t, "DELETE", "UPDATE", rows, 0),
-                                                 Section(t, "DELETE", "UPDATE", rows, 1)};
+    std::vector<unsigned char> sections[2] = {Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0)};
+    Merge(db, sections[0]);
+    if (mode != "insert")
+        for (int g = 0; g < 2; ++g) sections[g] = Section(t, "DELETE", "UPDATE", rows, g);
     double seconds = 0;
-    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, generations[(r + 1) % 2]); });
-    std::printf("%s update %s merge: %.0f rows/s\n", backendName.c_str(), table.c_str(), rows * runs / seconds);
+    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, sections[mode == "insert" ? 0 : (r + 1) % 2]); });
+    std::printf("%s %s %s merge: %.0f rows/s\n", backendName.c_str(), mode.c_str(), table.c_str(), rows * runs / seconds);
     return 0;
 }
 }  // namespace
@@ -258,8 +260,8 @@ int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
     std::vector<double> streamMb;
-    if (argc == 6 && std::string(argv[1]) == "--profile-update")
-        return ProfileUpdates(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+    if (argc == 7 && std::string(argv[1]) == "--profile")
+        return ProfileMerges(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--rows")
