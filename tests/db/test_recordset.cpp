@@ -287,7 +287,7 @@ TEST_P(RecordsetTest, AddedRowsReportTheirOwnLocators) {
 // Each locator reported is the one of the row added in that place, over more rows than one
 // statement takes: the rows keep their order on the way to the table.
 TEST_P(RecordsetTest, AddedRowsReportTheirLocatorsInTheOrderAdded) {
-    const size_t rows = CRowBatch::kJsonRows + CRowBatch::kRows + 3;
+    const size_t rows = CRowBatch::kTextRows + CRowBatch::kRows + 3;
     std::vector<SqlValue> reported;
     {
         CNumbersSet set(&Db());

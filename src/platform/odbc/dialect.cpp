@@ -147,6 +147,17 @@ public:
             sql += (i ? ", CAST(e.v->>" : "CAST(e.v->>") + std::to_string(i) + " AS " + types[i] + ") AS " + ids[i];
         return sql + " FROM jsonb_array_elements(CAST(? AS jsonb)) WITH ORDINALITY AS e(v, n) ORDER BY e.n";
     }
+    // Inserted rows: the server reads an array of the table's row type in one pass, each value by
+    // its column's own input, faster than JSON values taken apart and cast one by one.
+    std::string TableColumnsQuery() const override {
+        return "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
+               "ORDER BY attnum";
+    }
+    std::string RowArraySource(const std::string& table, const std::vector<std::string>& ids) const override {
+        std::string sql = "SELECT ";
+        for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", r." : "r.") + ids[i];
+        return sql + " FROM unnest(CAST(? AS " + table + "[])) WITH ORDINALITY AS r ORDER BY r.ordinality";
+    }
     // Texts compare as texts, numbers as the numeric a number parameter is.
     std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {
         std::string columns = "e.at - 1 AS batch_key_at";

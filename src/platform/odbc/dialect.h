@@ -66,6 +66,13 @@ public:
                                        const std::vector<std::string>& /*types*/) const {
         return {};
     }
+    // A batch of rows as one array of the table's row type (CRowArrayBatch): the query that lists
+    // the table's columns in their order (its name bound), and the query that expands the
+    // parameter into the rows in their order, one column per id. Empty: no such form.
+    virtual std::string TableColumnsQuery() const { return {}; }
+    virtual std::string RowArraySource(const std::string& /*table*/, const std::vector<std::string>& /*ids*/) const {
+        return {};
+    }
     // Keys looked up together: a FROM item over one parameter, a JSON array that holds each key as
     // an array of its values' texts, with a row for each key: "batch_key_at", its place in the
     // array from 0, and "batch_key_1" on, its values, each compared as a parameter of its kind

@@ -7,9 +7,7 @@
 #include <utility>
 
 CJsonBatch::CJsonBatch(const CDialect& dialect, std::vector<SqlValue::Kind> kinds)
-    : m_dialect(dialect), m_kinds(std::move(kinds)) {
-    Clear();
-}
+    : CBatchText("[", "]"), m_dialect(dialect), m_kinds(std::move(kinds)) {}
 
 bool CJsonBatch::Carries() const {
     for (SqlValue::Kind kind : m_kinds)
@@ -35,54 +33,13 @@ std::string CJsonBatch::Source(CDatabase& db, const std::string& table, const st
     return m_dialect.JsonRowsSource(ids, types);
 }
 
-void CJsonBatch::Clear() {
-    m_value.kind = SqlValue::Text;
-    m_value.text.assign("[");
-    m_rows = 0;
-    m_closed = false;
-}
-
-bool CJsonBatch::Add(const SqlValue* row, size_t limit) {
-    std::string& text = m_value.text;
-    if (std::exchange(m_closed, false)) text.pop_back();
-    const size_t before = text.size();
-    text += m_rows ? "," : "";
+bool CJsonBatch::AppendRow(std::string& text, const SqlValue* row) {
     text += '[';
-    bool exact = true;
-    for (size_t c = 0; c < m_kinds.size() && exact; ++c) {
+    for (size_t c = 0; c < m_kinds.size(); ++c) {
         if (c) text += ',';
-        exact = AppendValue(row[c]);
+        if (!AppendValue(text, row[c], m_dialect, "null", m_dialect.JsonCarries(SqlValue::Binary), AppendJsonString))
+            return false;
     }
     text += ']';
-    // Room for the closing bracket.
-    if (!exact || text.size() + 1 > limit) {
-        text.resize(before);
-        return false;
-    }
-    ++m_rows;
     return true;
-}
-
-bool CJsonBatch::AppendValue(const SqlValue& v) {
-    std::string& text = m_value.text;
-    switch (v.kind) {
-    case SqlValue::Null: text += "null"; return true;
-    case SqlValue::Text:
-    case SqlValue::Number:
-        // A text with a NUL goes in a statement of its own, as the driver takes it.
-        if (v.text.find('\0') != std::string::npos) return false;
-        AppendJsonString(text, v.text);
-        return true;
-    case SqlValue::Timestamp: AppendJsonString(text, m_dialect.TimestampText(v.ts)); return true;
-    case SqlValue::Binary:
-        if (!m_dialect.JsonCarries(SqlValue::Binary)) return false;
-        AppendJsonString(text, m_dialect.BinaryText(v.bytes));
-        return true;
-    }
-    return false;
-}
-
-const SqlValue& CJsonBatch::Value() {
-    if (!std::exchange(m_closed, true)) m_value.text += ']';
-    return m_value;
 }

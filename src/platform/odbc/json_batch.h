@@ -1,5 +1,6 @@
 #pragma once
 // Rows of values as one JSON text, for statements that take a whole batch as one parameter.
+#include "platform/odbc/batch_text.h"
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/value.h"
 
@@ -11,8 +12,8 @@ class CDatabase;
 // A batch of rows as one JSON array, each row an array of its values. Texts and numbers travel as
 // JSON strings (a number's exact text), dates as the text the driver would send, binaries as the
 // dialect's text for them, NULL as null. The dialect's JsonRowsSource expands the parameter into
-// the rows again, so a statement holds one expression per column, not one parameter per value.
-class CJsonBatch {
+// the rows again.
+class CJsonBatch : public CBatchText {
 public:
     // kinds: one per column.
     CJsonBatch(const CDialect& dialect, std::vector<SqlValue::Kind> kinds);
@@ -25,20 +26,9 @@ public:
     std::string Source(CDatabase& db, const std::string& table, const std::vector<std::string>& columns,
                        const std::vector<std::string>& ids) const;
 
-    // Adds the row (one value per column) unless the text would then exceed `limit` bytes or a
-    // value cannot travel this way exactly; false leaves the batch as it was.
-    bool Add(const SqlValue* row, size_t limit);
-    void Clear();
-    size_t Rows() const { return m_rows; }
-    // The batch as the statement's parameter.
-    const SqlValue& Value();
-
 private:
-    bool AppendValue(const SqlValue& v);
+    bool AppendRow(std::string& text, const SqlValue* row) override;
 
     const CDialect& m_dialect;
     std::vector<SqlValue::Kind> m_kinds;
-    SqlValue m_value;  // the rows' text
-    size_t m_rows = 0;
-    bool m_closed = false;  // the text has its closing bracket
 };

@@ -3,6 +3,7 @@
 #include "platform/odbc/database.h"
 #include "platform/odbc/field_exchange.h"
 #include "platform/odbc/filter.h"
+#include "platform/odbc/json_batch.h"
 #include "platform/odbc/row_batch.h"
 #include "platform/odbc/statement.h"
 #include "platform/odbc/value.h"
@@ -147,6 +148,8 @@ protected:
     void UpdateEdit();
     // The statement that sends added rows (their locators to m_moved when `located`).
     std::unique_ptr<CRowBatch> MakeInsertBatch(bool located);
+    void SetRowsText(CRowBatch& batch, const std::string& head, const std::vector<SqlValue::Kind>& kinds,
+                     const std::string& returning);
     // The statement that sends held-back edits, and a row of it from the fields.
     std::unique_ptr<CRowBatch> MakeEditBatch();
     std::string JsonEditStatement(const CJsonBatch& json);

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/errors.h"
 #include "platform/odbc/odbc_internal.h"
+#include "platform/odbc/row_array_batch.h"
 
 #include <cstdlib>
 #include <utility>
@@ -88,16 +89,25 @@ std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
                 m_moved(SqlValue::MakeText(std::to_string(id)));
         });
     }
-    // Many rows to a statement: where the backend can, they travel as one JSON text, so the
-    // statement has one expression per column rather than a parameter per value.
-    if (rows > 1 && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
-        auto json = std::make_unique<CJsonBatch>(dialect, std::move(kinds));
-        std::vector<std::string> names;
-        for (const auto& c : m_columns) names.push_back(c.name);
-        std::string source = json->Carries() ? json->Source(*m_pDatabase, m_table, names, m_ids) : std::string();
-        if (!source.empty()) batch->SetJsonRows(std::move(json), head + source + returning, CRowBatch::kJsonRows);
-    }
+    if (rows > 1) SetRowsText(*batch, head, kinds, returning);
     return batch;
+}
+
+// Many rows to a statement: where the backend can, they travel as one text, an array of the
+// table's row type or JSON, so the statement has one expression per column rather than a
+// parameter per value.
+void CRecordset::SetRowsText(CRowBatch& batch, const std::string& head, const std::vector<SqlValue::Kind>& kinds,
+                             const std::string& returning) {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    std::vector<std::string> names;
+    for (const auto& c : m_columns) names.push_back(c.name);
+    auto array = std::make_unique<CRowArrayBatch>(dialect, kinds);
+    if (std::string source = array->Source(*m_pDatabase, m_table, names, m_ids); !source.empty())
+        return batch.SetTextRows(std::move(array), head + source + returning, CRowBatch::kTextRows);
+    if (!dialect.JsonRowsAlways() && !m_pDatabase->HasJsonFunctions()) return;
+    auto json = std::make_unique<CJsonBatch>(dialect, kinds);
+    std::string source = json->Carries() ? json->Source(*m_pDatabase, m_table, names, m_ids) : std::string();
+    if (!source.empty()) batch.SetTextRows(std::move(json), head + source + returning, CRowBatch::kTextRows);
 }
 
 void CRecordset::UpdateBatchedEdit() {
@@ -212,7 +222,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
                                              std::move(kinds), packed ? 4 * CRowBatch::kRows : CRowBatch::kRows,
                                              std::move(tail), std::move(onResult));
     batch->SetFirstRow(std::move(firstRow));
-    if (!jsonSql.empty()) batch->SetJsonRows(std::move(json), jsonSql, CRowBatch::kJsonRows);
+    if (!jsonSql.empty()) batch->SetTextRows(std::move(json), jsonSql, CRowBatch::kTextRows);
     return batch;
 }
 

@@ -47,10 +47,10 @@ CStatement& CRowBatch::StatementFor(size_t rows) {
     return *st;
 }
 
-void CRowBatch::SetJsonRows(std::unique_ptr<CJsonBatch> json, const std::string& sql, size_t rows) {
-    m_json = std::move(json);
-    m_jsonStatement = std::make_unique<CStatement>(m_db);
-    m_jsonStatement->Prepare(sql);
+void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows) {
+    m_text = std::move(text);
+    m_textStatement = std::make_unique<CStatement>(m_db);
+    m_textStatement->Prepare(sql);
     m_capacity = std::max<size_t>(rows, 1);
     m_values.resize(m_capacity * m_kinds.size());
 }
@@ -61,9 +61,9 @@ void CRowBatch::Run(size_t rows, const SqlValue* first) {
     Finish(st, rows);
 }
 
-void CRowBatch::RunJson() {
-    m_jsonStatement->Execute(&m_json->Value(), 1);
-    Finish(*m_jsonStatement, m_json->Rows());
+void CRowBatch::RunText() {
+    m_textStatement->Execute(&m_text->Value(), 1);
+    Finish(*m_textStatement, m_text->Rows());
 }
 
 void CRowBatch::Finish(CStatement& st, size_t rows) {
@@ -79,7 +79,7 @@ void CRowBatch::Finish(CStatement& st, size_t rows) {
 void CRowBatch::Send() {
     m_db.ClearPending(this);
     size_t rows = std::exchange(m_rows, 0);
-    if (m_json) return SendJson(rows);
+    if (m_text) return SendText(rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
         SendValues(&m_values[done * m_kinds.size()], n);
@@ -96,22 +96,22 @@ void CRowBatch::SendValues(const SqlValue* first, size_t rows) {
     }
 }
 
-void CRowBatch::SendJson(size_t rows) {
+void CRowBatch::SendText(size_t rows) {
     const size_t columns = m_kinds.size();
     for (size_t done = 0; done < rows;) {
         const SqlValue* first = &m_values[done * columns];
-        m_json->Clear();
-        while (done + m_json->Rows() < rows && m_json->Add(first + m_json->Rows() * columns, kMaxJsonBytes)) {
+        m_text->Clear();
+        while (done + m_text->Rows() < rows && m_text->Add(first + m_text->Rows() * columns, kMaxTextBytes)) {
         }
-        const size_t n = m_json->Rows();
+        const size_t n = m_text->Rows();
         if (n == 0) {
-            // A value that cannot travel as JSON, or a row too long for one text.
+            // A value that cannot travel in the text, or a row too long for one text.
             SendValues(first, 1);
             ++done;
             continue;
         }
         try {
-            RunJson();
+            RunText();
         } catch (const CDBException& batch) {
             RepeatRowByRow(batch, first, n);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Rows held back and sent together in multi-row statements.
 #include "platform/odbc/database.h"
-#include "platform/odbc/json_batch.h"
+#include "platform/odbc/batch_text.h"
 #include "platform/odbc/statement.h"
 
 #include <functional>
@@ -14,8 +14,9 @@ class CDBException;
 
 // Rows for one table held back and sent together in multi-row statements: head, the rows'
 // "(?, ...)" groups joined by ", ", tail; each prepared once per row count. Or, where the rows
-// can travel as one JSON text, in one statement prepared once that takes them as its only
-// parameter; a row that cannot goes alone in a multi-row statement's form. The connection sends
+// can travel as one text (JSON, or an array of the table's row type), in one statement prepared
+// once that takes them as its only parameter; a row that cannot goes alone in a multi-row
+// statement's form. The connection sends
 // them before any other statement; a failed statement is repeated row by row, so the error raised
 // is the failing row's own. Rows the statements answer go to the result callback.
 class CRowBatch : public IPendingRows {
@@ -25,9 +26,9 @@ public:
     // Parameters per statement: psqlODBC loses the connection when the server describes more
     // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
     static constexpr size_t kMaxParameters = 6000;
-    // Rows per statement and the most text of a statement when the rows travel as one JSON text.
-    static constexpr size_t kJsonRows = 256;
-    static constexpr size_t kMaxJsonBytes = 8u << 20;
+    // Rows per statement and the most text of a statement when the rows travel as one text.
+    static constexpr size_t kTextRows = 256;
+    static constexpr size_t kMaxTextBytes = 8u << 20;
     using ResultRow = std::function<void(CStatement&)>;
 
     // head: "INSERT INTO T (A, B) VALUES "; kinds: one per value of a row; rows: per statement, at most.
@@ -44,21 +45,21 @@ public:
     void Discard() override;
     // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
     void SetFirstRow(std::string text) { m_firstRow = std::move(text); }
-    // Before the first row: the rows go as one JSON text in `sql`, its one parameter the batch,
-    // up to `rows` at a time.
-    void SetJsonRows(std::unique_ptr<CJsonBatch> json, const std::string& sql, size_t rows);
+    // Before the first row: the rows go as one text in `sql`, its one parameter the batch, up to
+    // `rows` at a time.
+    void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
     // Called after each statement that went through, with its number of rows.
     void SetAfterRun(std::function<void(size_t)> afterRun) { m_afterRun = std::move(afterRun); }
 
 private:
     CStatement& StatementFor(size_t rows);
     void Run(size_t rows, const SqlValue* first);
-    void RunJson();
+    void RunText();
     // What follows a statement that went through: the callbacks, the rows it answered.
     void Finish(CStatement& st, size_t rows);
     // Rows in multi-row statements; those of a failed statement again one by one.
     void SendValues(const SqlValue* first, size_t rows);
-    void SendJson(size_t rows);
+    void SendText(size_t rows);
     void RepeatRowByRow(const CDBException& batch, const SqlValue* first, size_t rows);
 
     CDatabase& m_db;
@@ -70,6 +71,6 @@ private:
     size_t m_rows = 0;
     std::vector<SqlValue> m_values;  // m_capacity rows, reused
     std::map<size_t, std::unique_ptr<CStatement>> m_statements;
-    std::unique_ptr<CJsonBatch> m_json;
-    std::unique_ptr<CStatement> m_jsonStatement;
+    std::unique_ptr<CBatchText> m_text;
+    std::unique_ptr<CStatement> m_textStatement;
 };

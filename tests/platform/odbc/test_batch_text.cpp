@@ -1,6 +1,7 @@
-// A batch of rows as one JSON text: its encoding, and rows sent that way against the same rows
-// sent in multi-row statements of parameters, on both drivers.
+// A batch of rows as one text (JSON, or an array of the table's row type): its encoding, and rows
+// sent that way against the same rows sent in multi-row statements of parameters, on both drivers.
 #include "platform/odbc/json_batch.h"
+#include "platform/odbc/row_array_batch.h"
 #include "test_db.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,28 @@ TEST(JsonBatchText, ARowRefusedLeavesTheBatchAsItWas) {
     EXPECT_EQ(batch.Value().text, fits);
 }
 
+// The server's text of an array of records: each value quoted (a quote doubled and a backslash
+// escaped within the record, both escaped again within the array), NULL empty.
+TEST(RowArrayText, QuotesEachValueForTheRecordAndAgainForTheArray) {
+    const CDialect& pg = CDialect::Of(Backend::PostgreSQL);
+    CRowArrayBatch batch(pg, {SqlValue::Text, SqlValue::Number, SqlValue::Timestamp});
+    // The table's order, with a column the batch leaves to its default.
+    ASSERT_TRUE(batch.Place({"taken", "other", "note", "depth"}, {"NOTE", "DEPTH", "TAKEN"}));
+    const std::vector<SqlValue> row = {Text("a\"b\\c, (d) {e}\n"), Number("0012.50"), Date({2021, 2, 3, 4, 5, 6, 987654321})};
+    const std::vector<SqlValue> empty = {Text(""), SqlValue::MakeNull(), SqlValue::MakeNull()};
+    ASSERT_TRUE(batch.Add(row.data(), 1 << 20));
+    ASSERT_TRUE(batch.Add(empty.data(), 1 << 20));
+    EXPECT_EQ(batch.Value().text, R"x({"(\"2021-02-03 04:05:06.987654\",,\"a\"\"b\\\\c, (d) {e})x"
+                                  "\n"
+                                  R"x(\",\"0012.50\")","(,,\"\",)"})x");
+    const std::vector<SqlValue> nul = {Text(std::string("a\0b", 3)), Number("1"), SqlValue::MakeNull()};
+    EXPECT_FALSE(batch.Add(nul.data(), 1 << 20));
+    EXPECT_EQ(batch.Rows(), 2u);
+    // A column the table lacks, or one of the table's under the rows' number's name: no such batch.
+    EXPECT_FALSE(batch.Place({"taken", "note"}, {"NOTE", "DEPTH", "TAKEN"}));
+    EXPECT_FALSE(batch.Place({"taken", "note", "depth", "ordinality"}, {"NOTE", "DEPTH", "TAKEN"}));
+}
+
 // ------------------------------------------------------------------ on the drivers
 
 struct Column {
@@ -92,9 +115,16 @@ struct Column {
     SqlValue::Kind kind;
 };
 
+// How the rows travel: each value a parameter of a multi-row statement, or the batch as one text.
+enum class Form { Values, Json, RowArray };
+
 class JsonBatchTest : public BackendTest {
 protected:
     bool Pg() const { return GetParam() == TestBackend::PostgreSQL; }
+    // The forms of one text the backend reads.
+    std::vector<Form> TextForms() const {
+        return Pg() ? std::vector<Form>{Form::Json, Form::RowArray} : std::vector<Form>{Form::Json};
+    }
 
     void Create(const std::string& table, const std::vector<Column>& columns) {
         std::string sql = "CREATE TABLE " + table + " (SEQ NUMERIC NOT NULL";
@@ -102,10 +132,10 @@ protected:
         Db().ExecuteSQL(sql + ")");
     }
 
-    // The rows (SEQ first) into the table in multi-row statements of parameters, or as JSON
-    // texts; answers the statements' row counts.
+    // The rows (SEQ first) into the table in multi-row statements of parameters, or as texts;
+    // answers the statements' row counts.
     std::vector<size_t> Send(const std::string& table, const std::vector<Column>& columns,
-                             const std::vector<std::vector<SqlValue>>& rows, bool json) {
+                             const std::vector<std::vector<SqlValue>>& rows, Form form) {
         std::vector<std::string> names = {"SEQ"}, ids = {"SEQ"};
         std::vector<SqlValue::Kind> kinds = {SqlValue::Number};
         std::string list = "SEQ";
@@ -117,13 +147,17 @@ protected:
         }
         const std::string head = "INSERT INTO " + table + " (" + list + ") ";
         CRowBatch batch(Db(), head + "VALUES ", kinds, CRowBatch::kRows);
-        if (json) {
+        if (form == Form::Json) {
             auto text = std::make_unique<CJsonBatch>(Db().Dialect(), kinds);
             EXPECT_TRUE(text->Carries());
             const std::string source = text->Source(Db(), table, names, ids);
             EXPECT_NE(source, "");
-            const std::string sql = head + source;
-            batch.SetJsonRows(std::move(text), sql, CRowBatch::kJsonRows);
+            batch.SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
+        } else if (form == Form::RowArray) {
+            auto text = std::make_unique<CRowArrayBatch>(Db().Dialect(), kinds);
+            const std::string source = text->Source(Db(), table, names, ids);
+            EXPECT_NE(source, "");
+            batch.SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
         }
         std::vector<size_t> statements;
         batch.SetAfterRun([&statements](size_t n) { statements.push_back(n); });
@@ -180,15 +214,20 @@ TEST_P(JsonBatchTest, RowsInOneTextStoreWhatMultiRowStatementsStore) {
     // Enough rows that the multi-row statements need several, where one text takes them all.
     std::vector<std::vector<SqlValue>> rows;
     while (rows.size() < 2 * CRowBatch::kRows) rows.push_back(cases[rows.size() % cases.size()]);
-    for (const char* table : {"T_OLD", "T_NEW"}) Create(table, columns);
-    const auto old = Send("T_OLD", columns, rows, false);
+    Create("T_OLD", columns);
+    const auto old = Send("T_OLD", columns, rows, Form::Values);
     EXPECT_EQ(old.size(), 2u);
-    EXPECT_EQ(Send("T_NEW", columns, rows, true), std::vector<size_t>{rows.size()});
     const auto expected = Stored("T_OLD", columns);
     ASSERT_EQ(expected.size(), rows.size());
-    EXPECT_EQ(Stored("T_NEW", columns), expected);
-    // The long text arrived whole.
-    EXPECT_EQ(Db().QueryColumn("SELECT MEMO FROM T_NEW WHERE SEQ = 2").at(0), longText);
+    for (Form form : TextForms()) {
+        SCOPED_TRACE(static_cast<int>(form));
+        Create("T_NEW", columns);
+        EXPECT_EQ(Send("T_NEW", columns, rows, form), std::vector<size_t>{rows.size()});
+        EXPECT_EQ(Stored("T_NEW", columns), expected);
+        // The long text arrived whole.
+        EXPECT_EQ(Db().QueryColumn("SELECT MEMO FROM T_NEW WHERE SEQ = 2").at(0), longText);
+        Db().ExecuteSQL("DROP TABLE T_NEW");
+    }
 }
 
 // Binaries as the server decodes them (where it can; elsewhere they take the multi-row
@@ -203,15 +242,15 @@ TEST_P(JsonBatchTest, RowsTheTextCannotCarryGoAloneInTheirPlace) {
     for (size_t r = 0; r < 10; ++r) {
         // A NUL, and a text longer than one statement's text may be.
         std::string note = r == 3 ? std::string("nul\0inside", 10)
-                           : r == 6 ? std::string(CRowBatch::kMaxJsonBytes, 'L')
+                           : r == 6 ? std::string(CRowBatch::kMaxTextBytes, 'L')
                                     : "row " + std::to_string(r);
         rows.push_back({Text(note)});
         if (Pg()) rows.back().push_back(binaries[r % binaries.size()]);
     }
     for (const char* table : {"T_OLD", "T_NEW"}) Create(table, columns);
-    Send("T_OLD", columns, rows, false);
+    Send("T_OLD", columns, rows, Form::Values);
     // Before the NUL, the NUL alone, to the long row, the long row alone, the rest.
-    EXPECT_EQ(Send("T_NEW", columns, rows, true), (std::vector<size_t>{3, 1, 2, 1, 3}));
+    EXPECT_EQ(Send("T_NEW", columns, rows, Form::Json), (std::vector<size_t>{3, 1, 2, 1, 3}));
     const auto expected = Stored("T_OLD", columns);
     ASSERT_EQ(expected.size(), rows.size());
     EXPECT_EQ(Stored("T_NEW", columns), expected);
@@ -228,10 +267,12 @@ TEST_P(JsonBatchTest, ARefusedRowRaisesItsOwnErrorAsBefore) {
     // One table, so that the drivers' messages name the same one.
     std::vector<std::string> errors;
     std::vector<std::vector<std::optional<std::string>>> stored;
-    for (const bool json : {false, true}) {
+    std::vector<Form> forms = TextForms();
+    forms.insert(forms.begin(), Form::Values);
+    for (const Form form : forms) {
         Create("T_ROWS", columns);
         try {
-            Send("T_ROWS", columns, rows, json);
+            Send("T_ROWS", columns, rows, form);
             ADD_FAILURE() << "a NULL went into a NOT NULL column";
         } catch (const CDBException& e) {
             errors.push_back(e.m_strSqlState + " " + e.m_strError);
@@ -239,10 +280,39 @@ TEST_P(JsonBatchTest, ARefusedRowRaisesItsOwnErrorAsBefore) {
         stored.push_back(Stored("T_ROWS", columns));
         Db().ExecuteSQL("DROP TABLE T_ROWS");
     }
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[1], errors[0]);
+    ASSERT_EQ(errors.size(), forms.size());
     EXPECT_EQ(stored[0].size(), 12u);  // the rows before the refused one
-    EXPECT_EQ(stored[1], stored[0]);
+    for (size_t f = 1; f < forms.size(); ++f) {
+        EXPECT_EQ(errors[f], errors[0]);
+        EXPECT_EQ(stored[f], stored[0]);
+    }
+}
+
+// An array of the table's row type holds every column of the table in the table's order: the
+// columns a set does not bind keep their defaults, and the bound ones may come in any order. A
+// table whose own column takes the name of the rows' number has its rows go as JSON instead.
+TEST_P(JsonBatchTest, RowArraysHoldEveryColumnOfTheTableInItsOrder) {
+    if (!Pg()) {
+        EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Text}).Source(Db(), "T_ANY", {"A"}, {"A"}), "");
+        return;
+    }
+    Db().ExecuteSQL("CREATE TABLE T_WIDE (EXTRA1 VARCHAR(10) DEFAULT 'kept', SEQ NUMERIC NOT NULL, "
+                    "B VARCHAR(20), GONE INTEGER, EXTRA2 INTEGER DEFAULT 7, A NUMERIC)");
+    Db().ExecuteSQL("ALTER TABLE T_WIDE DROP COLUMN GONE");
+    const std::vector<Column> columns = {{"A", "", SqlValue::Number}, {"B", "", SqlValue::Text}};
+    const std::vector<std::vector<SqlValue>> rows = {{Number("1.5"), Text("one, (two)")}, {SqlValue::MakeNull(), Text("")}};
+    EXPECT_EQ(Send("T_WIDE", columns, rows, Form::RowArray), std::vector<size_t>{2});
+    EXPECT_EQ(Db().QueryColumn("SELECT SEQ || '|' || COALESCE(CAST(A AS TEXT), '<null>') || '|' || B || '|' || EXTRA1 || "
+                               "'|' || EXTRA2 FROM T_WIDE ORDER BY SEQ"),
+              (std::vector<std::optional<std::string>>{"0|1.5|one, (two)|kept|7", "1|<null>||kept|7"}));
+    Db().ExecuteSQL("CREATE TABLE T_ODD (SEQ NUMERIC, ORDINALITY INTEGER)");
+    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_ODD", {"SEQ"}, {"SEQ"}), "");
+    // A column the table lacks, and a binary column, leave the batch to JSON too.
+    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_WIDE", {"NONE"}, {"NONE"}), "");
+    Db().ExecuteSQL("CREATE TABLE T_BIN (SEQ NUMERIC, DATA BYTEA)");
+    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number, SqlValue::Binary})
+                  .Source(Db(), "T_BIN", {"SEQ", "DATA"}, {"SEQ", "DATA"}),
+              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JsonBatchTest, FERRUND_BACKENDS, PrintBackend);
