@@ -2,12 +2,13 @@
 
 #include <cctype>
 #include <climits>
+#include <string_view>
 
 namespace {
 
 // Reads a part the way "%d" does: leading blanks, an optional sign, then digits up to the
 // first other character. Out-of-range numbers are held at the int limits.
-bool ReadPart(const CString& text, int& out) {
+bool ReadPart(std::string_view text, int& out) {
     size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -23,26 +24,25 @@ bool ReadPart(const CString& text, int& out) {
 }
 
 // Takes the text before the first "." of rest (all of it when there is none) and leaves the rest after it.
-CString TakePart(CString& rest, bool& more) {
+std::string_view TakePart(std::string_view& rest, bool& more) {
     const size_t dot = rest.find('.');
-    CString part;
-    if (dot == CString::npos) {
-        part = rest;
-        rest.clear();
+    std::string_view part = rest.substr(0, dot);
+    if (dot == std::string_view::npos) {
+        rest = {};
         more = false;
     } else {
-        part = rest.substr(0, dot);
-        rest.erase(0, dot + 1);
+        rest.remove_prefix(dot + 1);
     }
     return part;
 }
 
 }  // namespace
 
+// The table sets test their versions record by record: no part is copied.
 void ParseVersion(int* p1, int* p2, int* p3, int* p4, const CString& text) {
     int parts[4] = {0, 0, 0, 0};
-    CString texts[4];
-    CString rest = text;
+    std::string_view texts[4];
+    std::string_view rest = text;
     bool more = true;
     for (int i = 0; i < 3 && more; ++i) texts[i] = TakePart(rest, more);
     if (more) texts[3] = rest;  // the fourth part is whatever remains, dots and all

@@ -2,18 +2,44 @@
 
 #include "platform/types.h"
 
-#include <cstdio>
 #include <set>
+#include <utility>
 
 namespace {
 
-// A date as "YYYY-MM-DD HH:MM:SS" and the first `digits` (1 to 9) of its fraction of a second, cut.
+// At least `width` decimal digits of v, zeros in front.
+void AppendDigits(std::string& out, unsigned long v, int width) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n < width) digits[n++] = '0';
+    while (n > 0) out += digits[--n];
+}
+
+// A date as "YYYY-MM-DD HH:MM:SS" and the first `digits` (1 to 9) of its fraction of a second, cut
+// (as printf's "%04d-%02u-%02u %02u:%02u:%02u.%0*lu" writes it: every row's dates go this way).
 std::string DateText(const TIMESTAMP_STRUCT& ts, int digits) {
     unsigned long fraction = ts.fraction;
     for (int d = digits; d < 9; ++d) fraction /= 10;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02u:%02u:%02u.%0*lu", ts.year, ts.month, ts.day, ts.hour,
-                  ts.minute, ts.second, digits, fraction);
+    std::string text;
+    text.reserve(32);
+    if (ts.year < 0) {
+        text += '-';
+        AppendDigits(text, static_cast<unsigned long>(-static_cast<long>(ts.year)), 3);
+    } else {
+        AppendDigits(text, static_cast<unsigned long>(ts.year), 4);
+    }
+    const std::pair<char, unsigned> parts[] = {{'-', ts.month}, {'-', ts.day},    {' ', ts.hour},
+                                               {':', ts.minute}, {':', ts.second}};
+    for (const auto& [separator, value] : parts) {
+        text += separator;
+        AppendDigits(text, value, 2);
+    }
+    text += '.';
+    AppendDigits(text, fraction, digits);
     return text;
 }
 

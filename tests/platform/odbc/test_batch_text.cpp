@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,25 @@ TEST(JsonBatchText, ARowRefusedLeavesTheBatchAsItWas) {
     EXPECT_FALSE(batch.Add(two.data(), fits.size() - 1));
     ASSERT_TRUE(batch.Add(two.data(), fits.size()));
     EXPECT_EQ(batch.Value().text, fits);
+}
+
+// A date's text as printf writes it: the year to four digits or more (a sign counted), the rest
+// to two, the fraction cut to the backend's digits; values a date should not hold come out whole.
+TEST(BatchDateText, IsWhatPrintfWrites) {
+    const std::vector<TIMESTAMP_STRUCT> dates = {{2021, 2, 3, 4, 5, 6, 987654321}, {1, 1, 1, 0, 0, 0, 0},
+                                                 {9999, 12, 31, 23, 59, 59, 999999999}, {12345, 99, 100, 7, 8, 9, 5000},
+                                                 {-5, 1, 2, 3, 4, 5, 6}, {-12345, 0, 0, 0, 0, 0, 123},
+                                                 {0, 65535, 65535, 65535, 65535, 65535, 4294967295u}};
+    for (const auto& [backend, digits] : {std::pair{Backend::SQLite, 3}, std::pair{Backend::PostgreSQL, 6}}) {
+        for (const TIMESTAMP_STRUCT& ts : dates) {
+            unsigned long fraction = ts.fraction;
+            for (int d = digits; d < 9; ++d) fraction /= 10;
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%04d-%02u-%02u %02u:%02u:%02u.%0*lu", ts.year, ts.month, ts.day,
+                          ts.hour, ts.minute, ts.second, digits, fraction);
+            EXPECT_EQ(CDialect::Of(backend).TimestampText(ts), expected);
+        }
+    }
 }
 
 // The server's text of an array of records: each value quoted (a quote doubled and a backslash
