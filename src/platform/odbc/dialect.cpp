@@ -179,10 +179,13 @@ public:
         return "SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 AND NOT attisdropped "
                "ORDER BY attnum";
     }
-    std::string RowArraySource(const std::string& table, const std::vector<std::string>& ids) const override {
+    // Rows inserted for their locators go in their order, which the locators answer in; the others
+    // in the order the server reads them, which spares it a sort of every batch.
+    std::string RowArraySource(const std::string& table, const std::vector<std::string>& ids, bool inOrder) const override {
         std::string sql = "SELECT ";
         for (size_t i = 0; i < ids.size(); ++i) sql += (i ? ", r." : "r.") + ids[i];
-        return sql + " FROM unnest(CAST(? AS " + table + "[])) WITH ORDINALITY AS r ORDER BY r.ordinality";
+        const std::string rows = "unnest(CAST(? AS " + table + "[]))";
+        return sql + (inOrder ? " FROM " + rows + " WITH ORDINALITY AS r ORDER BY r.ordinality" : " FROM " + rows + " AS r");
     }
     // Texts compare as texts, numbers as the numeric a number parameter is.
     std::string KeyRows(const std::vector<SqlValue::Kind>& kinds) const override {

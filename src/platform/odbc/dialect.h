@@ -68,9 +68,10 @@ public:
     }
     // A batch of rows as one array of the table's row type (CRowArrayBatch): the query that lists
     // the table's columns in their order (its name bound), and the query that expands the
-    // parameter into the rows in their order, one column per id. Empty: no such form.
+    // parameter into the rows, one column per id, in their order where asked. Empty: no such form.
     virtual std::string TableColumnsQuery() const { return {}; }
-    virtual std::string RowArraySource(const std::string& /*table*/, const std::vector<std::string>& /*ids*/) const {
+    virtual std::string RowArraySource(const std::string& /*table*/, const std::vector<std::string>& /*ids*/,
+                                       bool /*inOrder*/) const {
         return {};
     }
     // Keys looked up together: a FROM item over one parameter, a JSON array that holds each key as

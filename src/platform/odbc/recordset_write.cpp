@@ -102,7 +102,8 @@ void CRecordset::SetRowsText(CRowBatch& batch, const std::string& head, const st
     std::vector<std::string> names;
     for (const auto& c : m_columns) names.push_back(c.name);
     auto array = std::make_unique<CRowArrayBatch>(dialect, kinds);
-    if (std::string source = array->Source(*m_pDatabase, m_table, names, m_ids); !source.empty())
+    // Rows that answer with their locators go in order; the others in any.
+    if (std::string source = array->Source(*m_pDatabase, m_table, names, m_ids, !returning.empty()); !source.empty())
         return batch.SetTextRows(std::move(array), head + source + returning, CRowBatch::kTextRows);
     if (!dialect.JsonRowsAlways() && !m_pDatabase->HasJsonFunctions()) return;
     auto json = std::make_unique<CJsonBatch>(dialect, kinds);

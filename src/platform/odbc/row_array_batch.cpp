@@ -28,7 +28,7 @@ CRowArrayBatch::CRowArrayBatch(const CDialect& dialect, std::vector<SqlValue::Ki
     : CBatchText("{", "}"), m_dialect(dialect), m_kinds(std::move(kinds)) {}
 
 std::string CRowArrayBatch::Source(CDatabase& db, const std::string& table, const std::vector<std::string>& columns,
-                                   const std::vector<std::string>& ids) {
+                                   const std::vector<std::string>& ids, bool inOrder) {
     const std::string query = m_dialect.TableColumnsQuery();
     if (query.empty() || columns.size() != m_kinds.size()) return {};
     // A binary's hex text, escaped twice over, is read slower this way than from JSON (measured).
@@ -36,7 +36,7 @@ std::string CRowArrayBatch::Source(CDatabase& db, const std::string& table, cons
     std::vector<std::string> tableColumns;
     for (const auto& name : db.QueryColumn(query, {SqlValue::MakeText(table)}))
         if (name) tableColumns.push_back(*name);
-    return Place(tableColumns, columns) ? m_dialect.RowArraySource(table, ids) : std::string();
+    return Place(tableColumns, columns) ? m_dialect.RowArraySource(table, ids, inOrder) : std::string();
 }
 
 bool CRowArrayBatch::Place(const std::vector<std::string>& tableColumns, const std::vector<std::string>& columns) {

@@ -17,11 +17,11 @@ public:
     // kinds: one per column.
     CRowArrayBatch(const CDialect& dialect, std::vector<SqlValue::Kind> kinds);
 
-    // Learns the table's columns and answers the query that gives the rows back, in order, one
-    // column per column (as the table names them, and as SQL text in `ids`); empty where the
-    // dialect has no such form or a column is not the table's.
+    // Learns the table's columns and answers the query that gives the rows back (in their order
+    // where asked), one column per column (as the table names them, and as SQL text in `ids`);
+    // empty where the dialect has no such form or a column is not the table's.
     std::string Source(CDatabase& db, const std::string& table, const std::vector<std::string>& columns,
-                       const std::vector<std::string>& ids);
+                       const std::vector<std::string>& ids, bool inOrder);
     // Places the batch's columns in the table's (as the dialect names them, in the table's order);
     // false where one of them is not the table's or the table's own takes the rows' number's name.
     bool Place(const std::vector<std::string>& tableColumns, const std::vector<std::string>& columns);

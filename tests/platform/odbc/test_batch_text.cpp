@@ -176,7 +176,8 @@ protected:
             batch.SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
         } else if (form == Form::RowArray) {
             auto text = std::make_unique<CRowArrayBatch>(Db().Dialect(), kinds);
-            const std::string source = text->Source(Db(), table, names, ids);
+            // As inserted rows go where no locator answers: in any order.
+            const std::string source = text->Source(Db(), table, names, ids, false);
             EXPECT_NE(source, "");
             batch.SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
         }
@@ -314,7 +315,7 @@ TEST_P(JsonBatchTest, ARefusedRowRaisesItsOwnErrorAsBefore) {
 // table whose own column takes the name of the rows' number has its rows go as JSON instead.
 TEST_P(JsonBatchTest, RowArraysHoldEveryColumnOfTheTableInItsOrder) {
     if (!Pg()) {
-        EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Text}).Source(Db(), "T_ANY", {"A"}, {"A"}), "");
+        EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Text}).Source(Db(), "T_ANY", {"A"}, {"A"}, false), "");
         return;
     }
     Db().ExecuteSQL("CREATE TABLE T_WIDE (EXTRA1 VARCHAR(10) DEFAULT 'kept', SEQ NUMERIC NOT NULL, "
@@ -327,12 +328,12 @@ TEST_P(JsonBatchTest, RowArraysHoldEveryColumnOfTheTableInItsOrder) {
                                "'|' || EXTRA2 FROM T_WIDE ORDER BY SEQ"),
               (std::vector<std::optional<std::string>>{"0|1.5|one, (two)|kept|7", "1|<null>||kept|7"}));
     Db().ExecuteSQL("CREATE TABLE T_ODD (SEQ NUMERIC, ORDINALITY INTEGER)");
-    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_ODD", {"SEQ"}, {"SEQ"}), "");
+    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_ODD", {"SEQ"}, {"SEQ"}, false), "");
     // A column the table lacks, and a binary column, leave the batch to JSON too.
-    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_WIDE", {"NONE"}, {"NONE"}), "");
+    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_WIDE", {"NONE"}, {"NONE"}, false), "");
     Db().ExecuteSQL("CREATE TABLE T_BIN (SEQ NUMERIC, DATA BYTEA)");
     EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number, SqlValue::Binary})
-                  .Source(Db(), "T_BIN", {"SEQ", "DATA"}, {"SEQ", "DATA"}),
+                  .Source(Db(), "T_BIN", {"SEQ", "DATA"}, {"SEQ", "DATA"}, false),
               "");
 }
 
