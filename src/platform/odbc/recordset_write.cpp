@@ -4,6 +4,7 @@
 #include "platform/odbc/odbc_internal.h"
 #include "platform/odbc/row_array_batch.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -98,6 +99,9 @@ std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
 // parameter per value.
 void CRecordset::SetRowsText(CRowBatch& batch, const std::string& head, const std::vector<SqlValue::Kind>& kinds,
                              const std::string& returning) {
+    // A binary goes faster as a parameter of its own than as text in a batch (twice as fast on
+    // PostgreSQL; SQLite's JSON cannot carry one at all).
+    if (std::find(kinds.begin(), kinds.end(), SqlValue::Binary) != kinds.end()) return;
     const CDialect& dialect = m_pDatabase->Dialect();
     std::vector<std::string> names;
     for (const auto& c : m_columns) names.push_back(c.name);

@@ -2,7 +2,6 @@
 
 #include "platform/odbc/database.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -31,8 +30,6 @@ std::string CRowArrayBatch::Source(CDatabase& db, const std::string& table, cons
                                    const std::vector<std::string>& ids, bool inOrder) {
     const std::string query = m_dialect.TableColumnsQuery();
     if (query.empty() || columns.size() != m_kinds.size()) return {};
-    // A binary's hex text, escaped twice over, is read slower this way than from JSON (measured).
-    if (std::find(m_kinds.begin(), m_kinds.end(), SqlValue::Binary) != m_kinds.end()) return {};
     std::vector<std::string> tableColumns;
     for (const auto& name : db.QueryColumn(query, {SqlValue::MakeText(table)}))
         if (name) tableColumns.push_back(*name);

@@ -329,12 +329,8 @@ TEST_P(JsonBatchTest, RowArraysHoldEveryColumnOfTheTableInItsOrder) {
               (std::vector<std::optional<std::string>>{"0|1.5|one, (two)|kept|7", "1|<null>||kept|7"}));
     Db().ExecuteSQL("CREATE TABLE T_ODD (SEQ NUMERIC, ORDINALITY INTEGER)");
     EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_ODD", {"SEQ"}, {"SEQ"}, false), "");
-    // A column the table lacks, and a binary column, leave the batch to JSON too.
+    // A column the table lacks leaves the batch to JSON too.
     EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number}).Source(Db(), "T_WIDE", {"NONE"}, {"NONE"}, false), "");
-    Db().ExecuteSQL("CREATE TABLE T_BIN (SEQ NUMERIC, DATA BYTEA)");
-    EXPECT_EQ(CRowArrayBatch(Db().Dialect(), {SqlValue::Number, SqlValue::Binary})
-                  .Source(Db(), "T_BIN", {"SEQ", "DATA"}, {"SEQ", "DATA"}, false),
-              "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, JsonBatchTest, FERRUND_BACKENDS, PrintBackend);
