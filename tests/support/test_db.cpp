@@ -80,6 +80,9 @@ void TestOdbc::WriteDataSources(const std::vector<Dsn>& dsns) {
 bool TestOdbc::PgAvailable() { return PgEnv().count("PGPORT") > 0; }
 
 std::string TestOdbc::PgServerOptions() {
+    // Every connection to the server goes through the private driver list, whose driver logging is
+    // off: the system's would leave a log file outside the test folder.
+    Init();
     const auto& env = PgEnv();
     if (!env.count("PGPORT")) {
         ADD_FAILURE() << "PostgreSQL test server not running (" << FERRUND_TEST_ENV_FILE
