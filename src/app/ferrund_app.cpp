@@ -163,6 +163,11 @@ bool CFerrundApp::LoadSetup() {
                       MB_OK | MB_ICONERROR);
         return false;
     }
+    ApplySetup(setup);
+    return true;
+}
+
+void CFerrundApp::ApplySetup(const CSetupDlg& setup) {
     m_strExportDir = ExportDirectoryMember(setup.m_strExportDir);
     CreateHistoryFolders(m_strExportDir);
     m_strPassword1 = setup.m_strPassword1;
@@ -170,7 +175,6 @@ bool CFerrundApp::LoadSetup() {
     m_strPassword3 = setup.m_strPassword3;
     m_nImportInterval = setup.m_nImportInterval;
     m_nFileHistory = setup.m_nFileHistory;
-    return true;
 }
 
 bool CFerrundApp::OpenMainWindow() {
@@ -236,11 +240,5 @@ void CFerrundApp::OnAppAbout(wxCommandEvent&) {
 void CFerrundApp::OnSetup(wxCommandEvent&) {
     CSetupDlg dlg;
     if (!dlg.CreateWindow(nullptr) || dlg.ShowModal() != wxID_OK) return;
-    m_strExportDir = ExportDirectoryMember(dlg.m_strExportDir);
-    CreateHistoryFolders(m_strExportDir);
-    m_strPassword1 = dlg.m_strPassword1;
-    m_strPassword2 = dlg.m_strPassword2;
-    m_strPassword3 = dlg.m_strPassword3;
-    m_nImportInterval = dlg.m_nImportInterval;
-    m_nFileHistory = dlg.m_nFileHistory;
+    ApplySetup(dlg);
 }

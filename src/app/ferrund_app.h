@@ -14,6 +14,7 @@
 #include <vector>
 
 class CMainFrame;
+class CSetupDlg;
 
 // Where start-up looks for things; the real program takes them from the system, tests set their own.
 struct StartupEnvironment {
@@ -61,6 +62,8 @@ public:
 private:
     // The setup's export folder and settings; false when the folder is unusable (after saying so).
     bool LoadSetup();
+    // The setup's folder (its history folders made) and settings, as the station's own.
+    void ApplySetup(const CSetupDlg& setup);
     // The frame with its log document, shown.
     bool OpenMainWindow();
     void OnInstanceTimer(wxTimerEvent& event);

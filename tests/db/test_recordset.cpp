@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -335,6 +336,24 @@ public:
 };
 using CEditKindsSet = CRenamedSet<CEditKindsBase>;
 
+// Opens the set, edits every row with the values of its case (a row named "r<i>" takes case i),
+// anything further through `more`, and closes the set, which sends what it held back.
+template <class Set, class Case>
+void EditEveryRow(Set& set, const std::vector<Case>& cases, const std::function<void(Set&, const Case&)>& more = {}) {
+    ASSERT_TRUE(set.Open());
+    for (; !set.IsEOF(); set.MoveNext()) {
+        const Case& c = cases.at(std::stoul(set.m_NAME.substr(1)));
+        set.Edit();
+        set.m_NOTE = c.note;
+        set.m_DEPTH.m_strText = c.depth;
+        set.m_SEQ_NO.m_strText = c.seq;
+        set.m_TAKEN = c.taken;
+        if (more) more(set, c);
+        ASSERT_TRUE(set.Update());
+    }
+    set.Close();
+}
+
 // Edits held back and sent several at a time store every kind of value exactly as an edit sent
 // on its own does: texts a JSON text would have to escape, numbers, NULLs, dates, binaries.
 TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
@@ -366,21 +385,13 @@ TEST_P(RecordsetTest, HeldBackEditsStoreWhatAnEditOnItsOwnStores) {
         CEditKindsSet set(&Db(), table);
         set.SetBatchedEdits(std::string(table) == "TQ_EDIT_HELD");
         // Held back, every edit goes in one statement when the set closes.
-        ASSERT_TRUE(set.Open());
-        for (; !set.IsEOF(); set.MoveNext()) {
-            const Case& c = cases.at(std::stoul(set.m_NAME.substr(1)));
-            set.Edit();
-            set.m_NOTE = c.note;
-            set.m_DEPTH.m_strText = c.depth;
-            set.m_SEQ_NO.m_strText = c.seq;
-            set.m_TAKEN = c.taken;
+        EditEveryRow<CEditKindsSet, Case>(set, cases, [](CEditKindsSet& edited, const Case& c) {
             if (c.picture.empty())
-                set.m_PICTURE.Release();
+                edited.m_PICTURE.Release();
             else
-                set.m_PICTURE.SetData(c.picture.data(), c.picture.size());
-            ASSERT_TRUE(set.Update());
-        }
-        set.Close();
+                edited.m_PICTURE.SetData(c.picture.data(), c.picture.size());
+        });
+        if (HasFatalFailure()) return;
     }
     const auto one = stored("TQ_EDIT_ONE");
     ASSERT_EQ(one.size(), cases.size());
@@ -437,17 +448,8 @@ TEST_P(RecordsetTest, HeldBackEditsOfTextsNumbersAndDatesStoreWhatAnEditOnItsOwn
                             {SqlValue::MakeNumber(std::to_string(i)), SqlValue::MakeText("r" + std::to_string(i))});
         CEditTextsSet set(&Db(), table);
         set.SetBatchedEdits(std::string(table) == "TQ_EDIT_HELD");
-        ASSERT_TRUE(set.Open());
-        for (; !set.IsEOF(); set.MoveNext()) {
-            const Case& c = cases.at(std::stoul(set.m_NAME.substr(1)));
-            set.Edit();
-            set.m_NOTE = c.note;
-            set.m_DEPTH.m_strText = c.depth;
-            set.m_SEQ_NO.m_strText = c.seq;
-            set.m_TAKEN = c.taken;
-            ASSERT_TRUE(set.Update());
-        }
-        set.Close();
+        EditEveryRow(set, cases);
+        if (HasFatalFailure()) return;
     }
     const auto one = stored("TQ_EDIT_ONE");
     ASSERT_EQ(one.size(), cases.size());

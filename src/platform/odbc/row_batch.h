@@ -16,9 +16,9 @@ class CDBException;
 // "(?, ...)" groups joined by ", ", tail; each prepared once per row count. Or, where the rows
 // can travel as one text (JSON, or an array of the table's row type), in one statement prepared
 // once that takes them as its only parameter; a row that cannot goes alone in a multi-row
-// statement's form. The connection sends
-// them before any other statement; a failed statement is repeated row by row, so the error raised
-// is the failing row's own. Rows the statements answer go to the result callback.
+// statement's form. The connection sends them before any other statement; a failed statement is
+// repeated row by row, so the error raised is the failing row's own. Rows the statements answer
+// go to the result callback.
 class CRowBatch : public IPendingRows {
 public:
     // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
