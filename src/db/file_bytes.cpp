@@ -1,6 +1,7 @@
 #include "db/file_bytes.h"
 
 #include "db/environment_fault.h"
+#include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/msgbox.h"
 
@@ -12,7 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,10 +26,10 @@ bool IsFolder(const CString& path) {
 
 void ShowOpenFailure(const CString& path) { AfxMessageBox("Failed to open " + path, MB_OK | MB_ICONERROR); }
 
-bool WriteAll(int fd, const CByteArray& bytes) {
+bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        ssize_t n = ::write(fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<size_t>(n);
@@ -88,7 +91,12 @@ bool LoadFileBytes(CByteArray& bytes, const CString& path) {
     return true;
 }
 
-FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* error) {
+namespace {
+
+// The new content into the file it is given; false, with errno set, when a write fails.
+using ContentWriter = std::function<bool(int fd)>;
+
+FileWrite ReplaceFileWith(const CString& path, const ContentWriter& writeContent, int* error) {
     int ignored = 0;
     int& failure = error ? *error : ignored;
     failure = 0;
@@ -116,7 +124,15 @@ FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* er
         failure = errno;
         return FileWrite::NotOpened;
     }
-    bool ok = WriteAll(fd, bytes) && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    bool ok = false;
+    try {
+        ok = writeContent(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
+    ok = ok && (!exists || ::fchmod(fd, st.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     if (!ok) failure = errno;
     if (::close(fd) != 0 && ok) {
         failure = errno;
@@ -137,6 +153,32 @@ FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* er
         ::close(dir);
     }
     return FileWrite::Done;
+}
+
+}  // namespace
+
+FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* error) {
+    return ReplaceFileWith(path, [&bytes](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); }, error);
+}
+
+FileWrite ReplaceFileFromArchive(const CString& path, CArchive& ar, uint64_t count, int* error, size_t chunk) {
+    ar.Require(count);
+    const uint64_t end = ar.GetPosition() + count;
+    std::vector<unsigned char> piece(static_cast<size_t>(std::min<uint64_t>(count, std::max<size_t>(chunk, 1))));
+    const FileWrite result = ReplaceFileWith(
+        path,
+        [&](int fd) {
+            for (uint64_t left = count; left > 0;) {
+                const size_t n = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+                ar.Read(piece.data(), n);
+                if (!WriteAll(fd, piece.data(), n)) return false;
+                left -= n;
+            }
+            return true;
+        },
+        error);
+    if (result != FileWrite::Done) ar.Seek(end);
+    return result;
 }
 
 bool SaveFileBytes(CByteArray& bytes, const CString& path, bool& replaceAnswer) {

@@ -1,7 +1,12 @@
 #pragma once
-// Files that export records carry (symbol pictures, linked files): reading them,
+// Files that export records carry (symbol pictures, linked files, survey views): reading them,
 // writing them with the replace prompt, and keeping names from the file inside their folder.
 #include "platform/types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CArchive;
 
 // The whole file into bytes. False, with the bytes empty, when the file does not open
 // or cannot be read whole; a read error also shows "Failed to open " + path.
@@ -15,6 +20,15 @@ bool LoadFileBytes(CByteArray& bytes, const CString& path);
 // call that failed, 0 when none did (a target that is not a regular file).
 enum class FileWrite { Done, NotOpened, Failed };
 FileWrite ReplaceFileBytes(const CString& path, const CByteArray& bytes, int* error = nullptr);
+
+// The same for count bytes of the stream, which travel into the new file in pieces of at most
+// chunk bytes: content of any size costs no more memory than one piece. The stream must hold
+// the count (else CArchiveException, nothing written or consumed). When the file cannot be
+// written the rest of the content is passed over, so the stream stands after it either way; an
+// archive error part-way travels on and leaves the old file whole and nothing of the new one.
+constexpr size_t kFileCopyChunk = 256 * 1024;
+FileWrite ReplaceFileFromArchive(const CString& path, CArchive& ar, uint64_t count, int* error = nullptr,
+                                 size_t chunk = kFileCopyChunk);
 
 // Writes the bytes as the file at path, creating its folders. An existing file with
 // other bytes is replaced only after the user agreed (a SYMBOLM path follows the answer

@@ -163,7 +163,8 @@ private:
     void RunFixUps(const CString& name, CExtRecordset& set);
     void AddWellCompanionRows(const CString& uwi);
     void StoreLegacyPercentFills();
-    bool WriteView(const CString& name, const CByteArray& content);
+    // The view's size bytes, next in the stream, as its file; the stream ends up after them.
+    bool WriteView(const CString& name, CArchive& ar, uint32_t size);
     void RemoveTempDirectory();
 
     std::unique_ptr<tempdir::ScopedTempDir> m_tempDir;  // the private directory of the current expansion

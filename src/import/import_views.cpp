@@ -13,15 +13,17 @@ bool CImportExport::ReadViews(CArchive& ar, bool /*quiet*/) {
         PumpAndCheckCancel();
         const CString name = ar.ReadCString(kLongestHeaderText);
         SetStatus(name);
-        CByteArray content;
-        ar.ReadByteArray(content);
-        if (!WriteView(name, content)) return false;
+        // The content goes from the stream to its file in pieces: a view of any size costs
+        // no more memory than one of them.
+        const uint32_t size = ar.ReadCount();
+        ar.Require(size);
+        if (!WriteView(name, ar, size)) return false;
         m_strToken = ar.ReadCString(kLongestHeaderText);
     }
     return true;
 }
 
-bool CImportExport::WriteView(const CString& name, const CByteArray& content) {
+bool CImportExport::WriteView(const CString& name, CArchive& ar, uint32_t size) {
     const CString views = ReadHomeDirectory() + "/SurveyViews";
     // The UWI may nest folders (as it does on the system that reads these views) but always
     // names a folder of the well's own inside "SurveyViews"; the view's name is a file of it.
@@ -31,16 +33,24 @@ bool CImportExport::WriteView(const CString& name, const CByteArray& content) {
         path = JoinFileName(folder, name);
     } catch (const CFileException& e) {
         m_strViewError = "Refused the survey view \"" + name + "\": " + e.what();
+        ar.Skip(size);
         return false;
     }
 
-    // A folder that cannot be made shows as a file that cannot be opened.
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // A folder that cannot be made shows as a file that cannot be opened; when the home folder
+    // refused it, the file waits as it would for the view itself.
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        m_environmentFault = HomeFolderFault(made.value());
+        m_strViewError = "Failed to open " + path;
+        ar.Skip(size);
+        return false;
+    }
 
     // Written beside and renamed over the old view: a failure leaves the old one whole.
     int error = 0;
-    const FileWrite result = ReplaceFileBytes(path, content, &error);
+    const FileWrite result = ReplaceFileFromArchive(path, ar, size, &error);
     if (result == FileWrite::Done) return true;
     m_environmentFault = HomeFolderFault(error);
     m_strViewError = "Failed to open " + path;

@@ -7,13 +7,11 @@
 #include "app/station/reader_importer.h"
 #include "file_size_limit.h"
 #include "import/import_fixture.h"
+#include "read_only_folder.h"
 #include "tables/well/well.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +170,8 @@ enum class Cause {
     DatabaseReadOnly,
     TempFolderFull,
     HomeFolderFullDuringView,
+    HomeFolderReadOnlyForView,
+    SurveyViewsReadOnly,
     HomeFolderFullDuringSymbol,
     HomeFolderFullDuringLink,
     HomeFolderFullDuringStagedSymbol,
@@ -197,8 +197,9 @@ protected:
     void SetUp() override { Start(std::get<0>(GetParam())); }
     void TearDown() override {
         m_other.reset();
+        m_locked.reset();
         // An immutable file could not be removed.
-        if (!m_readOnlyFile.empty()) SetImmutable(m_readOnlyFile, false);
+        if (!m_readOnlyFile.empty()) SetImmutableFlag(m_readOnlyFile, false);
         Stop();
     }
     bool Sqlite() const { return std::get<0>(GetParam()) == TestBackend::SQLite; }
@@ -225,6 +226,8 @@ protected:
             db.Close();
             break;
         case Cause::TempFolderFull: m_full = std::make_unique<ScopedFileSizeLimit>(kFolderRoom); break;
+        case Cause::HomeFolderReadOnlyForView: LockFolder(Home(), "SurveyViews"); break;
+        case Cause::SurveyViewsReadOnly: LockFolder(Home() + "/SurveyViews", "W1"); break;
         case Cause::HomeFolderFullDuringView:
             // The folder fills once the file is expanded, before its view is written.
             m_progress.onPump = [this](int) {
@@ -235,6 +238,7 @@ protected:
     }
     void Heal(Cause what) {
         m_full.reset();
+        m_locked.reset();
         m_progress.onPump = nullptr;
         m_progress.mergeLine.onStatus = nullptr;
         if (m_other) m_other->Rollback();
@@ -242,6 +246,13 @@ protected:
             SetReadOnly(false);
             m_station.m_pDatabase->Close();
         }
+    }
+
+    // The folder takes no new entries, and the view's folder below it is gone, to be made anew.
+    void LockFolder(const std::string& folder, const std::string& gone) {
+        fs::remove_all(folder + "/" + gone);
+        m_locked = std::make_unique<ScopedReadOnlyFolder>(folder);
+        ASSERT_TRUE(m_locked->Refuses()) << folder << " cannot be made read-only here";
     }
 
     void HoldLock(const std::string& statement) {
@@ -274,24 +285,15 @@ protected:
         const std::string& connect = m_tdb->ConnectionString();
         const size_t start = connect.find("Database=") + 9;
         const std::string file = connect.substr(start, connect.find(';', start) - start);
-        if (!SetImmutable(file, on)) {
+        if (!SetImmutableFlag(file, on)) {
             ASSERT_EQ(::chmod(file.c_str(), on ? 0444 : 0644), 0) << file;
         }
         m_readOnlyFile = on ? file : std::string();
     }
-    static bool SetImmutable(const std::string& file, bool on) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close(fd);
-        return ok;
-    }
 
     std::unique_ptr<CDatabase> m_other;
     std::unique_ptr<ScopedFileSizeLimit> m_full;
+    std::unique_ptr<ScopedReadOnlyFolder> m_locked;
     std::string m_readOnlyFile;
 };
 
@@ -345,6 +347,10 @@ const FaultRow kRows[] = {
     {"TempFolderFull", Cause::TempFolderFull, EnvironmentFault::TempFolder, "Cannot write ", false, true, false,
      nullptr},
     {"HomeFolderFullDuringView", Cause::HomeFolderFullDuringView, kHome, "Failed to open ", false, true, true, nullptr},
+    {"HomeFolderReadOnlyForView", Cause::HomeFolderReadOnlyForView, kHome, "/SurveyViews/W1/Plan.svw", false, false,
+     false, "SurveyViews/W1/Plan.svw"},
+    {"SurveyViewsReadOnly", Cause::SurveyViewsReadOnly, kHome, "/SurveyViews/W1/Plan.svw", false, false, false,
+     "SurveyViews/W1/Plan.svw"},
     {"HomeFolderFullDuringSymbol", Cause::HomeFolderFullDuringSymbol, kHome, "/SYMBOL/SS.WMF", true, false, true,
      "SYMBOL/SS.WMF"},
     {"HomeFolderFullDuringLink", Cause::HomeFolderFullDuringLink, kHome, "/Linked_Files/log.pdf", true, false, true,
@@ -384,6 +390,18 @@ TEST_P(StationPassTest, AStatementTheDatabaseRefusesIsStillTheFilesFault) {
     EXPECT_THAT(ToUpper(m_lines[0].message), HasSubstr("NO_SUCH_COLUMN"));
     EXPECT_THAT(BadFiles(), ElementsAre("w1.exp"));
     EXPECT_EQ(WellName("W1"), "<none>");
+}
+
+// A folder name the file system refuses (here: too long) is the file's own: the file fails.
+TEST_P(StationPassTest, AViewFolderTheFileSystemRefusesIsStillTheFilesFault) {
+    const std::string uwi(300, 'u');
+    PutWell("w1.exp", uwi, "One");
+    EXPECT_TRUE(Pass({"w1.exp"}));
+    ASSERT_EQ(m_lines.size(), 1u) << ::testing::PrintToString(m_lines);
+    EXPECT_EQ(m_lines[0].status, "UNKNOWN");
+    EXPECT_THAT(m_lines[0].message, HasSubstr("Failed to open " + Home() + "/SurveyViews/" + uwi + "/Plan.svw"));
+    EXPECT_THAT(BadFiles(), ElementsAre("w1.exp"));
+    EXPECT_EQ(WellName(uwi), "<none>");
 }
 
 TEST_P(StationPassTest, AClosedConnectionIsOpenedAgainBeforeTheFirstFile) {

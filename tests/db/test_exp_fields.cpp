@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -594,6 +595,97 @@ TEST_F(FileBytes, ReplacementKeepsModeAndFollowsLinks) {
         EXPECT_TRUE(fs::is_character_file("/dev/full"));
     }
     EXPECT_EQ(ReplaceFileBytes(m_dir.string(), {1}), FileWrite::NotOpened);
+}
+
+// ---------------------------------------------------------------- content from the stream
+
+// Content copied from the stream in pieces of 4096: whatever its size, and whichever source the
+// stream reads from, the file holds exactly it, replaces the old one, and the stream goes on
+// right after it.
+TEST_F(FileBytes, StreamedContentArrivesWholeWhateverItsSize) {
+    constexpr size_t kChunk = 4096;
+    const std::string path = At("views/v.view");
+    for (size_t size : {size_t{0}, size_t{1}, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, size_t{70000}}) {
+        SCOPED_TRACE(size);
+        const Bytes content = Pattern(size);
+        ExportWriter w;
+        w.Raw(content).Str("after");
+        w.SaveTo(At("stream.dat"));
+        CArchive fromMemory(w.Bytes());
+        CArchive fromFile(At("stream.dat"));
+        for (CArchive* ar : {&fromMemory, &fromFile}) {
+            WriteAll(path, Bytes(100, 'o'));
+            int error = -1;
+            EXPECT_EQ(ReplaceFileFromArchive(path, *ar, size, &error, kChunk), FileWrite::Done);
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(ReadAll(path), content);
+            EXPECT_EQ(ar->ReadCString(), "after");
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "views"), fs::directory_iterator()), 1);
+        }
+    }
+}
+
+// A stream that ends before the content does: the old file stays whole, nothing of the new one
+// is left, and the archive's error travels on. Either the count is refused before anything is
+// written, or (the stream's file cut short while it is read) the copy stops part-way.
+TEST_F(FileBytes, AStreamCutShortLeavesTheOldFileWhole) {
+    constexpr size_t kChunk = 4096;
+    const std::string path = At("views/v.view");
+    const Bytes old = Pattern(1000);
+    WriteAll(path, old);
+    auto expectOldWhole = [&] {
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "views"), fs::directory_iterator()), 1);
+    };
+
+    ExportWriter w;
+    w.Raw(Pattern(3 * kChunk));
+    CArchive shortStream(w.Bytes());
+    EXPECT_THROW(ReplaceFileFromArchive(path, shortStream, 3 * kChunk + 1, nullptr, kChunk), CArchiveException);
+    EXPECT_EQ(shortStream.GetPosition(), 0u);
+    expectOldWhole();
+
+    w.SaveTo(At("stream.dat"));
+    CArchive cutWhileRead(At("stream.dat"));
+    ASSERT_EQ(::truncate(At("stream.dat").c_str(), kChunk + 10), 0);
+    EXPECT_THROW(ReplaceFileFromArchive(path, cutWhileRead, 3 * kChunk, nullptr, kChunk), CArchiveException);
+    expectOldWhole();
+}
+
+// A file that cannot be written (no room part-way, or not a file at all): the old one stays
+// whole, the error number is the failed call's, and the stream stands after the content all the
+// same, so what follows it is read as ever.
+TEST_F(FileBytes, AStreamedWriteThatFailsStillPassesOverTheContent) {
+    constexpr size_t kChunk = 4096;
+    const std::string path = At("views/v.view");
+    const Bytes old = Pattern(1000);
+    WriteAll(path, old);
+    fs::create_directories(At("views/folder.view"));
+    struct Case {
+        const char* name;
+        std::string target;
+        FileWrite result;
+        int error;
+    };
+    const Case cases[] = {
+        {"disk full", path, FileWrite::Failed, EFBIG},
+        {"a folder", At("views/folder.view"), FileWrite::NotOpened, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportWriter w;
+        w.Raw(Pattern(64 * 1024)).Str("after");
+        CArchive ar(w.Bytes());
+        int error = -1;
+        {
+            ScopedFileSizeLimit full(16 * 1024);
+            EXPECT_EQ(ReplaceFileFromArchive(c.target, ar, 64 * 1024, &error, kChunk), c.result);
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ar.ReadCString(), "after");
+        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir / "views"), fs::directory_iterator()), 2);
+    }
 }
 
 // ---------------------------------------------------------------- names from the file

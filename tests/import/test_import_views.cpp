@@ -1,8 +1,14 @@
 // Survey views: written into the well's folder under the home directory, and never outside it.
 #include "file_size_limit.h"
 #include "import_fixture.h"
+#include "memory_cap.h"
+#include "read_only_folder.h"
+#include "sanitizer.h"
 
 #include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fstream>
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -187,6 +193,95 @@ TEST_F(ViewsTest, TruncatedViewRaises) {
     CArchive ar(w.Bytes());
     EXPECT_THROW(m_reader.ReadTables(ar, true, &m_error), CArchiveException);
     EXPECT_TRUE(FilesUnder(Home()).empty());
+}
+
+// A home folder that refuses the view's folder (read-only, full, no right) is the surroundings'
+// fault, not the file's: the file is to wait, as for a view the folder refuses to hold. The
+// stream stands after the view all the same.
+TEST_F(ViewsTest, AFolderTheHomeRefusesIsTheHomeFoldersFault) {
+    struct Case {
+        const char* name;
+        std::string locked;  // exists, refusing new entries; what lies below it does not exist
+    };
+    const Case cases[] = {{"home", Home()}, {"SurveyViews", Views()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Views());
+        fs::create_directories(c.locked);
+        ExportWriter w;
+        w.View("v.svw", BytesOf("view")).Str("[END]");
+        m_reader.m_environmentFault = EnvironmentFault::None;
+        bool ok;
+        {
+            ScopedReadOnlyFolder locked(c.locked);
+            if (!locked.Refuses()) GTEST_SKIP() << "no folder can be made read-only here";
+            ok = ReadSections(w);
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(m_reader.m_environmentFault, EnvironmentFault::HomeFolder);
+        EXPECT_EQ(m_error, "Failed to open " + Views() + "/W1/v.svw");
+        EXPECT_EQ(m_reader.m_strToken, "[VIEWS]");
+        EXPECT_EQ(m_rest, 6u);  // "[END]"
+        EXPECT_TRUE(FilesUnder(Home()).empty());
+    }
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+// A name from the file that the file system refuses (here: too long) stays the file's fault.
+TEST_F(ViewsTest, ANameTheFileSystemRefusesIsTheFilesFault) {
+    const std::string tooLong(300, 'n');
+    struct Case {
+        std::string uwi, name;
+    };
+    const Case cases[] = {{"W1", tooLong + ".svw"}, {tooLong, "v.svw"}, {"W1/" + tooLong, "v.svw"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uwi + " | " + c.name);
+        ExportWriter w;
+        w.View(c.name, BytesOf("view")).Str("[END]");
+        m_reader.m_environmentFault = EnvironmentFault::None;
+        EXPECT_FALSE(ReadSections(w, c.uwi));
+        EXPECT_EQ(m_reader.m_environmentFault, EnvironmentFault::None);
+        EXPECT_EQ(m_error, "Failed to open " + Views() + "/" + c.uwi + "/" + c.name);
+        EXPECT_EQ(m_rest, 6u);
+    }
+    EXPECT_TRUE(m_boxes.Empty());
+}
+
+// A view travels from the stream to its file in pieces: one far larger than the memory the
+// process may still take arrives whole, and the stream goes on after it.
+TEST_F(ViewsTest, AViewOfAnySizeCostsNoMemoryOfItsSize) {
+    SKIP_UNDER_ASAN("the address space cannot be capped");
+    constexpr uint32_t kSize = 128u << 20;
+    ExportWriter head, tail;
+    head.Str("[VIEWS]").Str("big.view").ByteArrayCount(kSize, true);
+    tail.Str("[END]");
+    const std::string stream = Work() + "/big-view.dat";
+    {
+        // The content is a hole in the stream's file: nothing to write, and zeros to read.
+        std::ofstream out(stream, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(head.Bytes().data()), static_cast<std::streamsize>(head.Size()));
+        out.seekp(kSize, std::ios::cur);
+        out.write(reinterpret_cast<const char*>(tail.Bytes().data()), static_cast<std::streamsize>(tail.Size()));
+        ASSERT_TRUE(out.good());
+    }
+    m_reader.m_strUwi = "W1";
+    EXPECT_EXIT(
+        {
+            CapAddressSpace(rlim_t{32} << 20);
+            int code = 3;
+            try {
+                CArchive ar(stream);
+                code = m_reader.ReadTables(ar, true, &m_error) && m_reader.m_strToken == "[END]" && ar.IsAtEnd() ? 0 : 4;
+            } catch (...) {
+                code = 2;  // out of memory, among others
+            }
+            std::_Exit(code);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fs::file_size(Views() + "/W1/big.view"), kSize);
+    EXPECT_EQ(FilesUnder(Views()), std::vector<std::string>{"W1/big.view"});
+    fs::remove(stream);
+    fs::remove(Views() + "/W1/big.view");
 }
 
 }  // namespace
