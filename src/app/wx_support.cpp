@@ -1,5 +1,7 @@
 #include "app/wx_support.h"
 
+#include "app/modeless_box.h"
+
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/app.h>
@@ -27,16 +29,9 @@ long BoxStyle(unsigned type) {
     return style | wxCENTRE;
 }
 
-// The toolkit's box builds its controls only when shown modal; this one builds them for Show.
-class CModelessBox : public wxGenericMessageDialog {
-public:
-    using wxGenericMessageDialog::wxGenericMessageDialog;
-    void Build() { DoCreateMsgdialog(); }
-};
-
-// The modeless boxes still open, by caption and text.
-std::map<std::string, wxWindow*>& OpenBoxes() {
-    static std::map<std::string, wxWindow*> boxes;
+// The modeless boxes still open, by caption.
+std::map<std::string, CModelessBox*>& OpenBoxes() {
+    static std::map<std::string, CModelessBox*> boxes;
     return boxes;
 }
 
@@ -54,19 +49,21 @@ int CWxMessageBox::Show(void* owner, const std::string& text, const std::string&
 }
 
 void CWxMessageBox::ShowModeless(const std::string& text, const std::string& caption, unsigned type) {
-    const std::string key = caption + '\n' + text;
-    if (auto it = OpenBoxes().find(key); it != OpenBoxes().end()) {
+    // A night of refused files must not leave a window for each: the open box of the caption counts them.
+    if (auto it = OpenBoxes().find(caption); it != OpenBoxes().end()) {
+        it->second->CountOneMore();
         it->second->Raise();
         return;
     }
-    // Owned by the main window, so that closing it closes the boxes and the program can end.
+    // Owned by the main window, so that closing it closes the boxes and the program can end; never
+    // by another box (the top window while there is no main window), which would take it along.
     wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (dynamic_cast<CModelessBox*>(owner)) owner = nullptr;
     auto* dlg = new CModelessBox(owner, ToWx(text), ToWx(caption), BoxStyle(type & 0xF0));
-    dlg->Build();
-    OpenBoxes()[key] = dlg;
+    OpenBoxes()[caption] = dlg;
     // Forgotten at once: the window itself goes only at the next idle time.
-    auto forget = [dlg, key] {
-        if (auto it = OpenBoxes().find(key); it != OpenBoxes().end() && it->second == dlg) OpenBoxes().erase(it);
+    auto forget = [dlg, caption] {
+        if (auto it = OpenBoxes().find(caption); it != OpenBoxes().end() && it->second == dlg) OpenBoxes().erase(it);
     };
     auto close = [dlg, forget] {
         forget();

@@ -15,8 +15,8 @@ inline CString FromWx(const wxString& s) {
 class CWxMessageBox : public IMessageBox {
 public:
     int Show(void* owner, const std::string& text, const std::string& caption, unsigned type) override;
-    // A box over the main window that closes by its button, its close box or Escape, and goes
-    // with the main window; a box with the same caption and text that is still open is raised
-    // instead of shown twice.
+    // A box over the main window that closes by its button, its close box, Escape or Return, and
+    // goes with the main window. One per caption: while one is open, a later box of its caption
+    // is counted in it ("and 3 more; see the log") and raises it; once closed, the next opens anew.
     void ShowModeless(const std::string& text, const std::string& caption, unsigned type) override;
 };

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 using ::testing::HasSubstr;
@@ -29,6 +30,16 @@ constexpr char kFrameTitle[] = "^Draven\\*Holt Ferrund 2018$";
 constexpr int kExitLimitMs = 60000;
 
 std::vector<unsigned char> BytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+// A staged well symbol of well "W1" without its first picture: the pass shows a box that names the file.
+ExportWriter StagedSymbolWithoutItsPicture(const std::string& file) {
+    ExportWriter staged;
+    staged.Header(ExportHeader{}).BeginTable("TQ_WELL_SYMBOL_STAGING", "[RETAIN]", "INSERT", 1);
+    staged.Str("W1").Str("cri").Str("fos").Str("Crinoid").Str(file).Num("100").Num("30").Num("20");
+    staged.Str("n").Num("100").Num("120").Str("c").Str("y").Str("y").Str("white").Str("wmf").Str("YES");
+    staged.ByteArray({}).ByteArray(BytesOf("second copy")).End();
+    return staged;
+}
 
 class DesktopProgram : public ::testing::Test {
 protected:
@@ -272,13 +283,7 @@ TEST_F(DesktopProgram, ATimerDrivenPassWaitsOnNoBoxAndLogsEveryCase) {
     symbol.ByteArray(BytesOf("a changed picture")).ByteArray(BytesOf("a changed picture")).End();
     put("symbol.exp", symbol);
 
-    // A staged well symbol without its first picture.
-    ExportWriter staged;
-    staged.Header(ExportHeader{}).BeginTable("TQ_WELL_SYMBOL_STAGING", "[RETAIN]", "INSERT", 1);
-    staged.Str("W1").Str("cri").Str("fos").Str("Crinoid").Str("CRINOID.WMF").Num("100").Num("30").Num("20");
-    staged.Str("n").Num("100").Num("120").Str("c").Str("y").Str("y").Str("white").Str("wmf").Str("YES");
-    staged.ByteArray({}).ByteArray(BytesOf("second copy")).End();
-    put("staged.exp", staged);
+    put("staged.exp", StagedSymbolWithoutItsPicture("CRINOID.WMF"));
 
     // A linked file whose name leads out of its folder.
     ExportWriter link;
@@ -330,6 +335,56 @@ TEST_F(DesktopProgram, ATimerDrivenPassWaitsOnNoBoxAndLogsEveryCase) {
         EXPECT_TRUE(DesktopSession::WaitUntil([&] { return m_session.WaitForWindow(caption, 1000) != 0; }, 10000))
             << caption << "\n" << log << m_session.Output();
     EXPECT_EQ(m_session.WaitForWindow("^Symbol File Import Options$", 1000), 0u);
+
+    // They go with the main window: Exit ends the program.
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+}
+
+// A pass over many files whose boxes differ leaves one window per caption, not one per box,
+// while the log has every file's line.
+TEST_F(DesktopProgram, APassOfManyBoxesLeavesOneWindowPerCaption) {
+    auto put = [&](const std::string& name, const ExportWriter& w) {
+        ziptest::WriteFileBytes(Export(name), ExportArchive(w.Bytes(), kArchivePassword));
+    };
+    const std::string home = m_session.Path("home");
+    const std::string newerReason =
+        "Export file is of a newer version, or a restricted BETA file. Importing this file will CORRUPT the database.";
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 9; ++i) {
+        ExportHeader newer;
+        newer.version = "2017.0.0." + std::to_string(i);
+        const std::string name = "newer-" + std::to_string(i) + ".exp";
+        put(name, ExportWriter().Header(newer).Str("[END]"));
+        expected.push_back(Line("UNKNOWN", name, newerReason, ""));
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const std::string picture = "CRINOID" + std::to_string(i) + ".WMF";
+        const std::string name = "staged-" + std::to_string(i) + ".exp";
+        put(name, StagedSymbolWithoutItsPicture(picture));
+        expected.push_back(Line("ok", name, "Failed to write file " + home + "/SYMBOL/W1/" + picture +
+                                                ". Not found in EXP file",
+                                "Main Log [Test Well]"));
+    }
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    ASSERT_TRUE(DesktopSession::WaitForFile(LogPath(), [&](const std::string& log) {
+        return std::all_of(expected.begin(), expected.end(),
+                           [&](const std::string& l) { return log.find(l) != std::string::npos; });
+    })) << Log() << m_session.Output();
+
+    auto windows = [&](const std::string& caption) {
+        std::string found;
+        if (!m_session.Xdo({"search", "--onlyvisible", "--name", caption}, &found, 5000)) return 0L;
+        return static_cast<long>(std::count(found.begin(), found.end(), '\n'));
+    };
+    for (const char* caption : {"^Version Error: 2016\\.0\\.2\\.0  restricted$", "^Import Error - User Defined Symbols$"}) {
+        EXPECT_TRUE(DesktopSession::WaitUntil([&] { return windows(caption) > 0; }, 10000)) << caption;
+        ::usleep(500000);  // any window more would be up by now
+        EXPECT_EQ(windows(caption), 1) << caption;
+    }
 
     // They go with the main window: Exit ends the program.
     ASSERT_TRUE(m_session.Focus(m_frame));

@@ -13,6 +13,7 @@
 #include "app/station/resource.h"
 #include "app/station/setup_settings.h"
 #include "app/tools/well_export.h"
+#include "app/wx_support.h"
 #include "app_test_util.h"
 #include "db/schema.h"
 #include "platform/settings.h"
@@ -38,6 +39,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <map>
 #include <set>
 #include <functional>
 
@@ -707,29 +709,40 @@ TEST_F(GuiStation, MessageBoxesShowTheIconTheirTypeAsksFor) {
     }
 }
 
+// The boxes shown now that wait for nobody, oldest first.
+std::vector<wxDialog*> OpenModelessBoxes() {
+    std::vector<wxDialog*> boxes;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* dlg = dynamic_cast<wxDialog*>(w); dlg && dlg->IsShown() && !dlg->IsModal() && !dlg->IsBeingDeleted())
+            boxes.push_back(dlg);
+    return boxes;
+}
+
+// What a person reads in a box: every shown text, top to bottom.
+std::vector<std::string> ShownTexts(wxWindow* box) {
+    std::vector<std::string> texts;
+    for (wxWindow* w : box->GetChildren())
+        if (auto* t = wxDynamicCast(w, wxStaticText); t && t->IsShown()) texts.push_back(FromWx(t->GetLabelText()));
+    return texts;
+}
+
 // A box nobody has to answer: it shows at once with its icon and button and the call returns; the
-// same box again raises the open one; its button closes it, and a new one can then show.
+// same box again is counted in the open one; its button closes it, and a new one can then show.
 TEST_F(GuiStation, AModelessBoxShowsWithoutWaitingAndOnlyOnce) {
-    auto open = [] {
-        std::vector<wxGenericMessageDialog*> boxes;
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* dlg = dynamic_cast<wxGenericMessageDialog*>(w); dlg && dlg->IsShown() && !dlg->IsBeingDeleted())
-                boxes.push_back(dlg);
-        return boxes;
-    };
+    auto open = OpenModelessBoxes;
     CWxMessageBox boxes;
-    boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
+    boxes.ShowModeless("Failed to open /home/x & y", "Ferrund", MB_OK | MB_ICONERROR);
     ASSERT_EQ(open().size(), 1u);
-    wxGenericMessageDialog* box = open()[0];
+    wxDialog* box = open()[0];
     EXPECT_FALSE(box->IsModal());
     EXPECT_EQ(FromWx(box->GetTitle()), "Ferrund");
-    EXPECT_EQ(FromWx(box->GetMessage()), "Failed to open /home/x");
+    EXPECT_THAT(ShownTexts(box), ElementsAre("Failed to open /home/x & y"));
     bool icon = false;
     for (wxWindow* w : box->GetChildren())
         if (auto* bmp = wxDynamicCast(w, wxStaticBitmap); bmp && bmp->GetBitmap().IsOk()) icon = true;
     EXPECT_TRUE(icon);
     auto* ok = wxDynamicCast(box->FindWindow(wxID_OK), wxButton);
-    boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
+    boxes.ShowModeless("Failed to open /home/x & y", "Ferrund", MB_OK | MB_ICONERROR);
     EXPECT_EQ(open().size(), 1u);
 
     ASSERT_NE(ok, nullptr);
@@ -738,9 +751,79 @@ TEST_F(GuiStation, AModelessBoxShowsWithoutWaitingAndOnlyOnce) {
     boxes.ShowModeless("Failed to open /home/x", "Ferrund", MB_OK | MB_ICONERROR);
     EXPECT_EQ(open().size(), 1u);
     boxes.ShowModeless("Failed to open /home/y", "Ferrund", MB_OK | MB_ICONERROR);
-    EXPECT_EQ(open().size(), 2u);
-    for (wxGenericMessageDialog* dlg : open()) dlg->Close();
+    ASSERT_EQ(open().size(), 1u);
+    EXPECT_THAT(ShownTexts(open()[0]), ElementsAre("Failed to open /home/x", "and 1 more; see the log"));
+    for (wxDialog* dlg : open()) dlg->Close();
     EXPECT_TRUE(PumpUntil([&] { return open().empty(); }, 5000));
+}
+
+// A pass of many refused files: one window per caption, which counts the boxes of its caption that
+// came while it was open and grows to show the count; closed (by its button, Escape, Return or its
+// close box), it is forgotten, and the next box of its caption opens a window of its own.
+TEST_F(GuiStation, ModelessBoxesOfOneCaptionShareOneWindow) {
+    const std::string version = "Version Error: 2016.0.2.0  restricted", write = "Write Error";
+    CWxMessageBox boxes;
+    for (int i = 1; i <= 5; ++i) {
+        boxes.ShowModeless("Newer version\nPlease update to 2017.0.0." + std::to_string(i), version, MB_OK | MB_ICONERROR);
+        if (i % 2 == 0) boxes.ShowModeless("Failed to write W" + std::to_string(i), write, MB_OK);
+    }
+    PumpFor(100);
+    std::map<std::string, wxDialog*> byCaption;
+    for (wxDialog* box : OpenModelessBoxes()) byCaption[FromWx(box->GetTitle())] = box;
+    ASSERT_EQ(OpenModelessBoxes().size(), 2u);
+    ASSERT_EQ(byCaption.size(), 2u);
+    wxDialog* versionBox = byCaption[version];
+    ASSERT_NE(versionBox, nullptr);
+    EXPECT_THAT(ShownTexts(versionBox),
+                ElementsAre("Newer version\nPlease update to 2017.0.0.1", "and 4 more; see the log"));
+    // The count line is inside the window, not cut off.
+    wxWindow* countLine = nullptr;
+    for (wxWindow* w : versionBox->GetChildren())
+        if (auto* t = wxDynamicCast(w, wxStaticText); t && t->GetLabelText() == "and 4 more; see the log") countLine = t;
+    ASSERT_NE(countLine, nullptr);
+    EXPECT_TRUE(versionBox->GetClientRect().Contains(countLine->GetRect())) << countLine->GetRect().x;
+    ASSERT_NE(byCaption[write], nullptr);
+    EXPECT_THAT(ShownTexts(byCaption[write]), ElementsAre("Failed to write W2", "and 1 more; see the log"));
+
+    // Each way of closing a box forgets it: the next box of its caption opens anew, with no count.
+    const std::vector<std::function<void(wxDialog*)>> closings = {
+        [](wxDialog* box) {
+            box->Raise();
+            wxYield();
+            ClickOn(box->FindWindow(wxID_OK));
+        },
+        [](wxDialog* box) {
+            box->Raise();
+            box->FindWindow(wxID_OK)->SetFocus();
+            wxYield();
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        },
+        [](wxDialog* box) {
+            box->Raise();
+            box->FindWindow(wxID_OK)->SetFocus();
+            wxYield();
+            wxUIActionSimulator().Char(WXK_RETURN);
+        },
+        [](wxDialog* box) { box->Close(); },
+    };
+    auto versionBoxes = [&] {
+        std::vector<wxDialog*> found;
+        for (wxDialog* box : OpenModelessBoxes())
+            if (FromWx(box->GetTitle()) == version) found.push_back(box);
+        return found;
+    };
+    for (size_t i = 0; i < closings.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(versionBoxes().size(), 1u);
+        closings[i](versionBoxes()[0]);
+        EXPECT_TRUE(PumpUntil([&] { return versionBoxes().empty(); }, 5000));
+        EXPECT_EQ(OpenModelessBoxes().size(), 1u) << "the other caption's box stays";
+        boxes.ShowModeless("Again " + std::to_string(i), version, MB_OK | MB_ICONERROR);
+        ASSERT_EQ(versionBoxes().size(), 1u);
+        EXPECT_THAT(ShownTexts(versionBoxes()[0]), ElementsAre("Again " + std::to_string(i)));
+    }
+    for (wxDialog* dlg : OpenModelessBoxes()) dlg->Close();
+    EXPECT_TRUE(PumpUntil([&] { return OpenModelessBoxes().empty(); }, 5000));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The station's pass with the real archive reader on both backends: what the tables hold after
 // a file, a file imported once whatever its move, and the order of a well's exports.
 #include "app/station/import_pass.h"
+#include "app/station/log_document.h"
 #include "app/station/reader_importer.h"
 #include "app/tools/well_export.h"
 #include "app_test_util.h"
@@ -165,6 +166,44 @@ TEST_P(ImportPassOnDatabase, ANewerVersionFileSaysWhyInItsLine) {
     EXPECT_TRUE(m_boxes.Last().modeless);
     EXPECT_EQ(m_boxes.Last().caption, "Version Error: 2016.0.2.0  restricted");
     EXPECT_TRUE(Column("SELECT UWI FROM TQ_WELL").empty());
+}
+
+// Whoever can drop a file into the export folder chooses its name and its contents, but cannot
+// write a line of their own into the log: the file's outcome is one line, however a viewer breaks
+// lines, and the file is imported and moved under its real name.
+TEST_P(ImportPassOnDatabase, LineBreaksInAFileNameOrWellNameLeaveOneLogLine) {
+    const std::string forged = "2026-12-15 03:00:00 ok         forged-by-";
+    const std::string name = "Night.exp\r\n" + forged + "name.exp\r\n.exp";
+    WellExport well = m_well;
+    well.wellName = "Tarnwick\r\n" + forged + "well.exp\n\u2028x";
+    ziptest::WriteFileBytes(m_exportDir + name, WellExportArchive(well));
+
+    // Written by the log document, as the station writes every outcome.
+    const std::string logPath = Work() + "/ferrund.log";
+    WriteFile(logPath, "");
+    CLogDocument log;
+    log.SetLogPath(logPath);
+    m_hooks.log = [&log](const CString& s, const CString& f, const CString& d, const CString& m) {
+        int cause = 0;
+        EXPECT_TRUE(log.AppendLogLine(s, f, d, m, &cause)) << cause;
+    };
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+
+    const std::string written = ReadFile(logPath);
+    ASSERT_GE(written.size(), 21u);
+    EXPECT_EQ(written.substr(19), FormatLogLine(std::tm{}, "ok", ToLower(name), "",
+                                                well.logName + " [" + well.wellName + "]")
+                                      .substr(19));
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    const std::string body = written.substr(0, written.size() - 2);
+    for (const char* lineBreak : {"\r", "\n", "\v", "\f", "\u0085", "\u2028", "\u2029"})
+        EXPECT_EQ(body.find(lineBreak), std::string::npos) << written;
+    EXPECT_THAT(body, ::testing::HasSubstr("forged-by-name.exp\\r\\n.exp")) << written;
+
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{well.wellName});
+    EXPECT_THAT(FolderEntries(m_exportDir), ElementsAre("badfiles", "oldfiles"));
+    EXPECT_THAT(FolderEntries(m_exportDir + "oldfiles"), ElementsAre(name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ImportPassOnDatabase, FERRUND_BACKENDS, PrintBackend);

@@ -71,6 +71,43 @@ TEST(LogLineFormat, PaddingCountsCharactersNotBytes) {
     EXPECT_EQ(line.substr(31, 22), "bär.exp" + std::string(13, ' ') + " ");
 }
 
+// What a file's name or contents hold cannot end the line or begin another: every field shows its
+// control characters and line separators as escapes, keeps other text, and pads what it writes.
+TEST(LogLineFormat, EveryFieldIsOneLineWithVisibleEscapes) {
+    const std::string forged = "2018-03-07 09:05:03 ok         forged-by-me.exp";
+    struct {
+        const char* what;
+        std::string value, written;
+    } cases[] = {
+        {"CR LF and a forged line", "a.exp\r\n" + forged, "a.exp\\r\\n" + forged},
+        {"a lone LF", "a\nb", "a\\nb"},
+        {"a lone CR", "a\rb", "a\\rb"},
+        {"tab", "a\tb", "a\\tb"},
+        {"escape and other C0 controls", std::string("\x1b[2J\x0b\x0c\x00z", 8), "\\x1b[2J\\x0b\\x0c\\x00z"},
+        {"DEL", "a\x7f", "a\\x7f"},
+        {"NEL", "a\u0085b", "a\\u0085b"},
+        {"another C1 control", "a\u009bb", "a\\u009bb"},
+        {"line separator", "a\u2028b", "a\\u2028b"},
+        {"paragraph separator", "a\u2029b", "a\\u2029b"},
+        {"a byte that is not UTF-8 (Latin-1 NEL)", "a\x85z", "a\\x85z"},
+        {"a cut character at the end", "a\xe2\x80", "a\\xe2\\x80"},
+        {"an overlong LF", "a\xc0\x8a", "a\\xc0\\x8a"},
+        {"a surrogate", "a\xed\xa0\x80", "a\\xed\\xa0\\x80"},
+        {"accents, other scripts and emoji stay", "bär Ωμέγα 井 🛢 ok", "bär Ωμέγα 井 🛢 ok"},
+        {"a backslash stays", "C:\\Links\\", "C:\\Links\\"},
+    };
+    auto padded = [](const std::string& s, size_t width) {
+        const size_t n = Utf8Length(s);
+        return n >= width ? s : s + std::string(width - n, ' ');
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(FormatLogLine(FixedTime(), c.value, c.value, c.value, c.value),
+                  "2018-03-07 09:05:03 " + padded(c.written, 10) + " " + padded(c.written, 20) + " " +
+                      padded(c.written, 50) + " " + c.written + "\r\n");
+    }
+}
+
 
 TEST(LogDisplay, EveryLineEndIsOneLineBreak) {
     struct {

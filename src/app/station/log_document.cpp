@@ -10,6 +10,69 @@
 
 namespace {
 
+// The bytes of the UTF-8 character at s[i], 0 when none starts there (a stray or cut byte, an
+// overlong form, a surrogate); its code point in *cp.
+size_t Utf8CharAt(const std::string& s, size_t i, char32_t* cp) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(i);
+    size_t n = 0;
+    char32_t value = 0;
+    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+    if (lead < 0x80) {
+        *cp = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        n = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        value = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        value = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    *cp = value;
+    return n;
+}
+
+// A field as one line of text: control characters, and the characters a text view may break a
+// line at, become visible escapes, as does any byte that is not UTF-8; other text stays as it is.
+// Whatever a file's name or contents hold, an outcome stays one line.
+std::string OneLineField(const std::string& s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const size_t n = Utf8CharAt(s, i, &cp);
+        if (n == 0) {
+            const auto b = static_cast<unsigned char>(s[i++]);
+            out += {'\\', 'x', hex[b >> 4], hex[b & 0xF]};
+            continue;
+        }
+        if (cp == '\r') out += "\\r";
+        else if (cp == '\n') out += "\\n";
+        else if (cp == '\t') out += "\\t";
+        else if (cp < 0x20 || cp == 0x7F) out += {'\\', 'x', hex[cp >> 4], hex[cp & 0xF]};
+        else if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029)
+            out += {'\\', 'u', hex[cp >> 12], hex[(cp >> 8) & 0xF], hex[(cp >> 4) & 0xF], hex[cp & 0xF]};
+        else out.append(s, i, n);
+        i += n;
+    }
+    return out;
+}
+
 // Pads to a width counted in characters, so columns line up whatever the script.
 std::string PadRight(const std::string& s, size_t width) {
     size_t n = Utf8Length(s);
@@ -101,8 +164,8 @@ CString FormatLogLine(const std::tm& localTime, const CString& status, const CSt
                       const CString& detail) {
     char when[32];
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &localTime);
-    return std::string(when) + " " + PadRight(status, 10) + " " + PadRight(file, 20) + " " + PadRight(message, 50) +
-           " " + detail + "\r\n";
+    return std::string(when) + " " + PadRight(OneLineField(status), 10) + " " + PadRight(OneLineField(file), 20) + " " +
+           PadRight(OneLineField(message), 50) + " " + OneLineField(detail) + "\r\n";
 }
 
 std::tm CLogDocument::Now() const {

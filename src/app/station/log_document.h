@@ -25,7 +25,9 @@ CString FileErrorText(int cause);  // "File Error: %d"
 inline constexpr long kLogTailBytes = 30000;
 inline constexpr int kShrinkKeepLines = 100;
 
-// "%s %-10s %-20s %-50s %s\r\n" of time, status, file, message, detail; nothing is cut.
+// "%s %-10s %-20s %-50s %s\r\n" of time, status, file, message, detail; nothing is cut. A field's
+// control characters (and line or paragraph separators, and bytes that are not UTF-8) are written
+// as escapes such as "\r", "\x1b" or "\u2028", so one call writes exactly one line.
 CString FormatLogLine(const std::tm& localTime, const CString& status, const CString& file, const CString& message,
                       const CString& detail);
 
