@@ -86,7 +86,8 @@ protected:
     // File > Exit by its mnemonics.
     static std::vector<std::string> ExitKeys() { return {"alt+f", "x"}; }
 
-    // Ended by itself with status 0, no crash report, every connection closed, no toolkit complaint.
+    // Ended by itself with status 0, no crash report, every connection closed, no toolkit complaint,
+    // and nothing of it still running (nor a bus it tried to start).
     void ExpectCleanEnd() {
         const int status = m_session.WaitForExit(kExitLimitMs);
         ASSERT_NE(status, -1) << "the program did not end\n" << m_session.Output();
@@ -98,6 +99,10 @@ protected:
         EXPECT_GE(calls["SQLConnect"], 1);
         EXPECT_EQ(calls["SQLDisconnect"], calls["SQLConnect"]) << "a connection was left open";
         EXPECT_THAT(m_session.Output(), Not(HasSubstr("CRITICAL")));
+        EXPECT_FALSE(m_session.TriedToStartABus());
+        std::vector<std::string> left;
+        DesktopSession::WaitUntil([&] { return (left = m_session.LeftProcesses()).empty(); }, 3000);
+        EXPECT_THAT(left, ::testing::IsEmpty()) << "left running after the program ended";
     }
 
     std::vector<std::string> WellsInDatabase() {

@@ -16,6 +16,7 @@
 #include "app_test_util.h"
 #include "db/schema.h"
 #include "platform/settings.h"
+#include "private_desktop.h"
 #include "recording_msgbox.h"
 #include "test_db.h"
 
@@ -36,6 +37,8 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <pwd.h>
+
 #include <cctype>
 #include <chrono>
 #include <set>
@@ -52,6 +55,24 @@ namespace {
 
 constexpr char kSamplePassword[] = "Sample-Pass-1";
 
+// The user's own folder of recently used files, as the toolkit would find it without ours.
+std::string UserDataHome() {
+    static const std::string dir = [] {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        if (xdg && *xdg) return std::string(xdg);
+        const passwd* pw = ::getpwuid(::getuid());
+        return std::string(pw ? pw->pw_dir : std::getenv("HOME") ? std::getenv("HOME") : "") + "/.local/share";
+    }();
+    return dir;
+}
+
+// The toolkit of this process works in a home and session of its own (and so does every program
+// it starts), removed when the process ends.
+const std::string& PrivateDesktopDir() {
+    static TempDir dir;
+    return dir.Path();
+}
+
 CFerrundApp* StartWx() {
     static bool started = false;
     static bool tried = false;
@@ -60,6 +81,10 @@ CFerrundApp* StartWx() {
     static char* argv[] = {name, nullptr};
     if (!tried) {
         tried = true;
+        UserDataHome();
+        ::mkdir((PrivateDesktopDir() + "/home").c_str(), 0700);
+        for (const auto& [key, value] : PrivateDesktopEnvironment(PrivateDesktopDir()))
+            ::setenv(key.c_str(), value.c_str(), 1);
         wxApp::SetInstance(new CFerrundApp);
         started = wxEntryStart(argc, argv);
     }
@@ -340,6 +365,17 @@ TEST_F(GuiStation, ConnectStartImportStop) {
     m_boxes.Clear();
     Command(wxID_HELP);
     EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to launch help."));
+}
+
+// The toolkit notes the log file among the recently used files: in this process's own home,
+// never in the user's.
+TEST_F(GuiStation, TheLogGoesIntoThePrivateRecentFilesNotTheUsers) {
+    ASSERT_TRUE(Connect());
+    const std::string own = PrivateDesktopEnvironment(PrivateDesktopDir()).at("XDG_DATA_HOME") + "/recently-used.xbel";
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile(own).find(m_dir / "home/ferrund.log") != std::string::npos; }, 5000));
+    // Other programs of the user may write there meanwhile: only this log's entry counts.
+    const std::string users = ReadFile(UserDataHome() + "/recently-used.xbel");
+    EXPECT_EQ(users.find(m_dir.Path()), std::string::npos) << "the user's recently-used.xbel names this test's log";
 }
 
 TEST_F(GuiStation, SetupRefusesBadValuesWithTheirTexts) {
