@@ -72,7 +72,8 @@ bool CFerrundView::OnCreate(wxDocument* doc, long) {
 }
 
 bool CFerrundView::OnClose(bool deleteWindow) {
-    // The running pass belongs to a view and its document; they stay until it ends, then the window closes.
+    // The running pass belongs to a view and its document: they stay until it has stopped after its
+    // current file, then the window closes.
     if (g_pImportProgressDlg) {
         m_bCloseAfterPass = true;
         if (CMainFrame* main = FerrundApp().MainFrame()) main->SetStatusText(kStoppingAfterFileText);
