@@ -2,16 +2,31 @@
 #include "db/schema.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-static int Usage() {
-    std::fprintf(stderr,
+static void PrintUsage(std::FILE* to) {
+    std::fprintf(to,
                  "usage: ferrund-schema [--drop] (--sqlite FILE | --dsn NAME [--user U] [--password P] | --connect STRING)\n"
                  "       ferrund-schema --print sqlite|postgresql\n"
                  "Creates the tables, key indexes and setup row that are missing (--drop: drops the tables first).\n");
+}
+
+static int Usage() {
+    PrintUsage(stderr);
     return 2;
+}
+
+// Where the driver manager looked for a data source it did not find, and how to point it elsewhere.
+static void PrintDataSourceHint(const std::string& dsn) {
+    const char* odbcini = std::getenv("ODBCINI");
+    const std::string userList = odbcini && *odbcini ? std::string(odbcini) + " (named by ODBCINI)" : "~/.odbc.ini";
+    std::fprintf(stderr,
+                 "ferrund-schema: no data source %s in %s or in the system's odbc.ini (or its driver is not in "
+                 "odbcinst.ini). A data source file elsewhere is named with ODBCINI: export ODBCINI=/path/to/odbc.ini\n",
+                 dsn.c_str(), userList.c_str());
 }
 
 static std::string Joined(const std::vector<std::string>& names) {
@@ -50,7 +65,10 @@ int main(int argc, char** argv) {
             out = argv[++i];
             return true;
         };
-        if (a == "--drop") {
+        if (a == "--help") {
+            PrintUsage(stdout);
+            return 0;
+        } else if (a == "--drop") {
             drop = true;
         } else if (a == "--sqlite") {
             if (!value(sqlite)) return Usage();
@@ -85,6 +103,11 @@ int main(int argc, char** argv) {
             db.OpenEx(connect);
         const SchemaChanges done = CreateSchema(db, drop);
         Report(done, target);
+    } catch (const CDBException& e) {
+        std::fprintf(stderr, "ferrund-schema: %s\n", e.what());
+        // "Data source name not found".
+        if (!dsn.empty() && e.m_strSqlState == "IM002") PrintDataSourceHint(dsn);
+        return 1;
     } catch (const CException& e) {
         std::fprintf(stderr, "ferrund-schema: %s\n", e.what());
         return 1;

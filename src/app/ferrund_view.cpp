@@ -62,6 +62,7 @@ bool CFerrundView::OnCreate(wxDocument* doc, long) {
         const wxSize room = m_pFrame->GetClientSize();
         if (m_pEdit && room.x >= kMinEditSize && room.y >= kMinEditSize) m_pEdit->SetSize(room);
     });
+    m_pFrame->Bind(wxEVT_CLOSE_WINDOW, &CFerrundView::OnFrameClose);
     SetFrame(m_pFrame);
     m_pFrame->Show(true);
     m_timer.Start(kImportTimerPeriodMs);
@@ -71,9 +72,11 @@ bool CFerrundView::OnCreate(wxDocument* doc, long) {
 }
 
 bool CFerrundView::OnClose(bool deleteWindow) {
-    // The running pass belongs to a view and its document; they stay until it ends, then the window closes.
+    // The running pass belongs to a view and its document: they stay until it has stopped after its
+    // current file, then the window closes.
     if (g_pImportProgressDlg) {
         m_bCloseAfterPass = true;
+        if (CMainFrame* main = FerrundApp().MainFrame()) main->SetStatusText(kStoppingAfterFileText);
         return false;
     }
     if (!wxView::OnClose(deleteWindow)) return false;
@@ -197,18 +200,50 @@ void CFerrundView::OnCloseWindow(wxCommandEvent&) {
     if (m_pFrame) m_pFrame->Close();
 }
 
-void CFerrundView::CloseWindowsAfterPass() {
+void CFerrundView::OnFrameClose(wxCloseEvent& event) {
+    // The log windows' timers run the passes: without one nothing would import until a restart.
+    // Exit closes the windows through their documents, not here.
+    if (event.CanVeto() && FerrundApp().m_pDatabase && LogViewCount() <= 1) {
+        if (CMainFrame* main = FerrundApp().MainFrame()) main->SetStatusText(kLastLogWindowText);
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+namespace {
+// Calls fn for every log view of every open document.
+template <class Fn>
+void ForEachLogView(Fn fn) {
     wxDocManager* manager = FerrundApp().DocManager();
     if (!manager) return;
-    for (wxDocument* doc : manager->GetDocumentsVector()) {
-        for (wxView* v : doc->GetViewsVector()) {
-            auto* view = wxDynamicCast(v, CFerrundView);
-            if (!view || !view->m_bCloseAfterPass || !view->m_pFrame) continue;
-            view->m_bCloseAfterPass = false;
-            CLogFrame* frame = view->m_pFrame;
-            frame->CallAfter([frame] { frame->Close(); });
-        }
-    }
+    for (wxDocument* doc : manager->GetDocumentsVector())
+        for (wxView* v : doc->GetViewsVector())
+            if (auto* view = wxDynamicCast(v, CFerrundView)) fn(view);
+}
+}  // namespace
+
+size_t CFerrundView::LogViewCount() {
+    size_t count = 0;
+    ForEachLogView([&](CFerrundView*) { ++count; });
+    return count;
+}
+
+bool CFerrundView::ClosePending() {
+    bool pending = false;
+    ForEachLogView([&](CFerrundView* view) { pending = pending || view->m_bCloseAfterPass; });
+    CMainFrame* main = FerrundApp().MainFrame();
+    return pending || (main && main->CloseAfterPass());
+}
+
+void CFerrundView::CloseWindowsAfterPass() {
+    ForEachLogView([](CFerrundView* view) {
+        if (!view->m_bCloseAfterPass || !view->m_pFrame) return;
+        view->m_bCloseAfterPass = false;
+        CLogFrame* frame = view->m_pFrame;
+        frame->CallAfter([frame] { frame->Close(); });
+        if (CMainFrame* main = FerrundApp().MainFrame()) main->SetStatusText(kIdleStatusText);
+    });
 }
 
 void CFerrundView::OnEditCommand(wxCommandEvent& event) {
@@ -269,13 +304,14 @@ bool CFerrundView::ImportFiles() {
     hooks.showFile = [](const CString& path) {
         if (g_pImportProgressDlg) g_pImportProgressDlg->SetMessage(path);
     };
+    hooks.stopRequested = [] { return ClosePending(); };
     RunImportPass(files, m_arrPasswords, app, importer, hooks, &g_nImportCancel);
 
     g_pImportProgressDlg->OnOK();
     g_nImportCancel = 0;
     g_pImportProgressDlg = nullptr;
 
-    // A Close or an Exit that came during the pass goes ahead now.
+    // A Close or an Exit that came during the pass goes ahead now that it has stopped.
     CloseWindowsAfterPass();
     if (CMainFrame* frame = app.MainFrame(); frame && frame->CloseAfterPass()) frame->CallAfter([frame] { frame->Close(); });
     return true;

@@ -37,7 +37,8 @@ public:
     void OnUpdateStart(wxUpdateUIEvent& event);
     void OnUpdateStop(wxUpdateUIEvent& event);
     void OnShrinkLog(wxCommandEvent& event);
-    // Close (Ctrl+F4, Ctrl+W): closes this log window; during a pass, once the pass has ended.
+    // Close (Ctrl+F4, Ctrl+W): closes this log window; during a pass, once the pass has stopped
+    // after its current file. The last log window stays while the station is connected.
     void OnCloseWindow(wxCommandEvent& event);
 
     // The history clean-up and the import pass; both always answer true.
@@ -59,6 +60,12 @@ private:
     void OnTimerEvent(wxTimerEvent& event);
     void OnEditCommand(wxCommandEvent& event);
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
+    // The log window's close box, Close, Ctrl+F4 and Ctrl+W: refused for the last log window.
+    static void OnFrameClose(wxCloseEvent& event);
+    // Every log window open, over all log documents.
+    static size_t LogViewCount();
+    // Whether a log window or the main window waits for the running pass to close.
+    static bool ClosePending();
     // Closes the windows whose close waited for the pass that has just ended.
     static void CloseWindowsAfterPass();
 

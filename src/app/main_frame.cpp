@@ -196,10 +196,11 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
-    // The pass runs inside a window message: the frame closes once the pass has ended, so no
-    // file is left half-imported (the progress window's Cancel still cuts the pass short).
+    // The pass runs inside a window message: it stops after its current file and the frame
+    // closes then, so no file is left half-imported (the progress window's Cancel cuts it shorter).
     if (g_pImportProgressDlg && event.CanVeto()) {
         m_bCloseAfterPass = true;
+        SetStatusText(kStoppingAfterFileText);
         event.Veto();
         return;
     }

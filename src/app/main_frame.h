@@ -22,7 +22,7 @@ public:
     static wxMenuBar* CreateMenu2();
     static wxMenuBar* CreateMenu3();
 
-    // Set while an Exit waits for the running import pass to stop.
+    // Set while an Exit waits for the running import pass to stop after its current file.
     bool CloseAfterPass() const { return m_bCloseAfterPass; }
 
 private:

@@ -3,6 +3,7 @@
 #include "desktop_session.h"
 
 #include "db/schema.h"
+#include "private_desktop.h"
 #include "test_db.h"
 
 #include <X11/Xlib.h>
@@ -40,9 +41,13 @@ void Kill(pid_t pid) {
 }  // namespace
 
 DesktopSession::DesktopSession() {
-    for (const char* d : {"exe", "home", "export", "run", "odbc", "tmp"}) ::mkdir((m_dir / d).c_str(), 0700);
+    for (const char* d : {"exe", "home", "export", "run", "odbc", "tmp", "bin"}) ::mkdir((m_dir / d).c_str(), 0700);
     std::error_code ec;
     std::filesystem::copy_file(FERRUND_APP_BINARY, m_dir / "exe/ferrund", ec);
+    // Found first where the system has no bus launcher of its own: it notes that it was tried.
+    const std::string launcher = m_dir / "bin/dbus-launch";
+    WriteFile(launcher, "#!/bin/sh\necho \"$*\" >> '" + m_dir / "bus-launch-tried" + "'\nexit 1\n");
+    ::chmod(launcher.c_str(), 0700);
 
     // The installed drivers, and a trace of every call the program makes through the driver manager.
     // The driver manager keeps only 63 characters of the trace file's path and writes elsewhere
@@ -64,17 +69,27 @@ DesktopSession::DesktopSession() {
 
 DesktopSession::~DesktopSession() {
     if (m_pid > 0) Kill(m_pid);
+    // Whatever it left goes too; the test has said so already.
+    for (pid_t pid : ProcessesWithVariable("HOME=" + Path("home"))) ::kill(pid, SIGKILL);
+}
+
+std::vector<std::string> DesktopSession::LeftProcesses() const {
+    std::vector<std::string> left;
+    for (pid_t pid : ProcessesWithVariable("HOME=" + Path("home")))
+        left.push_back(ProcessName(pid) + " (" + std::to_string(pid) + ")");
+    return left;
 }
 
 bool DesktopSession::Start() {
     std::vector<std::string> env;
-    const std::map<std::string, std::string> own = {
-        {"HOME", m_dir / "home"},
+    std::map<std::string, std::string> own = PrivateDesktopEnvironment(m_dir.Path());
+    own.insert({
         {"XDG_RUNTIME_DIR", m_dir / "run"},
         {"TMPDIR", m_dir / "tmp"},
         {"ODBCSYSINI", m_dir / "odbc"},
         {"ODBCINI", m_dir / "odbc/user-odbc.ini"},
-    };
+        {"PATH", m_dir / "bin" + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")},
+    });
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         if (!own.count(entry.substr(0, entry.find('=')))) env.push_back(entry);

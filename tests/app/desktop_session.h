@@ -48,6 +48,11 @@ public:
     // What a window manager sends when the window's close box is pressed.
     static bool RequestClose(unsigned long window);
 
+    // What the program left running after it ended ("name (pid)"), and whether it tried to start
+    // a session bus of its own.
+    std::vector<std::string> LeftProcesses() const;
+    bool TriedToStartABus() const { return Exists(m_dir / "bus-launch-tried"); }
+
     // Successful calls per ODBC function ("SQLConnect", "SQLDisconnect"...) in the driver manager's trace.
     std::map<std::string, int> SuccessfulOdbcCalls() const;
 

@@ -97,7 +97,8 @@ protected:
     // File > Exit by its mnemonics.
     static std::vector<std::string> ExitKeys() { return {"alt+f", "x"}; }
 
-    // Ended by itself with status 0, no crash report, every connection closed, no toolkit complaint.
+    // Ended by itself with status 0, no crash report, every connection closed, no toolkit complaint,
+    // and nothing of it still running (nor a bus it tried to start).
     void ExpectCleanEnd() {
         const int status = m_session.WaitForExit(kExitLimitMs);
         ASSERT_NE(status, -1) << "the program did not end\n" << m_session.Output();
@@ -109,6 +110,10 @@ protected:
         EXPECT_GE(calls["SQLConnect"], 1);
         EXPECT_EQ(calls["SQLDisconnect"], calls["SQLConnect"]) << "a connection was left open";
         EXPECT_THAT(m_session.Output(), Not(HasSubstr("CRITICAL")));
+        EXPECT_FALSE(m_session.TriedToStartABus());
+        std::vector<std::string> left;
+        DesktopSession::WaitUntil([&] { return (left = m_session.LeftProcesses()).empty(); }, 3000);
+        EXPECT_THAT(left, ::testing::IsEmpty()) << "left running after the program ended";
     }
 
     std::vector<std::string> WellsInDatabase() {
@@ -184,34 +189,60 @@ TEST_F(DesktopProgram, EndsFromTheWindowsCloseBox) {
     EXPECT_THAT(Log(), HasSubstr(" Start      "));
 }
 
-TEST_F(DesktopProgram, ExitDuringAPassEndsTheProgramWhenThePassEnds) {
-    // Enough files that the pass is still running when Exit arrives right behind Start.
-    constexpr int kFiles = 40;
-    std::vector<std::string> names, uwis;
+// Exit during a pass of slow files: the program ends once the file under way is imported; the
+// files after it were not looked at and wait for the next start.
+TEST_F(DesktopProgram, ExitDuringAPassEndsTheProgramAfterTheCurrentFile) {
+    constexpr int kFiles = 5;
+    constexpr uint16_t kWells = 5000;
+    std::vector<std::string> names;
     for (int i = 0; i < kFiles; ++i) {
-        char name[32], uwi[32];
-        std::snprintf(name, sizeof name, "well-%02d.exp", i);
-        std::snprintf(uwi, sizeof uwi, "DESK-%02d", i);
-        PutExportFile(name, uwi);
-        names.push_back(name);
-        uwis.push_back(uwi);
+        names.push_back("well-" + std::to_string(i) + ".exp");
+        WellExport e;
+        e.uwi = "DESK-" + std::to_string(i);
+        ziptest::WriteFileBytes(Export(names.back()), WellExportArchive(e, kWells));
     }
     Connect();
     ASSERT_FALSE(HasFailure());
 
-    std::vector<std::string> keys = StartKeys();
-    for (const auto& k : ExitKeys()) keys.push_back(k);
-    ASSERT_TRUE(m_session.Keys(keys));
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    ASSERT_NE(m_session.WaitForWindow("^Importing\\.\\.\\.$", 10000), 0u);
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
     ExpectCleanEnd();
 
-    // The pass went on to its end: every file imported, logged and moved.
     const std::string log = Log();
-    for (const auto& name : names) {
-        EXPECT_THAT(log, HasSubstr(OkLine(name)));
-        EXPECT_TRUE(Exists(Export("oldfiles/" + name))) << name;
-        EXPECT_FALSE(Exists(Export(name))) << name;
+    size_t imported = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const bool logged = log.find(" " + names[i] + " ") != std::string::npos;
+        if (logged) {
+            EXPECT_EQ(imported, i) << names[i] << " was imported after a file that was not";
+            EXPECT_THAT(log, HasSubstr(OkLine(names[i])));
+            ++imported;
+        }
+        EXPECT_EQ(Exists(Export("oldfiles/" + names[i])), logged) << names[i];
+        EXPECT_NE(Exists(Export(names[i])), logged) << names[i];
     }
-    EXPECT_EQ(WellsInDatabase(), uwis);
+    EXPECT_GE(imported, 1u);
+    EXPECT_LT(imported, names.size()) << "the pass went on after the Exit";
+    EXPECT_EQ(WellsInDatabase().size(), imported * kWells);
+}
+
+// Ctrl+W and Ctrl+F4 leave the only log window open: its timer runs the passes, and Start in its
+// menu still imports.
+TEST_F(DesktopProgram, TheOnlyLogWindowStaysOpenAndStartStillImports) {
+    PutExportFile("after.exp", "DESK-A");
+    Connect();
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(m_session.Keys({"ctrl+w", "ctrl+F4"}));
+    ::usleep(500000);
+    ASSERT_TRUE(m_session.Focus(m_frame));
+    ASSERT_TRUE(m_session.Keys(StartKeys()));
+    EXPECT_TRUE(DesktopSession::WaitForFile(
+        LogPath(), [](const std::string& log) { return log.find(OkLine("after.exp")) != std::string::npos; }, 10000))
+        << Log();
+    ASSERT_TRUE(m_session.Keys(ExitKeys()));
+    ExpectCleanEnd();
+    EXPECT_EQ(WellsInDatabase(), std::vector<std::string>{"DESK-A"});
 }
 
 // The program with one argument, without a display: its exit status and what it printed.

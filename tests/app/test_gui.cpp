@@ -17,6 +17,7 @@
 #include "app_test_util.h"
 #include "db/schema.h"
 #include "platform/settings.h"
+#include "private_desktop.h"
 #include "recording_msgbox.h"
 #include "test_db.h"
 
@@ -31,11 +32,14 @@
 #include <wx/generic/msgdlgg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/dcscreen.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
+
+#include <pwd.h>
 
 #include <cctype>
 #include <chrono>
@@ -54,6 +58,24 @@ namespace {
 
 constexpr char kSamplePassword[] = "Sample-Pass-1";
 
+// The user's own folder of recently used files, as the toolkit would find it without ours.
+std::string UserDataHome() {
+    static const std::string dir = [] {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        if (xdg && *xdg) return std::string(xdg);
+        const passwd* pw = ::getpwuid(::getuid());
+        return std::string(pw ? pw->pw_dir : std::getenv("HOME") ? std::getenv("HOME") : "") + "/.local/share";
+    }();
+    return dir;
+}
+
+// The toolkit of this process works in a home and session of its own (and so does every program
+// it starts), removed when the process ends.
+const std::string& PrivateDesktopDir() {
+    static TempDir dir;
+    return dir.Path();
+}
+
 CFerrundApp* StartWx() {
     static bool started = false;
     static bool tried = false;
@@ -62,6 +84,10 @@ CFerrundApp* StartWx() {
     static char* argv[] = {name, nullptr};
     if (!tried) {
         tried = true;
+        UserDataHome();
+        ::mkdir((PrivateDesktopDir() + "/home").c_str(), 0700);
+        for (const auto& [key, value] : PrivateDesktopEnvironment(PrivateDesktopDir()))
+            ::setenv(key.c_str(), value.c_str(), 1);
         wxApp::SetInstance(new CFerrundApp);
         started = wxEntryStart(argc, argv);
     }
@@ -344,6 +370,17 @@ TEST_F(GuiStation, ConnectStartImportStop) {
     EXPECT_THAT(m_boxes.Texts(), ElementsAre("Failed to launch help."));
 }
 
+// The toolkit notes the log file among the recently used files: in this process's own home,
+// never in the user's.
+TEST_F(GuiStation, TheLogGoesIntoThePrivateRecentFilesNotTheUsers) {
+    ASSERT_TRUE(Connect());
+    const std::string own = PrivateDesktopEnvironment(PrivateDesktopDir()).at("XDG_DATA_HOME") + "/recently-used.xbel";
+    EXPECT_TRUE(PumpUntil([&] { return ReadFile(own).find(m_dir / "home/ferrund.log") != std::string::npos; }, 5000));
+    // Other programs of the user may write there meanwhile: only this log's entry counts.
+    const std::string users = ReadFile(UserDataHome() + "/recently-used.xbel");
+    EXPECT_EQ(users.find(m_dir.Path()), std::string::npos) << "the user's recently-used.xbel names this test's log";
+}
+
 TEST_F(GuiStation, SetupRefusesBadValuesWithTheirTexts) {
     ASSERT_TRUE(Connect());
     m_boxes.Clear();
@@ -502,10 +539,8 @@ void ClickOnNative(WXWidget handle) {
 }
 #endif
 
-TEST_F(GuiStation, LogWindowsCloseByTheirCloseButtonKeysAndCommand) {
+TEST_F(GuiStation, LogWindowsCloseByTheirCloseButtonKeysAndCommandButTheLastStays) {
     ASSERT_TRUE(Connect());
-    for (int i = 0; i < 3; ++i) Command(ID_WINDOW_NEW);
-    ASSERT_EQ(Views(), 4u);
     m_boxes.Clear();
 
     struct {
@@ -525,22 +560,29 @@ TEST_F(GuiStation, LogWindowsCloseByTheirCloseButtonKeysAndCommand) {
          }},
 #endif
     };
+    for (size_t i = 0; i < std::size(ways); ++i) Command(ID_WINDOW_NEW);
+    ASSERT_EQ(Views(), std::size(ways) + 1);
     for (const auto& way : ways) {
         const size_t before = Views();
         way.close();
         EXPECT_TRUE(PumpUntil([&] { return Views() == before - 1; }, 5000)) << way.how;
     }
-    while (Views() > 0) {
-        const size_t before = Views();
-        Command(wxID_CLOSE);
-        ASSERT_TRUE(PumpUntil([&] { return Views() < before; }, 5000));
-    }
+    ASSERT_EQ(Views(), 1u);
 
-    // With the log window closed the frame stays; Start and Stop have no view to run them.
-    EXPECT_TRUE(m_app->MainFrame()->IsShown());
-    EXPECT_FALSE(Enabled(ID_IMPORT_START));
-    EXPECT_FALSE(Enabled(ID_IMPORT_STOP));
-    EXPECT_TRUE(Enabled(ID_OPTIONS_SETUP));
+    // The last log window runs the passes: it stays, and the status bar says how to end the station.
+    wxStatusBar* status = m_app->MainFrame()->GetStatusBar();
+    for (const auto& way : ways) {
+        status->SetStatusText(kIdleStatusText);
+        way.close();
+        PumpFor(300);
+        EXPECT_EQ(Views(), 1u) << way.how;
+        EXPECT_EQ(FromWx(status->GetStatusText()), kLastLogWindowText) << way.how;
+    }
+    EXPECT_TRUE(Enabled(ID_IMPORT_START));
+    EXPECT_TRUE(Enabled(ID_IMPORT_STOP));
+    PutWellExport("after.exp", "GUI-A");
+    Command(ID_IMPORT_START);
+    EXPECT_THAT(Log(), HasSubstr(OkLine("after.exp")));
     EXPECT_TRUE(m_boxes.Texts().empty()) << ::testing::PrintToString(m_boxes.Texts());
 }
 
@@ -623,27 +665,48 @@ TEST_F(GuiStation, AnUntitledLogWindowLeavesEveryOutcomeToTheStationLog) {
     EXPECT_TRUE(shown);
 }
 
-TEST_F(GuiStation, ClosingTheLogWindowDuringAPassWaitsForItsEnd) {
+// A second window on the log, closed while its pass runs: the pass stops after the current file,
+// the status bar says so meanwhile, then the window closes; the files left stay for a later pass.
+TEST_F(GuiStation, ClosingTheLogWindowOfAPassStopsItAfterTheCurrentFile) {
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i) {
-        names.push_back("pass-" + std::to_string(i) + ".exp");
+        char name[16];
+        std::snprintf(name, sizeof name, "pass-%02d.exp", i);
+        names.push_back(name);
         PutWellExport(names.back(), "GUI-P" + std::to_string(i));
     }
     ASSERT_TRUE(Connect());
+    Command(ID_WINDOW_NEW);
+    ASSERT_EQ(Views(), 2u);
     bool openDuringPass = false;
+    std::string statusDuringPass;
     WhenShown<CProgressDlg> closer([&](CProgressDlg*) {
         Command(wxID_CLOSE);
-        openDuringPass = View() != nullptr;
+        openDuringPass = Views() == 2;
+        statusDuringPass = FromWx(m_app->MainFrame()->GetStatusBar()->GetStatusText());
     });
     Command(ID_IMPORT_START);
     ASSERT_TRUE(closer.Ran()) << "the pass ended before the close could be tried";
     EXPECT_TRUE(openDuringPass);
+    EXPECT_EQ(statusDuringPass, kStoppingAfterFileText);
+
     const std::string log = Log();
-    for (const auto& name : names) {
-        EXPECT_THAT(log, HasSubstr(OkLine(name)));
-        EXPECT_TRUE(Exists(Export("oldfiles/" + name))) << name;
+    size_t imported = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        const bool logged = log.find(OkLine(name)) != std::string::npos;
+        // The imported ones come first, in the pass's order; the others were not looked at.
+        if (logged) {
+            EXPECT_EQ(imported, i) << name;
+            ++imported;
+        }
+        EXPECT_EQ(Exists(Export("oldfiles/" + name)), logged) << name;
+        EXPECT_NE(Exists(Export(name)), logged) << name;
     }
-    EXPECT_TRUE(PumpUntil([&] { return Views() == 0; }, 5000));
+    EXPECT_GE(imported, 1u);
+    EXPECT_LT(imported, names.size()) << "the pass went on to its end";
+    EXPECT_TRUE(PumpUntil([&] { return Views() == 1; }, 5000));
+    EXPECT_EQ(FromWx(m_app->MainFrame()->GetStatusBar()->GetStatusText()), kIdleStatusText);
     EXPECT_TRUE(m_app->MainFrame()->IsShown());
 }
 

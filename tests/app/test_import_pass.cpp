@@ -461,6 +461,32 @@ TEST_F(ImportPassTest, CancelStopsAfterTheFilesBefore) {
     EXPECT_EQ(m_importer.tries.size(), 3u);
 }
 
+// A close during the pass: the file being imported finishes, the others stay untried.
+TEST_F(ImportPassTest, AStopRequestEndsThePassAfterTheCurrentFile) {
+    for (const char* n : {"1.exp", "2.exp", "3.exp", "4.exp"}) Put(n);
+    bool stop = false;
+    int asked = 0;
+    m_hooks.stopRequested = [&] {
+        ++asked;
+        return stop;
+    };
+    m_importer.afterTry = [&] { stop = m_importer.tries.back().path.ends_with("2.exp"); };
+    EXPECT_TRUE(Run({"1.exp", "2.exp", "3.exp", "4.exp"}));
+    EXPECT_EQ(m_cancel, 0);
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "1.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"ok", "2.exp", "Main Log [Test Well]", ""}));
+    EXPECT_EQ(m_importer.tries.size(), 2u);
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(Exists(m_dir / "oldfiles/2.exp"));
+    for (const char* n : {"3.exp", "4.exp"}) EXPECT_TRUE(Exists(m_dir / n)) << n;
+
+    // Asked before the first file as well.
+    m_lines.clear();
+    EXPECT_TRUE(Run({"3.exp", "4.exp"}));
+    EXPECT_THAT(m_lines, IsEmpty());
+    EXPECT_EQ(m_importer.tries.size(), 2u);
+}
+
 // Nobody watches a pass: a question is not asked and gets a line saying what it kept, any other
 // box shows without waiting and its first line goes into the file's outcome line, once.
 TEST_F(ImportPassTest, NoBoxWaitsAndEveryBoxIsInTheLog) {

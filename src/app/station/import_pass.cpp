@@ -153,6 +153,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
 
     try {
         for (const ExportEntry& file : files) {
+            if (hooks.stopRequested && hooks.stopRequested()) break;
             const CString first = station.m_strExportDir + file.name;
             if (const CString* detail = unmoved.Find(first)) {
                 // Imported at an earlier pass: only its move is left.

@@ -102,6 +102,8 @@ struct ImportPassHooks {
     // again for a file only where its lease cannot vouch for it (it cannot be leased, or the
     // pass's look saw it open).
     std::function<void()> processTableLooked;
+    // Asked before each file: true ends the pass there, and the files left stay for a later pass.
+    std::function<bool()> stopRequested;
 };
 
 // The export files of the directory, in listing order: regular files (never links) whose
@@ -119,6 +121,7 @@ std::vector<CString> PassPasswords(const CStation& station);
 // No box waits on a person meanwhile: a question takes the answer that keeps things as they are
 // and gets a "KEPT" line before the file's outcome line; the text of any other box goes into
 // the outcome line.
-// A cancel (CUserException) ends the pass: *cancelFlag becomes 2 and the answer is false.
+// A cancel (CUserException) ends the pass: *cancelFlag becomes 2 and the answer is false; a
+// stop request ends it before the next file.
 bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CString>& passwords,
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag);

@@ -49,6 +49,10 @@ inline constexpr char kFailedToConnectText[] = "Failed to connect to database.";
 inline constexpr char kLogCreationErrorText[] = "Log file creation error.";
 inline constexpr char kFailedToLaunchHelpText[] = "Failed to launch help.";
 inline constexpr char kIdleStatusText[] = "For Help, press F1";
+// The status bar when the last log window is asked to close, and while a close waits for a pass.
+inline constexpr char kLastLogWindowText[] =
+    "The log window stays open while the station runs; use File > Exit to end it.";
+inline constexpr char kStoppingAfterFileText[] = "Stopping after the current file...";
 inline constexpr char kShrinkLogPrompt[] = "Delete log history except the most recent 100 entries.";
 inline constexpr char kProgressTitle[] = "Importing...";
 inline constexpr char kProgressCaption[] = "Job in progress...";
