@@ -756,6 +756,21 @@ TEST(ImportPassList, AnExportDirectoryThatCannotBeReadSaysWhyOncePerPass) {
         EXPECT_THAT(files, IsEmpty());
         EXPECT_EQ(lines, c.lines);
     }
+    // A folder the station's user may not read.
+    if (::geteuid() == 0) {
+        WriteFile(dir / "empty/a.exp", "");
+        ::chmod((dir / "empty").c_str(), 0700);
+        const int answer = RunAsUser(65533, 65533, [&] {
+            std::vector<LogLine> lines;
+            ListExportFiles(dir / "empty/", [&](const CString& s, const CString& f, const CString& d,
+                                                const CString& m) { lines.push_back({s, f, d, m}); });
+            return lines == std::vector<LogLine>{{"WAIT", "", dir / "empty: Permission denied",
+                                                  kExportDirUnreadableText}}
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(answer, 0) << "a folder the station may not read says so";
+    }
 }
 
 TEST(ImportPassList, AnEmptyExportDirectoryListsNothingHere) {

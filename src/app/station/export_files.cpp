@@ -162,7 +162,7 @@ int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, CO
     // The import only reads the file, and its move writes the folder: another user's file that
     // its owner's mode keeps us from writing is taken once it is at rest.
     const bool writable = f.fd >= 0;
-    if (!writable && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (!writable && (errno == EACCES || errno == EPERM)) {
         f.fd = ::open(path.c_str(), O_RDONLY | kFlags);
         if (f.fd < 0 && cause) *cause = std::strerror(errno);
     }
