@@ -89,9 +89,10 @@ ExportWriter SmallExport(int file, int wells) {
 class TimedImporter : public IPassImporter {
 public:
     explicit TimedImporter(IPassImporter& reader) : m_reader(reader) {}
-    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+    int ImportFile(const CString& path, int fd, const CString& password, const CString& userId,
+                   CString* message) override {
         const auto start = Clock::now();
-        const int status = m_reader.ImportFile(path, password, userId, message);
+        const int status = m_reader.ImportFile(path, fd, password, userId, message);
         seconds += Since(start);
         return status;
     }
@@ -164,21 +165,23 @@ PassTimes OnePass(TestBackend backend, const std::string& root, int files, int w
     hooks.log = [&](const CString& status, const CString& file, const CString& detail, const CString& message) {
         lines.push_back(status + "\t" + file + "\t" + detail + "\t" + message);
     };
-    hooks.copy = [&](const CString& source, const CString& destination) {
+    hooks.copy = [&](int source, const CString& destination, CString* error) {
         const auto start = Clock::now();
-        const bool ok = CopyExportFile(source, destination);
+        const bool ok = CopyExportFile(source, destination, error);
         t.move += Since(start);
         return ok;
     };
-    hooks.remove = [&](const CString& path, CString* error) {
+    hooks.remove = [&](const CString& path, const struct stat& imported, CString* error) {
         const auto start = Clock::now();
-        const bool ok = RemoveExportFile(path, error);
+        const RemoveResult removed = RemoveImportedFile(path, imported, error);
         t.move += Since(start);
-        return ok;
+        return removed;
     };
     CUnmovedFiles unmoved;
     hooks.unmoved = &unmoved;
-    if (lookPerFile) hooks.checkAccess = [](const CString& path, CString* message) { return CheckFileAccess(path, message); };
+    if (lookPerFile) hooks.checkAccess = [](const CString& path, CString* message, CString* cause) {
+            return CheckFileAccess(path, message, cause);
+        };
 
     const auto start = Clock::now();
     const double cpuStart = CpuSeconds();

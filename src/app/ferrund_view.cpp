@@ -284,7 +284,9 @@ bool CFerrundView::ImportFiles() {
     tempdir::RemoveLeftTempDirs();
     CFerrundApp& app = FerrundApp();
     m_arrPasswords = PassPasswords(app);
-    const std::vector<ExportEntry> files = ListExportFiles(app.m_strExportDir);
+    const std::vector<ExportEntry> files =
+        ListExportFiles(app.m_strExportDir, [this](const CString& status, const CString& file, const CString& detail,
+                                                   const CString& message) { Log(status, file, detail, message); });
     if (files.empty()) return true;
     if (g_pImportProgressDlg) return true;
 

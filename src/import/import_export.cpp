@@ -83,11 +83,13 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
 
 bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
                                CString* error) {
-    if (!zip::IsArchive(archive)) {
+    // The descriptor, when given, is the archive's: the path only names it.
+    const int fd = m_nExpFd;
+    if (!(fd >= 0 ? zip::IsArchive(fd) : zip::IsArchive(archive))) {
         Report(kTextInvalidFile, kTextInvalidFile, quiet, error);
         return false;
     }
-    if (!VerifyArchive(archive)) {
+    if (!(fd >= 0 ? zip::VerifyArchive(fd) : VerifyArchive(archive))) {
         Report(kTextCorruptedFile, kTextCorruptedFile, quiet, error);
         return false;
     }
@@ -103,7 +105,8 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
     SetStatus("Expanding file...");
     // Only a clean, complete expansion leaves the member; a wrong password, a missing member or
     // damaged data leave none, which the caller finds when it opens the member.
-    zip::ExpandStatus status = zip::ExpandMember(archive, kMemberName, password, directory);
+    zip::ExpandStatus status = fd >= 0 ? zip::ExpandMember(fd, kMemberName, password, directory)
+                                       : zip::ExpandMember(archive, kMemberName, password, directory);
     if (status == zip::ExpandStatus::TooLarge) {
         Report(kTextTooLarge, kTextTooLarge, quiet, error);
         return false;

@@ -126,6 +126,9 @@ public:
     CString m_strDbKind;
     CString m_strDbUnits;
     CString m_strExpFile;
+    // An open descriptor of m_strExpFile, or -1: when set, every read of the archive goes
+    // through it, so one import reads one file whatever is renamed over its name meanwhile.
+    int m_nExpFd = -1;
     CString m_strToken;
     CString m_strProduct;
     CString m_strVersion;

@@ -40,12 +40,13 @@ public:
 
     archive* Get() const { return m_a; }
 
-    // Formats are chosen while opening, so this fails for anything that is not a zip file.
-    bool Open(const std::string& path, const std::string& password = {}) {
-        if (!m_a) return false;
+    // Formats are chosen while opening, so this fails for anything that is not a zip file. The
+    // archive is read from its start; the descriptor stays open afterwards.
+    bool Open(int fd, const std::string& password = {}) {
+        if (!m_a || fd < 0 || lseek(fd, 0, SEEK_SET) != 0) return false;
         // libarchive refuses an empty passphrase; none at all is what an empty password means.
         if (!password.empty() && archive_read_add_passphrase(m_a, password.c_str()) != ARCHIVE_OK) return false;
-        return archive_read_open_filename(m_a, path.c_str(), 64 * 1024) == ARCHIVE_OK;
+        return archive_read_open_fd(m_a, fd, 64 * 1024) == ARCHIVE_OK;
     }
 
 private:
@@ -168,17 +169,16 @@ constexpr uint32_t kZip64LocatorSig = 0x07064b50, kZip64EndSig = 0x06064b50;
 // Walks the end records and the central directory the way the format lays them out and
 // answers the number of entries, or -1 when anything is out of place. libarchive stops
 // quietly at a directory record that lost its signature, so this is checked here.
-int64_t CountDirectoryEntries(const std::string& path) {
-    Fd fd(path);
+int64_t CountDirectoryEntries(int fd) {
     struct stat st{};
-    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     if (fileSize < 22) return -1;
 
     // The end record is the last 22 bytes plus its comment (at most 65535 bytes).
     const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
     std::vector<unsigned char> tail(tailSize);
-    if (!ReadAt(fd.Get(), tail.data(), tail.size(), fileSize - tailSize)) return -1;
+    if (!ReadAt(fd, tail.data(), tail.size(), fileSize - tailSize)) return -1;
     int64_t at = -1;
     for (int64_t i = static_cast<int64_t>(tailSize) - 22; i >= 0; --i) {
         const unsigned char* p = tail.data() + i;
@@ -195,10 +195,10 @@ int64_t CountDirectoryEntries(const std::string& path) {
     uint64_t cdLimit = endPos;
     if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         unsigned char loc[20], rec[56];
-        if (endPos < 20 || !ReadAt(fd.Get(), loc, sizeof loc, endPos - 20) || Le(loc, 4) != kZip64LocatorSig)
+        if (endPos < 20 || !ReadAt(fd, loc, sizeof loc, endPos - 20) || Le(loc, 4) != kZip64LocatorSig)
             return -1;
         const uint64_t recPos = Le(loc + 8, 8);
-        if (recPos + sizeof rec > endPos - 20 || !ReadAt(fd.Get(), rec, sizeof rec, recPos) ||
+        if (recPos + sizeof rec > endPos - 20 || !ReadAt(fd, rec, sizeof rec, recPos) ||
             Le(rec, 4) != kZip64EndSig)
             return -1;
         entries = Le(rec + 32, 8);
@@ -211,7 +211,7 @@ int64_t CountDirectoryEntries(const std::string& path) {
     if (entries > cdSize / 46) return -1;
 
     std::vector<unsigned char> cd(cdSize);
-    if (cdSize > 0 && !ReadAt(fd.Get(), cd.data(), cd.size(), cdOffset)) return -1;
+    if (cdSize > 0 && !ReadAt(fd, cd.data(), cd.size(), cdOffset)) return -1;
     uint64_t pos = 0;
     for (uint64_t i = 0; i < entries; ++i) {
         if (cdSize - pos < 46) return -1;
@@ -223,7 +223,7 @@ int64_t CountDirectoryEntries(const std::string& path) {
         // A saturated offset lives in the zip64 extra field; libarchive follows that one.
         if (local != 0xFFFFFFFF) {
             unsigned char sig[4];
-            if (local + 30 > cdOffset || !ReadAt(fd.Get(), sig, 4, local) || Le(sig, 4) != kLocalSig) return -1;
+            if (local + 30 > cdOffset || !ReadAt(fd, sig, 4, local) || Le(sig, 4) != kLocalSig) return -1;
         }
         pos += recSize;
     }
@@ -253,16 +253,20 @@ bool IsPlainFileName(const std::string& name) {
 
 }  // namespace
 
-bool IsArchive(const std::string& path) {
+bool IsArchive(const std::string& path) { return IsArchive(Fd(path).Get()); }
+
+bool IsArchive(int fd) {
     Reader r(Layout::Any);
-    return r.Open(path);
+    return r.Open(fd);
 }
 
-bool VerifyArchive(const std::string& path) {
-    const int64_t listed = CountDirectoryEntries(path);
+bool VerifyArchive(const std::string& path) { return VerifyArchive(Fd(path).Get()); }
+
+bool VerifyArchive(int fd) {
+    const int64_t listed = CountDirectoryEntries(fd);
     if (listed <= 0) return false;
     Reader r(Layout::Directory);
-    if (!r.Open(path)) return false;
+    if (!r.Open(fd)) return false;
     archive* a = r.Get();
     int64_t entries = 0;
     for (;;) {
@@ -305,6 +309,12 @@ uint64_t ExpandLimits::MarginFor(uint64_t statedSize) const { return std::max(mi
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits) {
     if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
+    return ExpandMember(Fd(archivePath).Get(), member, password, directory, limits);
+}
+
+ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits) {
+    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
     if (directory.empty()) return ExpandStatus::WriteFailed;
     const std::string dest = directory + "/" + member;
 
@@ -312,7 +322,7 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
     if (unlink(dest.c_str()) != 0 && errno != ENOENT) return ExpandStatus::WriteFailed;
 
     Reader r(Layout::Any);
-    if (!r.Open(archivePath, password)) return ExpandStatus::NotArchive;
+    if (!r.Open(archiveFd, password)) return ExpandStatus::NotArchive;
     archive* a = r.Get();
 
     archive_entry* e = nullptr;
@@ -321,7 +331,7 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
         // libarchive ends the listing early at a broken directory record, and reads a file
         // without one from its local headers; only a sound directory makes "missing" certain.
         if (rc == ARCHIVE_EOF)
-            return CountDirectoryEntries(archivePath) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
+            return CountDirectoryEntries(archiveFd) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
         if (rc < ARCHIVE_WARN) return ExpandStatus::Damaged;
         const char* name = archive_entry_pathname(e);
         if (name && archive_entry_filetype(e) == AE_IFREG && SameName(name, member)) break;
@@ -329,7 +339,7 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
     const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
 
     struct stat st{};
-    if (stat(archivePath.c_str(), &st) != 0) return ExpandStatus::NotArchive;
+    if (fstat(archiveFd, &st) != 0) return ExpandStatus::NotArchive;
     const uint64_t allowed = limits.AllowedFor(static_cast<uint64_t>(st.st_size));
     const uint64_t stated = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
     if (stated > allowed) return ExpandStatus::TooLarge;

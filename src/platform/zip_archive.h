@@ -12,6 +12,10 @@ namespace zip {
 // the end-of-central-directory record or from a local file header at its start. A missing
 // or unreadable file is not an archive.
 bool IsArchive(const std::string& path);
+// Each function that takes a path has a form that reads an open descriptor instead, from the
+// file's start whatever its offset: every read of one import then comes from the one file that
+// was opened, whatever comes to bear its name meanwhile. The descriptor stays open.
+bool IsArchive(int fd);
 
 // Structural verification, which needs no password: the end record and the central
 // directory must be intact and list at least one entry, and libarchive must walk exactly
@@ -20,6 +24,7 @@ bool IsArchive(const std::string& path);
 // an encrypted entry can only be checked with the password, so damage there shows when the
 // member is expanded (ExpandStatus::Damaged).
 bool VerifyArchive(const std::string& path);
+bool VerifyArchive(int fd);
 
 enum class ExpandStatus {
     Ok,             // the member's bytes are in directory/member
@@ -63,5 +68,7 @@ struct ExpandLimits {
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member,
                           const std::string& password, const std::string& directory,
                           const ExpandLimits& limits = ExpandLimits{});
+ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
 
 }  // namespace zip

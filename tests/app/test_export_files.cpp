@@ -315,6 +315,32 @@ TEST_F(BusyByAnotherUser, AFileTheStationOwnsIsBusyWhileAnyoneHasItOpenForWritin
     EXPECT_EQ(TwoLooks(0, 0), 0);
 }
 
+// Another user's file whose mode lets the station only read it: busy while its owner writes it,
+// taken once it has stayed the same; one the station cannot read at all is busy with the reason.
+TEST_F(BusyByAnotherUser, AFileTheStationMayOnlyReadIsTakenOnceAtRest) {
+    ASSERT_EQ(::chown(m_path.c_str(), m_writerUid, m_writerGid), 0);
+    ASSERT_EQ(::chmod(m_path.c_str(), 0644), 0);
+    {
+        OtherUserWriter writer(m_path, m_writerUid, m_writerGid, true);
+        ASSERT_TRUE(writer.Ready());
+        EXPECT_EQ(TwoLooks(100, 400), 3) << "a file its owner is writing was taken";
+    }
+    EXPECT_EQ(TwoLooks(100, 400), 1);
+
+    ASSERT_EQ(::chmod(m_path.c_str(), 0600), 0);
+    const int unreadable = RunAsUser(kStationUser, kStationGroup, [&] {
+        CFileLooks looks{std::chrono::seconds(0)};
+        CString message, cause;
+        const int first = CheckFileAccess(m_path, &message, looks, nullptr, &cause);
+        const int second = CheckFileAccess(m_path, nullptr, looks);
+        return first == kFileBusy && second == kFileBusy && message == kFileAccessErrorText &&
+                       cause == "Permission denied"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(unreadable, 0) << "a file the station cannot read is busy, with the reason";
+}
+
 // A file the station may not lease: after the pass's look, only a fresh look at the file's
 // turn shows a process (of the station's own user) that opened it since.
 TEST_F(BusyByAnotherUser, AFileTheStationCannotLeaseIsLookedForAgainAtItsTurn) {

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -37,9 +39,12 @@ public:
     std::map<CString, EnvironmentFault> faults;  // what Fault answers after a try of the file
     std::vector<Try> tries;
     std::function<void()> afterTry;
+    std::function<void(int fd)> onFd;  // told the descriptor of each try
 
-    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+    int ImportFile(const CString& path, int fd, const CString& password, const CString& userId,
+                   CString* message) override {
         tries.push_back({path, password, userId});
+        if (onFd) onFd(fd);
         if (afterTry) afterTry();
         const CString name = path.substr(path.rfind('/') + 1);
         m_fault = faults.count(name) ? faults[name] : EnvironmentFault::None;
@@ -59,6 +64,14 @@ public:
 private:
     EnvironmentFault m_fault = EnvironmentFault::None;
 };
+
+// What a descriptor holds from its start.
+std::string ReadAll(int fd) {
+    std::string bytes(1 << 20, '\0');
+    const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return bytes;
+}
 
 class ImportPassTest : public ::testing::Test {
 protected:
@@ -295,7 +308,7 @@ TEST_F(ImportPassTest, CopyFailuresAreLoggedAndKeepTheFile) {
     Put("bad.exp");
     m_importer.results["bad.exp"] = 0;
     m_importer.messages["bad.exp"] = "Invalid export file.";
-    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    m_hooks.copy = [](int, const CString&, CString*) { return false; };
     EXPECT_TRUE(Run({"good.exp", "bad.exp"}));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "good.exp", "Main Log [Test Well]", ""},
                                      LogLine{"FAILED", "good.exp", "", "Failed to copy file to oldfiles directory"},
@@ -329,15 +342,15 @@ TEST_P(MoveFaultTest, EveryPassLogsItAndTheFileIsMovedWithoutASecondImport) {
     Put("WELL_A.EXP", content);
     if (c.fault == MoveFault::FolderFullOverAnOlderCopy) WriteFile(m_dir / "oldfiles/WELL_A.EXP", kOlderCopy);
     if (c.fault == MoveFault::RemovalRefused) {
-        m_hooks.remove = [](const CString&, CString* error) {
+        m_hooks.remove = [](const CString&, const struct stat&, CString* error) {
             *error = "Operation not permitted";
-            return false;
+            return RemoveResult::Failed;
         };
     } else {
         // The folder fills up during the copy itself.
-        m_hooks.copy = [](const CString& source, const CString& destination) {
+        m_hooks.copy = [](int source, const CString& destination, CString* error) {
             ScopedFileSizeLimit full(kCopyChunkBytes + 100);
-            return CopyExportFile(source, destination);
+            return CopyExportFile(source, destination, error);
         };
     }
 
@@ -374,9 +387,11 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, MoveFaultTest,
     ::testing::Values(
         MoveFaultCase{"FolderFull", MoveFault::FolderFull,
-                      LogLine{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"}, nullptr},
+                      LogLine{"FAILED", "well_a.exp", "File too large", "Failed to copy file to oldfiles directory"},
+                      nullptr},
         MoveFaultCase{"FolderFullOverAnOlderCopy", MoveFault::FolderFullOverAnOlderCopy,
-                      LogLine{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"}, kOlderCopy},
+                      LogLine{"FAILED", "well_a.exp", "File too large", "Failed to copy file to oldfiles directory"},
+                      kOlderCopy},
         MoveFaultCase{"RemovalRefused", MoveFault::RemovalRefused,
                       LogLine{"FAILED", "well_a.exp", "Operation not permitted",
                               "Failed to remove file from export directory."},
@@ -386,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A file changed or replaced under the same name after its import is another export: it is
 // imported again. A file that has gone is forgotten.
 TEST_F(ImportPassTest, AFileChangedAfterItsImportIsImportedAgain) {
-    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    m_hooks.copy = [](int, const CString&, CString*) { return false; };
     const std::pair<std::string, std::function<void(const std::string&)>> changes[] = {
         {"replaced.exp",
          [](const std::string& path) {
@@ -415,9 +430,170 @@ TEST_F(ImportPassTest, AFileChangedAfterItsImportIsImportedAgain) {
     EXPECT_EQ(m_unmoved.Count(), 2u);
 }
 
+// A newer export renamed over the file, or the file written anew, while it is imported: the
+// outcome line is for what was imported and says so, the copy in the history folder holds the
+// bytes that were imported (none when they are gone), and the file now at the name stays for
+// the next pass, which imports it.
+struct ChangeCase {
+    const char* name;
+    int status;
+    bool renamedOver;  // else written anew in place, longer, as a writer that has begun
+    const char* folder;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangedDuringImport : public ImportPassTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ChangedDuringImport, TheFileNowAtTheNameStaysAndOnlyWhatWasImportedMoves) {
+    const ChangeCase& c = GetParam();
+    const std::string path = m_dir / "well.exp";
+    const std::string older(2 * kCopyChunkBytes, 'o'), newer(3 * kCopyChunkBytes, 'n');
+    Put("well.exp", older);
+    m_importer.results["well.exp"] = c.status;
+    std::string read;
+    m_importer.onFd = [&](int fd) { read = ReadAll(fd); };
+    m_importer.afterTry = [&, changed = false]() mutable {
+        if (std::exchange(changed, true)) return;
+        if (c.renamedOver) {
+            WriteFile(path + ".part", newer);
+            ASSERT_EQ(::rename((path + ".part").c_str(), path.c_str()), 0);
+        } else {
+            WriteFile(path, newer.substr(0, kCopyChunkBytes / 2));
+        }
+    };
+    EXPECT_TRUE(Run({"well.exp"}));
+    EXPECT_EQ(read, older);
+    const LogLine line = c.status == 1 ? LogLine{"ok", "well.exp", "Main Log [Test Well]", kChangedDuringImportText}
+                                       : LogLine{"FAILED", "well.exp", "", kChangedDuringImportText};
+    EXPECT_THAT(m_lines, ElementsAre(line));
+    EXPECT_EQ(ReadFile(path), c.renamedOver ? newer : newer.substr(0, kCopyChunkBytes / 2));
+    if (c.renamedOver) {
+        EXPECT_THAT(FolderEntries(m_dir / c.folder), ElementsAre("well.exp"));
+        EXPECT_EQ(ReadFile(m_dir / c.folder + "/well.exp"), older);
+    } else {
+        EXPECT_THAT(FolderEntries(m_dir / c.folder), IsEmpty());
+    }
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles", "well.exp"));
+    EXPECT_EQ(m_unmoved.Count(), 0u);
+
+    // The next pass imports what is there now, and moves it.
+    if (!c.renamedOver) WriteFile(path, newer);
+    m_lines.clear();
+    m_importer.results["well.exp"] = 1;
+    EXPECT_TRUE(Run({"well.exp"}));
+    EXPECT_EQ(read, newer);
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well.exp", "Main Log [Test Well]", ""}));
+    EXPECT_EQ(m_importer.tries.size(), 2u);
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well.exp"), newer);
+    EXPECT_FALSE(Exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangedDuringImport,
+    ::testing::Values(ChangeCase{"RenamedOverAnImportedFile", 1, true, "oldfiles"},
+                      ChangeCase{"WrittenAnewInAnImportedFile", 1, false, "oldfiles"},
+                      ChangeCase{"RenamedOverAFailedFile", 0, true, "badfiles"},
+                      ChangeCase{"WrittenAnewInAFailedFile", 0, false, "badfiles"}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A file waiting for its move that is replaced before the move is a new export: imported, and
+// only then moved.
+TEST_F(ImportPassTest, AFileWaitingForItsMoveThatIsReplacedIsImported) {
+    Put("held.exp", "the first export");
+    m_hooks.copy = [](int, const CString&, CString*) { return false; };
+    EXPECT_TRUE(Run({"held.exp"}));
+    ASSERT_EQ(m_unmoved.Count(), 1u);
+    m_hooks.copy = {};
+    // Replaced between the pass's first look and its opening of the file.
+    m_hooks.showFile = [&, replaced = false](const CString& path) mutable {
+        if (std::exchange(replaced, true)) return;
+        WriteFile(path + ".part", "the second export");
+        ::rename((path + ".part").c_str(), path.c_str());
+    };
+    m_lines.clear();
+    EXPECT_TRUE(Run({"held.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "held.exp", "Main Log [Test Well]", ""}));
+    EXPECT_EQ(m_importer.tries.size(), 2u);
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/held.exp"), "the second export");
+    EXPECT_EQ(m_unmoved.Count(), 0u);
+}
+
+// "oldfiles/" or "badfiles/" removed while the station runs is made again before the copy; a
+// history folder that cannot be had gets the system's reason in the line, and the file stays.
+TEST_F(ImportPassTest, AHistoryFolderThatIsGoneIsMadeAgainOrTheLineSaysWhy) {
+    Put("good.exp", "good");
+    Put("bad.exp", "bad");
+    m_importer.results["bad.exp"] = -2;
+    fs::remove_all(m_dir / "oldfiles");
+    fs::remove_all(m_dir / "badfiles");
+    EXPECT_TRUE(Run({"good.exp", "bad.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "good.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"FAILED", "bad.exp", "", ""}));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/good.exp"), "good");
+    EXPECT_EQ(ReadFile(m_dir / "badfiles/bad.exp"), "bad");
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles"));
+
+    // A file where the folder should be.
+    Put("good.exp", "good");
+    Put("bad.exp", "bad");
+    fs::remove_all(m_dir / "oldfiles");
+    fs::remove_all(m_dir / "badfiles");
+    WriteFile(m_dir / "oldfiles", "");
+    WriteFile(m_dir / "badfiles", "");
+    m_lines.clear();
+    EXPECT_TRUE(Run({"good.exp", "bad.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "good.exp", "Main Log [Test Well]", ""},
+                                     LogLine{"FAILED", "good.exp", "Not a directory", kCopyToOldFilesFailedText},
+                                     LogLine{"FAILED", "bad.exp", "", ""},
+                                     LogLine{"FAILED", "bad.exp", "Not a directory", kCopyToBadFilesFailedText}));
+    EXPECT_EQ(ReadFile(m_dir / "good.exp"), "good");
+    EXPECT_EQ(ReadFile(m_dir / "bad.exp"), "bad");
+}
+
+// The station runs as an ordinary user, and the files are a third user's, in a folder the
+// station may write. One it may only read is imported once it has stayed the same for the settle
+// time; one it may not read waits, its line naming the reason, at every pass.
+TEST_F(ImportPassTest, AnotherUsersFilesAreImportedOnceAtRestOrWaitWithTheReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "runs the station as another user, which needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody) GTEST_SKIP() << "no user 'nobody' to own the files";
+    constexpr uid_t kStationUser = 65533;
+    constexpr gid_t kStationGroup = 65533;
+    ::chmod(m_dir.Path().c_str(), 0755);
+    for (const char* folder : {"", "oldfiles", "badfiles"})
+        ASSERT_EQ(::chown((m_dir / folder).c_str(), kStationUser, kStationGroup), 0);
+    for (const auto& [name, mode] : {std::pair<const char*, mode_t>{"u600.exp", 0600}, {"u644.exp", 0644}}) {
+        Put(name, name);
+        ASSERT_EQ(::chown((m_dir / name).c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        ASSERT_EQ(::chmod((m_dir / name).c_str(), mode), 0);
+    }
+    const int failed = RunAsUser(kStationUser, kStationGroup, [&] {
+        std::chrono::steady_clock::time_point now{};
+        CFileLooks looks(std::chrono::seconds(30), [&] { return now; });
+        m_hooks.looks = &looks;
+        std::string read;
+        m_importer.onFd = [&](int fd) { read = ReadAll(fd); };
+        const LogLine unreadable{"WAIT", "u600.exp", "Permission denied", kFileAccessErrorText};
+        if (!Run({"u600.exp", "u644.exp"})) return 10;
+        if (m_lines != std::vector<LogLine>{unreadable, {"WAIT", "u644.exp", "", kFileAccessErrorText}}) return 11;
+        now += std::chrono::seconds(30);
+        m_lines.clear();
+        if (!Run({"u600.exp", "u644.exp"})) return 12;
+        if (m_lines != std::vector<LogLine>{unreadable, {"ok", "u644.exp", "Main Log [Test Well]", ""}}) return 13;
+        if (read != "u644.exp" || m_importer.tries.size() != 1) return 14;
+        return ReadFile(m_dir / "oldfiles/u644.exp") == "u644.exp" && !Exists(m_dir / "u644.exp") &&
+                       Exists(m_dir / "u600.exp")
+                   ? 0
+                   : 15;
+    });
+    EXPECT_EQ(failed, 0) << "10/12: a pass was cancelled; 11: the first pass's lines; 13: the second pass's lines; "
+                            "14: what was read; 15: where the files are";
+}
+
 TEST_F(ImportPassTest, AFileWaitingForItsMoveWaitsWhileBusy) {
     Put("held.exp");
-    m_hooks.copy = [](const CString&, const CString&) { return false; };
+    m_hooks.copy = [](int, const CString&, CString*) { return false; };
     EXPECT_TRUE(Run({"held.exp"}));
     m_hooks.copy = {};
     m_lines.clear();
@@ -437,9 +613,9 @@ TEST_F(ImportPassTest, AFileWaitingForItsMoveWaitsWhileBusy) {
 
 TEST_F(ImportPassTest, RemovalFailureIsLoggedAndTheCopyStays) {
     Put("stuck.exp");
-    m_hooks.remove = [](const CString&, CString* error) {
+    m_hooks.remove = [](const CString&, const struct stat&, CString* error) {
         *error = "Permission denied";
-        return false;
+        return RemoveResult::Failed;
     };
     EXPECT_TRUE(Run({"stuck.exp"}));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "stuck.exp", "Main Log [Test Well]", ""},
@@ -496,7 +672,7 @@ TEST_F(ImportPassTest, NoBoxWaitsAndEveryBoxIsInTheLog) {
     const CString refusal = "Export file is of a newer version";
     m_importer.results["refused.exp"] = -4;
     m_importer.messages["refused.exp"] = refusal;
-    m_hooks.checkAccess = [](const CString& path, CString* message) {
+    m_hooks.checkAccess = [](const CString& path, CString* message, CString*) {
         if (!path.ends_with("busy.exp")) return 1;
         *message = "File access error. Try again later.";
         return kFileBusy;
@@ -509,7 +685,8 @@ TEST_F(ImportPassTest, NoBoxWaitsAndEveryBoxIsInTheLog) {
                       IDNO);
             AfxMessageBox("Failed to open /home/Linked_Files/x\nsecond line", MB_OK | MB_ICONERROR);
             AfxMessageBox("Failed to open /home/Linked_Files/x\nsecond line", MB_OK | MB_ICONERROR);
-            AfxMessageBox("Refused the file name \"../y\"", MB_OK | MB_ICONERROR);
+            // A driver's text with Windows line ends: its first line, without the CR.
+            AfxMessageBox("Refused the file name \"../y\"\r\nsecond line", MB_OK | MB_ICONERROR);
         }
         if (path.ends_with("refused.exp")) TaskModalMessageBox(nullptr, refusal + "\nPlease update", "Version", MB_OK);
     };
@@ -580,6 +757,47 @@ TEST_F(ImportPassTest, ALinkSwappedInAfterTheListingIsNotFollowed) {
     EXPECT_THAT(m_importer.tries, IsEmpty());
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "late.exp", "", "File access error. Try again later."}));
     EXPECT_FALSE(Exists(m_dir / "oldfiles/late.exp"));
+}
+
+// An export directory that cannot be read (a share not mounted) gets one line a pass that names
+// it and the reason; a readable one without files, or none set, gets none.
+TEST(ImportPassList, AnExportDirectoryThatCannotBeReadSaysWhyOncePerPass) {
+    TempDir dir;
+    ::mkdir((dir / "empty").c_str(), 0755);
+    WriteFile(dir / "plain", "");
+    const struct {
+        std::string exportDir;
+        std::vector<LogLine> lines;
+    } cases[] = {
+        {dir / "missing/",
+         {LogLine{"WAIT", "", dir / "missing: No such file or directory", kExportDirUnreadableText}}},
+        {dir / "plain/", {LogLine{"WAIT", "", dir / "plain: Not a directory", kExportDirUnreadableText}}},
+        {dir / "empty/", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exportDir);
+        std::vector<LogLine> lines;
+        const auto files = ListExportFiles(c.exportDir, [&](const CString& s, const CString& f, const CString& d,
+                                                            const CString& m) { lines.push_back({s, f, d, m}); });
+        EXPECT_THAT(files, IsEmpty());
+        EXPECT_EQ(lines, c.lines);
+    }
+    // A folder the station's user may not read.
+    if (::geteuid() == 0) {
+        WriteFile(dir / "empty/a.exp", "");
+        ::chmod((dir / "empty").c_str(), 0700);
+        const int answer = RunAsUser(65533, 65533, [&] {
+            std::vector<LogLine> lines;
+            ListExportFiles(dir / "empty/", [&](const CString& s, const CString& f, const CString& d,
+                                                const CString& m) { lines.push_back({s, f, d, m}); });
+            return lines == std::vector<LogLine>{{"WAIT", "", dir / "empty: Permission denied",
+                                                  kExportDirUnreadableText}}
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(answer, 0) << "a folder the station may not read says so";
+    }
 }
 
 TEST(ImportPassList, AnEmptyExportDirectoryListsNothingHere) {

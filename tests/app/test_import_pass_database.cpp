@@ -25,9 +25,10 @@ namespace {
 class CountingImporter : public IPassImporter {
 public:
     explicit CountingImporter(IPassImporter& reader) : m_reader(reader) {}
-    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override {
+    int ImportFile(const CString& path, int fd, const CString& password, const CString& userId,
+                   CString* message) override {
         ++imports;
-        return m_reader.ImportFile(path, password, userId, message);
+        return m_reader.ImportFile(path, fd, password, userId, message);
     }
     CString LogName() const override { return m_reader.LogName(); }
     CString WellName() const override { return m_reader.WellName(); }
@@ -91,13 +92,13 @@ TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
     ziptest::WriteFileBytes(file, WellExportArchive(m_well));
     const std::string bytes = ReadFile(file);
     // The export folder fills up halfway through the copy.
-    m_hooks.copy = [half = bytes.size() / 2](const CString& source, const CString& destination) {
+    m_hooks.copy = [half = bytes.size() / 2](int source, const CString& destination, CString* error) {
         ScopedFileSizeLimit full(half);
-        return CopyExportFile(source, destination);
+        return CopyExportFile(source, destination, error);
     };
     const CString detail = m_well.logName + " [" + m_well.wellName + "]";
     const LogLine ok{"ok", "well_a.exp", detail, ""};
-    const LogLine copyFailed{"FAILED", "well_a.exp", "", "Failed to copy file to oldfiles directory"};
+    const LogLine copyFailed{"FAILED", "well_a.exp", "File too large", "Failed to copy file to oldfiles directory"};
 
     CUnmovedFiles unmoved;
     ASSERT_TRUE(Pass(unmoved));
@@ -130,6 +131,49 @@ TEST_P(ImportPassOnDatabase, AFileWhoseMoveFailsIsImportedOnceAndMovedLater) {
     EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/WELL_A.EXP"), bytes);
     ExpectTablesAsAfterTheFile();
     EXPECT_TRUE(m_boxes.Empty());
+}
+
+// Stands in for the progress window; calls onStatus as each status shows.
+class ProgressHook : public IImportProgress {
+public:
+    void SetStatus(const CString& text) override {
+        if (onStatus) onStatus(text);
+    }
+    void PumpMessages() override {}
+    std::function<void(const CString&)> onStatus;
+};
+
+// A newer export of the well renamed over the file after the reader has verified it and before it
+// expands it: the reader reads the file it verified to its end, its line says the file changed,
+// "oldfiles/" holds what was imported, and the newer export stays for the next pass.
+TEST_P(ImportPassOnDatabase, AFileRenamedOverDuringItsImportIsReadWholeFromTheFileOpened) {
+    const std::string file = m_exportDir + "WELL_A.EXP";
+    ziptest::WriteFileBytes(file, WellExportArchive(m_well));
+    const std::string older = ReadFile(file);
+    WellExport second = m_well;
+    second.wellName = "Second export";
+    ziptest::WriteFileBytes(file + ".part", WellExportArchive(second));
+    const std::string newer = ReadFile(file + ".part");
+    ProgressHook progress;
+    progress.onStatus = [&](const CString& text) {
+        if (text == "Expanding file..." && Exists(file + ".part")) ::rename((file + ".part").c_str(), file.c_str());
+    };
+    m_reader.m_pProgressDlg = &progress;
+    const CString detail = m_well.logName + " [" + m_well.wellName + "]";
+
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well_a.exp", detail, kChangedDuringImportText}));
+    ExpectTablesAsAfterTheFile();
+    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/WELL_A.EXP"), older);
+    EXPECT_EQ(ReadFile(file), newer);
+
+    ASSERT_TRUE(Pass(unmoved));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well_a.exp", m_well.logName + " [Second export]", ""}));
+    EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Second export"});
+    EXPECT_EQ(ReadFile(m_exportDir + "oldfiles/WELL_A.EXP"), newer);
+    EXPECT_THAT(FolderEntries(m_exportDir), ElementsAre("badfiles", "oldfiles"));
+    EXPECT_EQ(m_importer.imports, 2);
 }
 
 TEST_P(ImportPassOnDatabase, ExportsOfOneWellAreTakenInNameOrder) {

@@ -58,7 +58,10 @@ public:
             fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
             if (fd < 0 && errno != EEXIST) break;
         }
-        if (fd < 0) m_path.clear();
+        if (fd < 0) {
+            error = errno;
+            m_path.clear();
+        }
     }
     ~CopyBeside() {
         if (fd >= 0) ::close(fd);
@@ -78,6 +81,7 @@ public:
     }
 
     int fd = -1;
+    int error = 0;  // why fd could not be made
 
 private:
     std::string m_path;
@@ -99,6 +103,11 @@ int TryWriteLease(int fd) {
 }
 
 }  // namespace
+
+bool SameFileUnchanged(const struct stat& then, const struct stat& now) {
+    return SameFile(then, now) && then.st_size == now.st_size && then.st_mtim.tv_sec == now.st_mtim.tv_sec &&
+           then.st_mtim.tv_nsec == now.st_mtim.tv_nsec;
+}
 
 CFileLooks::CFileLooks(std::chrono::steady_clock::duration settle, Clock clock)
     : m_settle(settle), m_clock(clock ? std::move(clock) : [] { return std::chrono::steady_clock::now(); }) {}
@@ -137,7 +146,8 @@ CFileLooks& StationFileLooks() {
     return looks;
 }
 
-int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles) {
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles,
+                    CString* cause) {
     auto busy = [&] {
         if (message) *message = kFileAccessErrorText;
         return kFileBusy;
@@ -147,7 +157,15 @@ int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, CO
     struct stat entry {};
     if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) return busy();
     // Non-blocking: a lease someone else holds refuses the open at once instead of holding it.
-    Fd f{::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
+    constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
+    Fd f{::open(path.c_str(), O_RDWR | kFlags)};
+    // The import only reads the file, and its move writes the folder: another user's file that
+    // its owner's mode keeps us from writing is taken once it is at rest.
+    const bool writable = f.fd >= 0;
+    if (!writable && (errno == EACCES || errno == EPERM)) {
+        f.fd = ::open(path.c_str(), O_RDONLY | kFlags);
+        if (f.fd < 0 && cause) *cause = std::strerror(errno);
+    }
     if (f.fd < 0) return busy();
     struct stat st {};
     if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, entry)) return busy();
@@ -163,57 +181,76 @@ int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, CO
     COpenFiles& open = passOpenFiles ? *passOpenFiles : ownLook;
     const bool lookAgain = lease < 0 || !passOpenFiles || open.WasOpen(st.st_dev, st.st_ino, f.fd);
     if (lookAgain && open.IsOpenNow(st.st_dev, st.st_ino, f.fd)) return busy();
-    // Without a lease, a writer of another user is out of sight: only a file at rest will do.
-    if (lease < 0 && !looks.Settled(path, st)) return busy();
+    // Without a lease, or without a handle to write, a writer of another user is out of sight:
+    // only a file at rest will do.
+    if ((lease < 0 || !writable) && !looks.Settled(path, st)) return busy();
     return 1;
 }
 
-int CheckFileAccess(const CString& path, CString* message) {
-    return CheckFileAccess(path, message, StationFileLooks());
+int CheckFileAccess(const CString& path, CString* message, CString* cause) {
+    return CheckFileAccess(path, message, StationFileLooks(), nullptr, cause);
 }
 
-bool CopyExportFile(const CString& source, const CString& destination) {
+bool CopyExportFile(const CString& source, const CString& destination, CString* error) {
     Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
-    if (in.fd < 0) return false;
+    if (in.fd < 0) {
+        if (error) *error = std::strerror(errno);
+        return false;
+    }
+    return CopyExportFile(in.fd, destination, error);
+}
+
+bool CopyExportFile(int source, const CString& destination, CString* error) {
+    // The reason is taken at once: what cleans up afterwards may change errno.
+    auto failed = [error](const char* reason = nullptr) {
+        if (error) *error = reason ? reason : std::strerror(errno);
+        return false;
+    };
     struct stat src {};
-    if (::fstat(in.fd, &src) != 0 || !S_ISREG(src.st_mode)) return false;
+    if (::fstat(source, &src) != 0) return failed();
+    if (!S_ISREG(src.st_mode)) return failed("Not a regular file");
     // The copy may be read by no one whom the original, or the older copy it replaces, keeps out.
     mode_t mode = src.st_mode & 0777;
     struct stat dst {};
     if (::lstat(destination.c_str(), &dst) == 0) {
         // Only an older copy is replaced: never a link, nor what one names.
-        if (!S_ISREG(dst.st_mode)) return false;
+        if (!S_ISREG(dst.st_mode)) return failed("The destination is not a regular file");
         mode &= dst.st_mode;
     } else if (errno != ENOENT) {
-        return false;
+        return failed();
     }
     const std::string folder = DirectoryOf(destination);
     CopyBeside out(folder, mode);
-    if (out.fd < 0) return false;
+    if (out.fd < 0) return failed(std::strerror(out.error));
     std::vector<char> buf(kCopyChunkBytes);
-    for (;;) {
-        ssize_t r = ::read(in.fd, buf.data(), buf.size());
+    for (off_t at = 0;;) {
+        ssize_t r = ::pread(source, buf.data(), buf.size(), at);
         if (r < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return failed();
         }
         if (r == 0) break;
+        at += r;
         const char* p = buf.data();
         size_t left = static_cast<size_t>(r);
         while (left > 0) {
             ssize_t w = ::write(out.fd, p, left);
             if (w < 0) {
                 if (errno == EINTR) continue;
-                return false;
+                return failed();
             }
             p += w;
             left -= static_cast<size_t>(w);
         }
     }
+    // A file written meanwhile would leave a copy of neither its old bytes nor its new ones.
+    struct stat after {};
+    if (::fstat(source, &after) != 0) return failed();
+    if (!SameFileUnchanged(src, after)) return failed("The file changed while it was copied");
     // The copy must be on disk before anyone removes the source.
-    if (!out.RenameOver(destination)) return false;
+    if (!out.RenameOver(destination)) return failed();
     Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return false;
+    if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return failed();
     return true;
 }
 
@@ -228,14 +265,25 @@ bool RemoveExportFile(const CString& path, CString* error) {
     return false;
 }
 
-std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly) {
+std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly,
+                                       CString* error) {
     std::vector<ExportEntry> out;
     // No folder named: the current directory is nobody's export directory.
     if (dir.empty()) return out;
     DIR* d = ::opendir(dir.c_str());
-    if (!d) return out;
+    if (!d) {
+        if (error) *error = std::strerror(errno);
+        return out;
+    }
     const std::string ext = ToLower(extension);
-    while (dirent* e = ::readdir(d)) {
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(d);
+        if (!e) {
+            // A share that goes away while it is listed.
+            if (errno != 0 && error) *error = std::strerror(errno);
+            break;
+        }
         std::string name = e->d_name;
         std::string lower = ToLower(name);
         if (!ext.empty() && (lower.size() < ext.size() || lower.compare(lower.size() - ext.size(), ext.size(), ext) != 0))

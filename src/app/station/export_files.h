@@ -20,6 +20,10 @@ inline constexpr size_t kCopyChunkBytes = 30000;
 // as finished.
 inline constexpr std::chrono::seconds kSettleTime{30};
 
+// Whether two looks at a file show the same file (device and inode) with the same size and
+// modification time: as far as its status tells, the same bytes.
+bool SameFileUnchanged(const struct stat& then, const struct stat& now);
+
 // What the station saw of each file at its earlier looks. Another user's program writing a
 // file shows only through the file changing when the station may not lease it: such a file
 // counts as finished once its size and times have stayed the same for the settle time.
@@ -52,18 +56,20 @@ private:
 CFileLooks& StationFileLooks();
 
 // 1 when the file can be had exclusively: it is a regular file of its own in the folder (a
-// link is never followed), it opens for reading and writing (never created), someone may
-// write it, an exclusive lock is granted at once, no other open handle on it exists (in this
-// process or any other whose handles we may see), and nobody has it open for writing: a
-// write lease is granted, or, where the station may not lease it, the file has not changed
-// for the settle time (looks). Otherwise stores kFileAccessErrorText through message (when
-// given) and answers kFileBusy.
+// link is never followed), it opens for reading (never created), someone may write it, an
+// exclusive lock is granted at once, no other open handle on it exists (in this process or
+// any other whose handles we may see), and nobody has it open for writing: a write lease is
+// granted to a handle that may write it, or, where the station may not lease it or its mode
+// lets the station only read it, the file has not changed for the settle time (looks).
+// Otherwise stores kFileAccessErrorText through message (when given) and answers kFileBusy;
+// a file that cannot even be read gets the system's reason through cause (when given).
 // passOpenFiles: what a pass saw open at its start. A granted lease shows that no one else
 // has the file open now, so the process table is looked through again for this file only when
 // the pass saw it open then, or the file cannot be leased; without passOpenFiles, always.
-int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles = nullptr);
+int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles = nullptr,
+                    CString* cause = nullptr);
 // The same with the station's looks.
-int CheckFileAccess(const CString& path, CString* message);
+int CheckFileAccess(const CString& path, CString* message, CString* cause = nullptr);
 
 // Copies source to destination in chunks of kCopyChunkBytes: into a new file beside the
 // destination, flushed to disk, then renamed over it, and the folder flushed too, before
@@ -71,7 +77,11 @@ int CheckFileAccess(const CString& path, CString* message);
 // destination whole. Links are not followed at either end (only a regular file is
 // replaced), and the copy is readable by no one whom the source's permissions, or the
 // older copy's, keep out.
-bool CopyExportFile(const CString& source, const CString& destination);
+// error (when given): the system's reason of a failure.
+bool CopyExportFile(const CString& source, const CString& destination, CString* error = nullptr);
+// The same from an open file, read from its start whatever its offset. A file that changes
+// (size or modification time) while it is copied leaves no copy.
+bool CopyExportFile(int source, const CString& destination, CString* error = nullptr);
 
 // Removes a file; false with the system's reason in *error.
 bool RemoveExportFile(const CString& path, CString* error);
@@ -87,4 +97,6 @@ struct ExportEntry {
 // names that differ only in case in byte order), the same on every machine. extension: only names
 // ending in it, compared without regard to case (empty: every entry, "." and ".." included).
 // regularFilesOnly: no links, folders, pipes or devices. An empty dir lists nothing.
-std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly = false);
+// error (when given): the system's reason when the folder cannot be read; left as it is otherwise.
+std::vector<ExportEntry> ListDirectory(const CString& dir, const CString& extension, bool regularFilesOnly = false,
+                                       CString* error = nullptr);

@@ -3,6 +3,10 @@
 #include "platform/exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+CString FirstLine(const CString& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 ImportOutcome DecideOutcome(int status, const CString& message, const CString& logName, const CString& wellName) {
     switch (status) {
@@ -30,9 +34,18 @@ void CUnmovedFiles::Remember(const CString& path, const struct stat& st, const C
 }
 
 const CString* CUnmovedFiles::Find(const CString& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        m_files.erase(path);
+        return nullptr;
+    }
+    return Find(path, st);
+}
+
+const CString* CUnmovedFiles::Find(const CString& path, const struct stat& st) {
     auto it = m_files.find(path);
     if (it == m_files.end()) return nullptr;
-    if (Same(path, it->second.key)) return &it->second.detail;
+    if (KeyOf(st) == it->second.key) return &it->second.detail;
     m_files.erase(it);
     return nullptr;
 }
@@ -47,13 +60,12 @@ CUnmovedFiles& StationUnmovedFiles() {
 }
 
 CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedNote>& notes) {
-    auto firstLine = [](const CString& text) { return text.substr(0, text.find('\n')); };
-    const CString detail = firstLine(outcome.detail);
+    const CString detail = FirstLine(outcome.detail);
     std::vector<CString> lines;
-    if (!outcome.message.empty()) lines.push_back(firstLine(outcome.message));
+    if (!outcome.message.empty()) lines.push_back(FirstLine(outcome.message));
     for (const UnattendedNote& note : notes) {
         if (note.kept) continue;
-        const CString line = firstLine(note.text);
+        const CString line = FirstLine(note.text);
         if (!line.empty() && line != detail && std::find(lines.begin(), lines.end(), line) == lines.end())
             lines.push_back(line);
     }
@@ -64,28 +76,60 @@ CString WithBoxTexts(const ImportOutcome& outcome, const std::vector<UnattendedN
 
 ImportOutcome FaultOutcome(EnvironmentFault fault, const CString& message) {
     // A log line is one line, whatever the driver's text holds.
-    return {kWaitStatus, FaultText(fault), message.substr(0, message.find('\n')), ""};
+    return {kWaitStatus, FaultText(fault), FirstLine(message), ""};
 }
 
 namespace {
 
-using CopyFn = std::function<bool(const CString&, const CString&)>;
-using RemoveFn = std::function<bool(const CString&, CString*)>;
+using AccessFn = std::function<int(const CString&, CString*, CString*)>;
+using CopyFn = std::function<bool(int, const CString&, CString*)>;
+using RemoveFn = std::function<RemoveResult(const CString&, const struct stat&, CString*)>;
 
-// Copies the file at path into the subfolder of the export directory and removes it; a
-// failure of either is logged. True when the file has moved. The copy keeps the name as it
-// stands: "WELL.EXP" and "well.exp" are two files here, and neither may replace the other's copy.
-bool MoveFile(const CString& path, const CString& exportDir, const CString& subfolder, const ExportEntry& file,
-              const CopyFn& copy, const RemoveFn& remove, const ImportPassHooks& hooks) {
-    if (!copy(path, exportDir + subfolder + "/" + file.name)) {
-        hooks.log("FAILED", file.lowerName, "",
-                  subfolder == "oldfiles" ? kCopyToOldFilesFailedText : kCopyToBadFilesFailedText);
-        return false;
-    }
+enum class Moved { Yes, Failed, Changed };
+
+// Copies the imported file, from the descriptor the import read, into the subfolder of the
+// export directory (made when missing) and takes it out of the export directory; a failure of
+// either is logged with the system's reason. Changed: the file no longer holds what was
+// imported, or its name stands for another file now; nothing of it has moved. The copy keeps
+// the name as it stands: "WELL.EXP" and "well.exp" are two files here, and neither may replace
+// the other's copy.
+Moved MoveFile(const CImportedFile& imported, const CString& path, const CString& exportDir,
+               const CString& subfolder, const ExportEntry& file, const CopyFn& copy, const RemoveFn& remove,
+               const ImportPassHooks& hooks) {
+    if (!imported.Unchanged()) return Moved::Changed;
+    const CString folder = exportDir + subfolder;
     CString error;
-    if (remove(path, &error)) return true;
+    // Removed while the station runs: made again, as at start-up.
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) error = std::strerror(errno);
+    if (!error.empty() || !copy(imported.Fd(), folder + "/" + file.name, &error)) {
+        // A file written meanwhile leaves no copy; that is no fault of the folder.
+        if (!imported.Unchanged()) return Moved::Changed;
+        hooks.log("FAILED", file.lowerName, error,
+                  subfolder == "oldfiles" ? kCopyToOldFilesFailedText : kCopyToBadFilesFailedText);
+        return Moved::Failed;
+    }
+    switch (remove(path, imported.Opened(), &error)) {
+    case RemoveResult::Removed: return Moved::Yes;
+    case RemoveResult::NotOurs: return Moved::Changed;
+    case RemoveResult::Failed: break;
+    }
     hooks.log("FAILED", file.lowerName, error, kRemoveFailedText);
-    return false;
+    return Moved::Failed;
+}
+
+// The access test, then the file opened for its import (the handle of an earlier try closed
+// first: the test wants no handle of ours on the file). kFileBusy, with the message and the
+// system's reason where there is one, when either fails.
+int TakeFile(const CString& path, const AccessFn& access, CImportedFile& imported, CString& message,
+             CString& cause) {
+    imported.Close();
+    message.clear();
+    cause.clear();
+    const int status = access(path, &message, &cause);
+    if (status != 1) return status;
+    if (imported.Open(path, &cause)) return 1;
+    message = kFileAccessErrorText;
+    return kFileBusy;
 }
 
 // A connection closed after it was lost is opened again; false, with one line, when it cannot be.
@@ -98,25 +142,25 @@ bool ConnectionReady(const CStation& station, const ImportPassHooks& hooks) {
     } catch (const CException& e) {
         error = e.what();
     }
-    hooks.log(kWaitStatus, "", error.substr(0, error.find('\n')), kNoConnectionText);
+    hooks.log(kWaitStatus, "", FirstLine(error), kNoConnectionText);
     return false;
 }
 
 // Imports the file with each password in turn while the reader says the password is wrong; the
-// access test comes first every time, since the file may be taken meanwhile.
+// access test comes first every time, since the file may be taken meanwhile. imported: the file
+// the last try read.
 int ImportWithPasswords(const CString& path, const std::vector<CString>& passwords, const CStation& station,
-                        IPassImporter& importer, const ImportPassHooks& hooks,
-                        const std::function<int(const CString&, CString*)>& access, CString& message) {
+                        IPassImporter& importer, const ImportPassHooks& hooks, const AccessFn& access,
+                        CImportedFile& imported, CString& message, CString& cause) {
     size_t tryIndex = 0;
     int status = 0;
     do {
         const CString password = tryIndex < passwords.size() ? passwords[tryIndex] : CString();
         if (hooks.showFile) hooks.showFile(path);
-        message.clear();
-        status = access(path, &message);
+        status = TakeFile(path, access, imported, message, cause);
         if (status == 1) {
             try {
-                status = importer.ImportFile(path, password, station.m_strUserId, &message);
+                status = importer.ImportFile(path, imported.Fd(), password, station.m_strUserId, &message);
             } catch (const CUserException&) {
                 throw;
             } catch (const std::exception& e) {
@@ -134,6 +178,17 @@ int ImportWithPasswords(const CString& path, const std::vector<CString>& passwor
 
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
 
+std::vector<ExportEntry> ListExportFiles(const CString& exportDir, const PassLog& log) {
+    CString error;
+    std::vector<ExportEntry> files = ListDirectory(exportDir, ".exp", true, &error);
+    if (!error.empty()) {
+        const CString folder = exportDir.size() > 1 && exportDir.ends_with('/') ? exportDir.substr(0, exportDir.size() - 1)
+                                                                               : exportDir;
+        log(kWaitStatus, "", folder + ": " + error, kExportDirUnreadableText);
+    }
+    return files;
+}
+
 std::vector<CString> PassPasswords(const CStation& station) {
     return {station.m_strPassword1, station.m_strPassword2, station.m_strPassword3};
 }
@@ -142,11 +197,15 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                    const CStation& station, IPassImporter& importer, const ImportPassHooks& hooks, int* cancelFlag) {
     // One look at every process's open files serves the whole pass.
     COpenFiles openFiles(hooks.processTableLooked);
-    auto access = hooks.checkAccess ? hooks.checkAccess : [&openFiles](const CString& path, CString* message) {
-        return CheckFileAccess(path, message, StationFileLooks(), &openFiles);
+    CFileLooks& looks = hooks.looks ? *hooks.looks : StationFileLooks();
+    AccessFn access = hooks.checkAccess ? hooks.checkAccess
+                                        : [&](const CString& path, CString* message, CString* cause) {
+                                              return CheckFileAccess(path, message, looks, &openFiles, cause);
+                                          };
+    CopyFn copy = hooks.copy ? hooks.copy : [](int source, const CString& destination, CString* error) {
+        return CopyExportFile(source, destination, error);
     };
-    auto copy = hooks.copy ? hooks.copy : CopyExportFile;
-    auto remove = hooks.remove ? hooks.remove : RemoveExportFile;
+    RemoveFn remove = hooks.remove ? hooks.remove : RemoveImportedFile;
     CUnmovedFiles& unmoved = hooks.unmoved ? *hooks.unmoved : StationUnmovedFiles();
     unmoved.ForgetChanged();
     CUnattendedBoxes unattended;
@@ -154,48 +213,70 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
     try {
         for (const ExportEntry& file : files) {
             if (hooks.stopRequested && hooks.stopRequested()) break;
-            const CString first = station.m_strExportDir + file.name;
-            if (const CString* detail = unmoved.Find(first)) {
-                // Imported at an earlier pass: only its move is left.
-                if (hooks.showFile) hooks.showFile(first);
-                CString message;
-                const int available = access(first, &message);
+            const CString path = station.m_strExportDir + file.name;
+            CImportedFile imported;
+            CString message, cause;
+            if (unmoved.Find(path)) {
+                // Imported at an earlier pass: only its move is left, while it is that file.
+                if (hooks.showFile) hooks.showFile(path);
+                const int available = TakeFile(path, access, imported, message, cause);
                 if (available != 1) {
                     const ImportOutcome o = DecideOutcome(available, message, "", "");
-                    hooks.log(o.status, file.lowerName, o.detail, o.message);
-                } else if (MoveFile(first, station.m_strExportDir, "oldfiles", file, copy, remove, hooks)) {
-                    hooks.log(kMovedStatus, file.lowerName, *detail, kMovedAfterImportText);
-                    unmoved.Forget(first);
+                    hooks.log(o.status, file.lowerName, cause, o.message);
+                    continue;
                 }
-                continue;
+                if (const CString* detail = unmoved.Find(path, imported.Opened())) {
+                    const CString line = *detail;
+                    switch (MoveFile(imported, path, station.m_strExportDir, "oldfiles", file, copy, remove, hooks)) {
+                    case Moved::Yes:
+                        hooks.log(kMovedStatus, file.lowerName, line, kMovedAfterImportText);
+                        unmoved.Forget(path);
+                        break;
+                    case Moved::Changed:
+                        hooks.log(kWaitStatus, file.lowerName, "", kChangedDuringImportText);
+                        unmoved.Forget(path);
+                        break;
+                    case Moved::Failed: break;
+                    }
+                    continue;
+                }
+                // Replaced since it was looked at: a new file, imported as any other.
             }
             if (!ConnectionReady(station, hooks)) break;
-            // What the file is before its import: the key it is remembered by when it cannot move.
-            struct stat before {};
-            const bool seen = ::lstat(first.c_str(), &before) == 0;
 
             unattended.TakeNotes();  // what came before belongs to no file
-            const CString path = station.m_strExportDir + file.name;
-            CString message;
-            const int status = ImportWithPasswords(path, passwords, station, importer, hooks, access, message);
+            const int status =
+                ImportWithPasswords(path, passwords, station, importer, hooks, access, imported, message, cause);
 
             const EnvironmentFault fault = status == 1 || status == kFileBusy ? EnvironmentFault::None : importer.Fault();
             ImportOutcome o = fault != EnvironmentFault::None
                                   ? FaultOutcome(fault, message)
                                   : DecideOutcome(status, message, status == 1 ? importer.LogName() : CString(),
                                                   status == 1 ? importer.WellName() : CString());
+            if (status == kFileBusy) o.detail = cause;
             const std::vector<UnattendedNote> notes = unattended.TakeNotes();
             for (const UnattendedNote& note : notes)
                 if (note.kept) hooks.log(kKeptStatus, file.lowerName, note.text, kNotAskedText);
             o.message = WithBoxTexts(o, notes);
+            // What was imported must still be the file of that name for the name to move.
+            const bool changed = !o.subfolder.empty() && !imported.StillAt(path);
+            if (changed) o.message += (o.message.empty() ? "" : "; ") + CString(kChangedDuringImportText);
             hooks.log(o.status, file.lowerName, o.detail, o.message);
             // Closed, so that the next file (or pass) opens it again first.
             if (fault == EnvironmentFault::ConnectionLost && station.m_pDatabase) station.m_pDatabase->Close();
             if (o.subfolder.empty()) continue;
 
-            if (MoveFile(path, station.m_strExportDir, o.subfolder, file, copy, remove, hooks)) continue;
-            // Imported but still here: the next passes move it without importing it again.
-            if (status == 1 && seen && path == first) unmoved.Remember(path, before, o.detail);
+            switch (MoveFile(imported, path, station.m_strExportDir, o.subfolder, file, copy, remove, hooks)) {
+            case Moved::Yes: break;
+            case Moved::Changed:
+                // Changed after its line was written: one more line says so.
+                if (!changed) hooks.log(kWaitStatus, file.lowerName, "", kChangedDuringImportText);
+                break;
+            case Moved::Failed:
+                // Imported but still here: the next passes move it without importing it again.
+                if (status == 1) unmoved.Remember(path, imported.Opened(), o.detail);
+                break;
+            }
         }
     } catch (const CUserException&) {
         if (cancelFlag) *cancelFlag = 2;

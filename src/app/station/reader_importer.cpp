@@ -13,9 +13,15 @@ void PrepareImporter(CImportExport& reader, const CStation& station, int* cancel
     reader.m_pProgressDlg = progress;
 }
 
-int CReaderImporter::ImportFile(const CString& path, const CString& password, const CString& userId,
+int CReaderImporter::ImportFile(const CString& path, int fd, const CString& password, const CString& userId,
                                 CString* message) {
     m_reader.m_strExpFile = path;
+    m_reader.m_nExpFd = fd;
+    // The descriptor is the pass's, and good for this try only.
+    struct ForgetFd {
+        CImportExport& reader;
+        ~ForgetFd() { reader.m_nExpFd = -1; }
+    } forgetFd{m_reader};
     m_reader.m_strPassword = password;
     m_reader.m_strUserId = userId;
     m_fault = EnvironmentFault::None;

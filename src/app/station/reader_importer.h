@@ -10,7 +10,8 @@ void PrepareImporter(CImportExport& reader, const CStation& station, int* cancel
 class CReaderImporter : public IPassImporter {
 public:
     explicit CReaderImporter(CImportExport& reader) : m_reader(reader) {}
-    int ImportFile(const CString& path, const CString& password, const CString& userId, CString* message) override;
+    int ImportFile(const CString& path, int fd, const CString& password, const CString& userId,
+                   CString* message) override;
     CString LogName() const override { return m_reader.m_strLogName; }
     CString WellName() const override { return m_reader.m_strWellName; }
     EnvironmentFault Fault() const override { return m_fault; }
