@@ -497,6 +497,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"WrittenAnewInAFailedFile", 0, false, "badfiles"}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
+// A file renamed over the name after the access test looked at it, before the pass opened it:
+// the file opened is not the file tested, so it waits for the next look instead of being read
+// while its writer may still hold it.
+TEST_F(ImportPassTest, AFileReplacedBetweenTheAccessTestAndItsOpeningWaits) {
+    const std::string path = m_dir / "well.exp";
+    Put("well.exp", "the tested export");
+    bool swap = true;
+    m_hooks.checkAccess = [&](const CString&, CString*, CString*) {
+        if (std::exchange(swap, false)) {
+            WriteFile(path + ".part", "an export still being written");
+            ::rename((path + ".part").c_str(), path.c_str());
+        }
+        return 1;
+    };
+    EXPECT_TRUE(Run({"well.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "well.exp", "", kFileAccessErrorText}));
+    EXPECT_TRUE(m_importer.tries.empty());
+    EXPECT_EQ(ReadFile(path), "an export still being written");
+
+    m_lines.clear();
+    EXPECT_TRUE(Run({"well.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well.exp", "Main Log [Test Well]", ""}));
+    EXPECT_EQ(ReadFile(m_dir / "oldfiles/well.exp"), "an export still being written");
+}
+
 // A file waiting for its move that is replaced before the move is a new export: imported, and
 // only then moved.
 TEST_F(ImportPassTest, AFileWaitingForItsMoveThatIsReplacedIsImported) {

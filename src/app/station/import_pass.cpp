@@ -125,9 +125,15 @@ int TakeFile(const CString& path, const AccessFn& access, CImportedFile& importe
     imported.Close();
     message.clear();
     cause.clear();
+    // The test cannot run while we hold the file open (our handle would count as another's), so the
+    // file is opened after it: only when the name still names, unchanged, what it named before the
+    // test is the file opened the file tested.
+    struct stat tested {};
+    const bool seen = ::lstat(path.c_str(), &tested) == 0;
     const int status = access(path, &message, &cause);
     if (status != 1) return status;
-    if (imported.Open(path, &cause)) return 1;
+    if (imported.Open(path, &cause) && seen && SameFileUnchanged(tested, imported.Opened())) return 1;
+    imported.Close();
     message = kFileAccessErrorText;
     return kFileBusy;
 }
