@@ -91,6 +91,8 @@ public:
     // Held-back edits stay in VALUES rows: measured, a JSON batch that the statement expands
     // (json_extract for every column of every row) is slower for wide tables than the short
     // arrays of a VALUES row.
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Text; }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Packed; }
     // The library has no function that turns a text into a binary before 3.41.
     bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }
     // The driver stores a date as its text to the millisecond.
@@ -166,7 +168,8 @@ public:
                "WHERE attrelid = to_regclass(?) AND (attnum > 0 OR attname = 'ctid') AND NOT attisdropped";
     }
     std::string JsonColumnName(const std::string& column) const override { return ToLower(column); }
-    bool JsonEditRows() const override { return true; }
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Text; }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Text; }
     std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>& types) const override {
         std::string sql = "SELECT ";
         for (size_t i = 0; i < ids.size(); ++i)
