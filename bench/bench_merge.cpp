@@ -8,7 +8,8 @@
 // picks being the one named "merge". Each method's values and connections are made before it is
 // timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS   (merges only, for a profiler)
+//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text]
+//     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
 //   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
 //   written to the test folder for the run and removed)
@@ -177,11 +178,19 @@ private:
             {"merge", std::nullopt}, {"merge/parameters", RowsForm::Parameters}, {"merge/text", RowsForm::Text}};
         // Packed rows need the library's JSON functions (elsewhere they go as parameters).
         if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
-        for (const auto& [name, form] : forms) {
-            auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, nullptr, nullptr});
-            methods.push_back({name, [merge] { merge->Prepare(); }, [merge] { merge->Run(); }});
-        }
+        for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));
         return methods;
+    }
+
+    // The merge as a method: `ready` makes the table ready, then the merge is prepared, before it is timed.
+    static Method MergeMethod(const std::string& name, CDatabase& db, const std::vector<unsigned char>& bytes,
+                              std::optional<RowsForm> form, std::function<void()> ready) {
+        auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, nullptr, nullptr});
+        return {name, [merge, ready] {
+                    ready();
+                    merge->Prepare();
+                },
+                [merge] { merge->Run(); }};
     }
 
     void Insert(TestDatabase& tdb, const std::string& backend, const Table& t) {
@@ -269,26 +278,14 @@ private:
         clear();
         Merge(db, insert);
         const Digest expected = ReadBack(db, t);
-        const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> methods = {
-            {"insert", clear, [&] { Merge(db, insert); }},
-            {"update", clear, [&] { Merge(db, update); }},
-            {"over", [&] { clear(); Merge(db, insert); }, [&] { Merge(db, update); }}};
-        size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), t.columns.size(), rows, {}});
-        for (int rep = 0; rep < m_reps; ++rep) {
-            for (size_t i = 0; i < methods.size(); ++i) {
-                size_t k = (i + static_cast<size_t>(rep)) % methods.size();
-                std::get<1>(methods[k])();
-                double s = Seconds(std::get<2>(methods[k]));
-                Digest got = ReadBack(db, t);
-                if (!(got == expected))
-                    throw std::runtime_error(backend + " one key " + std::get<0>(methods[k]) +
-                                             ": the table does not hold the expected rows (" + std::to_string(got.rows) +
-                                             " of " + std::to_string(expected.rows) + ")");
-                m_results[first + k].rates.push_back(rows / s);
-                std::fprintf(stderr, "%s one key %s: %.3f s\n", backend.c_str(), std::get<0>(methods[k]).c_str(), s);
-            }
-        }
+        const std::vector<Method> methods = {
+            MergeMethod("insert", db, insert, std::nullopt, clear), MergeMethod("update", db, update, std::nullopt, clear),
+            MergeMethod("over", db, update, std::nullopt, [&] {
+                clear();
+                Merge(db, insert);
+            })};
+        m_rows = rows;
+        Measure(db, backend, "onekey", t, methods, expected, [] {});
     }
 
     double Find(const Result& like, const std::string& method) const {
@@ -307,7 +304,8 @@ private:
 
 // Merges only, for a profiler: insert sections, or update sections alternating between two
 // generations of the rows.
-int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs) {
+int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs,
+                  const std::string& form) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
     TestDatabase tdb(backend);
     CDatabase& db = tdb.Db();
@@ -317,6 +315,9 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     Merge(db, sections[0]);
     if (mode != "insert")
         for (int g = 0; g < 2; ++g) sections[g] = Section(t, "DELETE", "UPDATE", rows, g);
+    const std::map<std::string, RowsForm> forms = {
+        {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed}, {"text", RowsForm::Text}};
+    if (forms.count(form)) db.SetRowsForm(forms.at(form));
     double seconds = 0;
     for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, sections[mode == "insert" ? 0 : (r + 1) % 2]); });
     std::printf("%s %s %s merge: %.0f rows/s\n", backendName.c_str(), mode.c_str(), table.c_str(), rows * runs / seconds);
@@ -328,8 +329,8 @@ int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
     std::vector<double> streamMb;
-    if (argc == 7 && std::string(argv[1]) == "--profile")
-        return ProfileMerges(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--profile")
+        return ProfileMerges(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), argc == 8 ? argv[7] : "");
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--rows")
