@@ -1,10 +1,15 @@
-// Throughput of the section merge, per table shape and backend, against raw per-row prepared
-// statements through the same driver and, for insert mode, against the same batches of rows in raw
-// multi-row VALUES statements and the backend's bulk loader (sqlite3 .import, psql \copy, with
-// their start-up; not for the long-binary table, whose values a CSV file carries only as text);
-// update mode against a raw prepared UPDATE by key. Wall clock; one markdown table at the end.
+// Throughput of the section merge, per table shape and backend, in one run beside what bounds it:
+// the rows written without the driver (the SQLite library's API, one prepared INSERT bound per
+// row; libpq COPY), raw per-row prepared statements and, for insert mode, raw multi-row VALUES
+// statements through the same driver, and the backend's command-line loader straight into the
+// table (sqlite3 .import, psql \copy, with their start-up; not for the long-binary table, whose
+// values a CSV file carries only as text); update mode against a raw prepared UPDATE by key. The
+// merge also runs with each form its batches of rows can take (RowsForm), the form the dialect
+// picks being the one named "merge". Each method's values and connections are made before it is
+// timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS   (merges only, for a profiler)
+//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text]
+//     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
 //   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
 //   written to the test folder for the run and removed)
@@ -14,6 +19,7 @@
 // rotates from one repetition to the next. First, the peak memory of merges streamed from a file of
 // half and of the full row count shows whether memory grows with the file. PostgreSQL runs when the test server is up
 // (scripts/pg-test-server start build/test-env).
+#include "bench_limit.h"
 #include "bench_raw.h"
 #include "bench_rows.h"
 #include "bench_stream.h"
@@ -28,6 +34,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
@@ -105,13 +113,17 @@ public:
     }
 
     void Print() const {
-        std::printf("\n| backend | mode | table | columns | rows | method | rows/s | vs raw | vs raw64 | vs bulk |\n");
-        std::printf("|---|---|---|---:|---:|---|---:|---:|---:|---:|\n");
+        std::printf("\n| backend | mode | table | columns | rows | method | rows/s | vs limit | vs raw | vs raw64 | vs bulk |\n");
+        std::printf("|---|---|---|---:|---:|---|---:|---:|---:|---:|---:|\n");
         // (one-key rows compare with the insert form of the same section in the "vs raw" column)
         for (const Result& r : m_results) {
             std::printf("| %s | %s | %s | %zu | %d | %s | %.0f |", r.backend.c_str(), r.mode.c_str(), r.table.c_str(),
                         r.columns, r.rows, r.method.c_str(), r.Median());
-            for (const char* other : {r.mode == "onekey" ? "insert" : "raw", "raw64", "bulk"}) {
+            for (const std::string& other : {std::string(kLimitSqlite), std::string(kLimitPg),
+                                             std::string(r.mode == "onekey" ? "insert" : "raw"), std::string("raw64"),
+                                             std::string("bulk")}) {
+                // The limit of the row's own backend only.
+                if (other == (r.backend == "SQLite" ? kLimitPg : kLimitSqlite)) continue;
                 const double base = Find(r, other);
                 if (base > 0)
                     std::printf(" %.2f |", r.Median() / base);
@@ -120,11 +132,66 @@ public:
             }
             std::printf("\n");
         }
-        std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run)\n", m_reps);
+        std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run; limit: %s on "
+                    "SQLite, %s on PostgreSQL; merge: the dialect's form, merge/FORM: the form set)\n",
+                    m_reps, kLimitSqlite, kLimitPg);
     }
 
 private:
-    using Method = std::pair<std::string, std::function<void()>>;
+    static constexpr const char* kLimitSqlite = "sqlite3 API";
+    static constexpr const char* kLimitPg = "libpq COPY";
+
+    // A method: what it needs made before it is timed, and the timed part.
+    struct Method {
+        std::string name;
+        std::function<void()> prepare, run;
+    };
+
+    // The merge of a section, the set made and the archive opened before it is timed; with a form,
+    // every batch of rows takes that form.
+    struct PreparedMerge {
+        CDatabase& db;
+        const std::vector<unsigned char>& bytes;
+        std::optional<RowsForm> form;
+        std::unique_ptr<CArchive> ar;
+        std::unique_ptr<CExtRecordset> set;
+        void Prepare() {
+            ar = std::make_unique<CArchive>(bytes);
+            ar->ReadCString();
+            set = SetFor(db, ar->ReadCString());
+        }
+        void Run() {
+            db.SetRowsForm(form);
+            CString error;
+            const bool ok = set->ImportTable(*ar, nullptr, true, &error);
+            db.SetRowsForm(std::nullopt);
+            set.reset();
+            ar.reset();
+            if (!ok) throw std::runtime_error("merge failed: " + error);
+        }
+    };
+
+    // The merge with the dialect's form, and with each form set.
+    std::vector<Method> Merges(CDatabase& db, const std::vector<unsigned char>& bytes, bool edits) {
+        std::vector<Method> methods;
+        std::vector<std::pair<std::string, std::optional<RowsForm>>> forms = {
+            {"merge", std::nullopt}, {"merge/parameters", RowsForm::Parameters}, {"merge/text", RowsForm::Text}};
+        // Packed rows need the library's JSON functions (elsewhere they go as parameters).
+        if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
+        for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));
+        return methods;
+    }
+
+    // The merge as a method: `ready` makes the table ready, then the merge is prepared, before it is timed.
+    static Method MergeMethod(const std::string& name, CDatabase& db, const std::vector<unsigned char>& bytes,
+                              std::optional<RowsForm> form, std::function<void()> ready) {
+        auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, nullptr, nullptr});
+        return {name, [merge, ready] {
+                    ready();
+                    merge->Prepare();
+                },
+                [merge] { merge->Run(); }};
+    }
 
     void Insert(TestDatabase& tdb, const std::string& backend, const Table& t) {
         CDatabase& db = tdb.Db();
@@ -136,11 +203,19 @@ private:
             std::ofstream out(csv);
             expected = ReadBack(db, t, &out);
         }
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, bytes); }},
-                                       {"raw", [&] { RawInsert(db, t, m_rows, 1); }},
-                                       {"raw64", [&] { RawInsert(db, t, m_rows, MergeBatchRows(t.columns.size())); }}};
+        const std::vector<SqlValue> values = Values(t, m_rows, 0);
+        std::unique_ptr<LimitLoader> limit;
+        std::vector<Method> methods = Merges(db, bytes, false);
+        methods.push_back({"raw", [] {}, [&] { RawInsert(db, t, values, 1); }});
+        methods.push_back({"raw64", [] {}, [&] { RawInsert(db, t, values, MergeBatchRows(t.columns.size())); }});
+        methods.push_back({tdb.Backend() == TestBackend::SQLite ? kLimitSqlite : kLimitPg,
+                           [&] { limit = LimitLoader::For(tdb, t, values); },
+                           [&] {
+                               limit->Run();
+                               limit.reset();
+                           }});
         // The loaders read long binaries from a CSV file as text: such a table is left to the others.
-        if (!HasLongBinary(t)) methods.emplace_back("bulk", [&] { BulkLoad(tdb, t, csv); });
+        if (!HasLongBinary(t)) methods.push_back({"bulk", [] {}, [&] { BulkLoad(tdb, t, csv); }});
         Measure(db, backend, "insert", t, methods, expected, [] {});
         std::remove(csv.c_str());
     }
@@ -152,28 +227,30 @@ private:
         Merge(db, before);
         Merge(db, after);
         Digest expected = ReadBack(db, t);
-        std::vector<Method> methods = {{"merge", [&] { Merge(db, after); }},
-                                       {"raw", [&] { RawUpdate(db, t, m_rows); }}};
+        const std::vector<SqlValue> values = Values(t, m_rows, 1);
+        std::vector<Method> methods = Merges(db, after, true);
+        methods.push_back({"raw", [] {}, [&] { RawUpdate(db, t, values); }});
         Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, before); });
     }
 
     void Measure(CDatabase& db, const std::string& backend, const std::string& mode, const Table& t,
                  const std::vector<Method>& methods, const Digest& expected, const std::function<void()>& reset) {
         size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.first, t.columns.size(), m_rows, {}});
+        for (const auto& m : methods) m_results.push_back({backend, mode, t.name, m.name, t.columns.size(), m_rows, {}});
         for (int rep = 0; rep < m_reps; ++rep) {
             for (size_t i = 0; i < methods.size(); ++i) {
                 size_t k = (i + static_cast<size_t>(rep)) % methods.size();
                 reset();
-                double s = Seconds(methods[k].second);
+                methods[k].prepare();
+                double s = Seconds(methods[k].run);
                 Digest got = ReadBack(db, t);
                 if (!(got == expected))
-                    throw std::runtime_error(backend + " " + mode + " " + t.name + " " + methods[k].first +
+                    throw std::runtime_error(backend + " " + mode + " " + t.name + " " + methods[k].name +
                                              ": the table does not hold the expected rows (" +
                                              std::to_string(got.rows) + " of " + std::to_string(expected.rows) + ")");
                 m_results[first + k].rates.push_back(m_rows / s);
                 std::fprintf(stderr, "%s %s %s %s: %.0f rows/s\n", backend.c_str(), mode.c_str(), t.name.c_str(),
-                             methods[k].first.c_str(), m_rows / s);
+                             methods[k].name.c_str(), m_rows / s);
             }
         }
     }
@@ -201,26 +278,14 @@ private:
         clear();
         Merge(db, insert);
         const Digest expected = ReadBack(db, t);
-        const std::vector<std::tuple<std::string, std::function<void()>, std::function<void()>>> methods = {
-            {"insert", clear, [&] { Merge(db, insert); }},
-            {"update", clear, [&] { Merge(db, update); }},
-            {"over", [&] { clear(); Merge(db, insert); }, [&] { Merge(db, update); }}};
-        size_t first = m_results.size();
-        for (const auto& m : methods) m_results.push_back({backend, "onekey", t.name, std::get<0>(m), t.columns.size(), rows, {}});
-        for (int rep = 0; rep < m_reps; ++rep) {
-            for (size_t i = 0; i < methods.size(); ++i) {
-                size_t k = (i + static_cast<size_t>(rep)) % methods.size();
-                std::get<1>(methods[k])();
-                double s = Seconds(std::get<2>(methods[k]));
-                Digest got = ReadBack(db, t);
-                if (!(got == expected))
-                    throw std::runtime_error(backend + " one key " + std::get<0>(methods[k]) +
-                                             ": the table does not hold the expected rows (" + std::to_string(got.rows) +
-                                             " of " + std::to_string(expected.rows) + ")");
-                m_results[first + k].rates.push_back(rows / s);
-                std::fprintf(stderr, "%s one key %s: %.3f s\n", backend.c_str(), std::get<0>(methods[k]).c_str(), s);
-            }
-        }
+        const std::vector<Method> methods = {
+            MergeMethod("insert", db, insert, std::nullopt, clear), MergeMethod("update", db, update, std::nullopt, clear),
+            MergeMethod("over", db, update, std::nullopt, [&] {
+                clear();
+                Merge(db, insert);
+            })};
+        m_rows = rows;
+        Measure(db, backend, "onekey", t, methods, expected, [] {});
     }
 
     double Find(const Result& like, const std::string& method) const {
@@ -239,7 +304,8 @@ private:
 
 // Merges only, for a profiler: insert sections, or update sections alternating between two
 // generations of the rows.
-int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs) {
+int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs,
+                  const std::string& form) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
     TestDatabase tdb(backend);
     CDatabase& db = tdb.Db();
@@ -249,6 +315,9 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     Merge(db, sections[0]);
     if (mode != "insert")
         for (int g = 0; g < 2; ++g) sections[g] = Section(t, "DELETE", "UPDATE", rows, g);
+    const std::map<std::string, RowsForm> forms = {
+        {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed}, {"text", RowsForm::Text}};
+    if (forms.count(form)) db.SetRowsForm(forms.at(form));
     double seconds = 0;
     for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, sections[mode == "insert" ? 0 : (r + 1) % 2]); });
     std::printf("%s %s %s merge: %.0f rows/s\n", backendName.c_str(), mode.c_str(), table.c_str(), rows * runs / seconds);
@@ -260,8 +329,8 @@ int main(int argc, char** argv) {
     int rows = 65535, updateRows = 65535, oneKeyRows = 65535, reps = 3;
     std::string only;
     std::vector<double> streamMb;
-    if (argc == 7 && std::string(argv[1]) == "--profile")
-        return ProfileMerges(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+    if ((argc == 7 || argc == 8) && std::string(argv[1]) == "--profile")
+        return ProfileMerges(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::atoi(argv[6]), argc == 8 ? argv[7] : "");
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
         if (a == "--rows")

@@ -6,17 +6,19 @@
 #include "test_db.h"
 
 #include <string>
+#include <vector>
 
 namespace bench {
 
-// Deletes the table's rows and inserts rows 0 to rows - 1 in one transaction, `batch` rows per
-// prepared multi-row VALUES statement (1: a plain per-row insert).
-void RawInsert(CDatabase& db, const Table& t, int rows, size_t batch);
+// Deletes the table's rows and inserts the rows laid out in `values` (Values(), bench_limit.h) in
+// one transaction, `batch` rows per prepared multi-row VALUES statement (1: a plain per-row insert).
+void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch);
 // Rows per statement of the merge's own batches, for a table of this many columns.
 size_t MergeBatchRows(size_t columns);
-// Writes generation 1 over rows 0 to rows - 1, one prepared UPDATE by key per row.
-void RawUpdate(CDatabase& db, const Table& t, int rows);
-// The backend's own loader over the rows of a CSV file, with the same delete, in one transaction.
+// Writes the rows laid out in `values` (generation 1) over the table's, one prepared UPDATE by key per row.
+void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& values);
+// The backend's command-line loader (sqlite3 .import, psql \copy, their start-up included) over the
+// rows of a CSV file straight into the table, with the same delete, in one transaction.
 void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv);
 
 }  // namespace bench

@@ -85,6 +85,13 @@ std::string ColumnList(const Table& t, Backend b) {
     return cols;
 }
 
+std::string Attribute(const std::string& connect, const std::string& key) {
+    size_t p = connect.find(key + "=");
+    if (p == std::string::npos) return {};
+    p += key.size() + 1;
+    return connect.substr(p, connect.find(';', p) - p);
+}
+
 Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv) {
     CStatement st(db);
     st.Prepare("SELECT " + ColumnList(t, db.GetBackend()) + " FROM " + t.name);
@@ -100,11 +107,12 @@ Digest ReadBack(CDatabase& db, const Table& t, std::ostream* csv) {
             h = (h ^ 0xFF) * 1099511628211ull;
             if (csv) {
                 if (c) line += ',';
-                // An unquoted empty field is NULL for COPY; the SQLite staging turns '' into NULL too.
+                // An unquoted empty field is NULL for COPY; a value is quoted only where it must be.
                 if (v.kind != SqlValue::Null) {
-                    line += '"';
+                    const bool quote = v.text.empty() || v.text.find_first_of(",\"\r\n") != std::string::npos;
+                    if (quote) line += '"';
                     for (char ch : v.text) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
-                    line += '"';
+                    if (quote) line += '"';
                 }
             }
         }

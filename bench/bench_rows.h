@@ -34,6 +34,8 @@ SqlValue Value(const Table& t, size_t c, int r, int generation);
 std::vector<unsigned char> Section(const Table& t, const std::string& del, const std::string& mode, int rows,
                                    int generation);
 std::string ColumnList(const Table& t, Backend b);
+// The value of KEY=value in a connection string.
+std::string Attribute(const std::string& connect, const std::string& key);
 
 // Row count and an order-free digest of every value as the driver reads it back.
 struct Digest {

@@ -37,6 +37,15 @@ public:
     bool IsOpen() const { return m_hdbc != SQL_NULL_HDBC; }
     // The library has the JSON functions, where the dialect must ask (once per connection).
     bool HasJsonFunctions();
+    // The form of batches of rows to insert and of held-back edits: the dialect's, unless one is
+    // set for the connection (to compare the forms).
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>& kinds) const {
+        return m_rowsForm ? *m_rowsForm : Dialect().InsertForm(kinds);
+    }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>& kinds) const {
+        return m_rowsForm ? *m_rowsForm : Dialect().EditForm(kinds);
+    }
+    void SetRowsForm(std::optional<RowsForm> form) { m_rowsForm = form; }
     // The driver knows the open connection is gone (not every error that loses it says so by its state).
     bool IsConnectionDead() const;
 
@@ -90,6 +99,7 @@ protected:
     int m_nTransDepth = 0;
     bool m_bTransLost = false;  // a savepoint could not be returned to: the commit must fail
     std::optional<bool> m_json;  // HasJsonFunctions, once asked
+    std::optional<RowsForm> m_rowsForm;
     CString m_strDataSource;
     IPendingRows* m_pending = nullptr;
 

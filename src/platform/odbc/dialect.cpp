@@ -88,9 +88,15 @@ public:
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
     }
-    // Held-back edits stay in VALUES rows: measured, a JSON batch that the statement expands
-    // (json_extract for every column of every row) is slower for wide tables than the short
-    // arrays of a VALUES row.
+    // Measured side by side (bench/bench_merge.cpp): inserted rows go as parameters of 64-row
+    // VALUES statements. The driver prepares such a statement again each time it runs, a cost
+    // that grows with the parameters, but as one JSON text each value costs a json_extract that
+    // looks the whole row's text up in the library's cache and copies it out of the subquery:
+    // a cost per value that grows with the row's width, so the JSON text ties on narrow tables
+    // and loses on wide ones. Held-back edits go in VALUES rows of short JSON arrays, measured
+    // faster than one parameter per value for every shape and than one JSON text for wide tables.
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Parameters; }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Packed; }
     // The library has no function that turns a text into a binary before 3.41.
     bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }
     // The driver stores a date as its text to the millisecond.
@@ -166,7 +172,8 @@ public:
                "WHERE attrelid = to_regclass(?) AND (attnum > 0 OR attname = 'ctid') AND NOT attisdropped";
     }
     std::string JsonColumnName(const std::string& column) const override { return ToLower(column); }
-    bool JsonEditRows() const override { return true; }
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Text; }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Text; }
     std::string JsonRowsSource(const std::vector<std::string>& ids, const std::vector<std::string>& types) const override {
         std::string sql = "SELECT ";
         for (size_t i = 0; i < ids.size(); ++i)

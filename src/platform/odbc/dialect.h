@@ -11,6 +11,12 @@ enum class Backend { SQLite, PostgreSQL, Other };
 // What a database error says of the database itself, as opposed to the statement or its values.
 enum class DbFault { None, Busy, ReadOnly, Full, Io, ConnectionLost };
 
+// How a batch of a table's rows travels: each value a parameter of a multi-row statement; the
+// texts and numbers of each row in short JSON arrays, one parameter each, in a multi-row statement;
+// or the whole batch as one text that the statement expands (an array of the table's row type, or
+// JSON).
+enum class RowsForm { Parameters, Packed, Text };
+
 // Standard SQL without row locators, JSON rows or lock-wait settings (a database of another kind).
 class CDialect {
 public:
@@ -59,9 +65,11 @@ public:
     virtual std::string BinaryText(const std::vector<unsigned char>&) const { return {}; }
     virtual std::string ColumnTypesQuery() const { return {}; }
     virtual std::string JsonColumnName(const std::string& column) const { return column; }
-    // Whether held-back edits travel that way too, joined to the table by locator; where not,
-    // they go as rows of a VALUES list.
-    virtual bool JsonEditRows() const { return false; }
+    // The form of a batch of rows to insert, and of held-back edits (joined to the table by
+    // locator), of these kinds. Packed and Text need the JSON functions (Packed is for edits
+    // only); where the rows cannot go in the form asked, they go in the nearest one that they can.
+    virtual RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const { return RowsForm::Parameters; }
+    virtual RowsForm EditForm(const std::vector<SqlValue::Kind>&) const { return RowsForm::Parameters; }
     virtual std::string JsonRowsSource(const std::vector<std::string>& /*ids*/,
                                        const std::vector<std::string>& /*types*/) const {
         return {};

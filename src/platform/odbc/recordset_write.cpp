@@ -90,7 +90,7 @@ std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
                 m_moved(SqlValue::MakeText(std::to_string(id)));
         });
     }
-    if (rows > 1) SetRowsText(*batch, head, kinds, returning);
+    if (rows > 1 && m_pDatabase->InsertForm(kinds) == RowsForm::Text) SetRowsText(*batch, head, kinds, returning);
     return batch;
 }
 
@@ -175,14 +175,15 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     const CDialect& dialect = m_pDatabase->Dialect();
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
+    const RowsForm form = m_pDatabase->EditForm(kinds);
     std::string jsonSql;
     std::unique_ptr<CJsonBatch> json;
-    if (dialect.JsonEditRows() && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
+    if (form == RowsForm::Text && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
         json = std::make_unique<CJsonBatch>(dialect, kinds);
         jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
     }
     // A library without the JSON functions: every value is a parameter.
-    const bool packed = jsonSql.empty() && m_pDatabase->HasJsonFunctions();
+    const bool packed = jsonSql.empty() && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
     kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
