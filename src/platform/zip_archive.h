@@ -3,15 +3,24 @@
 // WinZip AES (as 7-Zip writes it) or with the traditional ZipCrypto scheme. These functions
 // do the work of the compression library behind the archive reader: recognise an archive,
 // verify it, and expand one member with a password.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace zip {
 
+// An archive's bytes in memory, the caller's for the length of a call. Each operation reads an
+// archive from its file or from memory in the same way.
+struct MemoryArchive {
+    const void* data = nullptr;
+    size_t size = 0;
+};
+
 // Whether the file is a zip archive at all: something libarchive's zip reader accepts, from
 // the end-of-central-directory record or from a local file header at its start. A missing
 // or unreadable file is not an archive.
 bool IsArchive(const std::string& path);
+bool IsArchive(const MemoryArchive& archive);
 
 // Structural verification, which needs no password: the end record and the central
 // directory must be intact and list at least one entry, and libarchive must walk exactly
@@ -20,6 +29,7 @@ bool IsArchive(const std::string& path);
 // an encrypted entry can only be checked with the password, so damage there shows when the
 // member is expanded (ExpandStatus::Damaged).
 bool VerifyArchive(const std::string& path);
+bool VerifyArchive(const MemoryArchive& archive);
 
 enum class ExpandStatus {
     Ok,             // the member's bytes are in directory/member
@@ -63,5 +73,7 @@ struct ExpandLimits {
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member,
                           const std::string& password, const std::string& directory,
                           const ExpandLimits& limits = ExpandLimits{});
+ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
 
 }  // namespace zip
