@@ -75,6 +75,8 @@ std::FILE* StreamFile(const uint8_t* data, size_t size) {
         if (n <= 0) fuzzenv::Violated("the stream file cannot be written");
         done += static_cast<size_t>(n);
     }
+    // The stream shares the file's position with the last one, which read to its end.
+    if (lseek(fd, 0, SEEK_SET) != 0) fuzzenv::Violated("the stream file cannot be rewound");
     std::FILE* f = fdopen(dup(fd), "rb");
     if (!f) fuzzenv::Violated("the stream file cannot be opened");
     return f;
