@@ -44,7 +44,8 @@ void CheckShape(const SafeDelete& del, const std::string& statement) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Db() = fuzzenv::OpenSqlite("guard.sqlite");
+    // In memory: each statement's transaction writes no journal to disk.
+    Db() = fuzzenv::OpenSqliteInMemory();
     CDatabase& db = *Db();
     db.ExecuteSQL("CREATE TABLE FUZZ_CHANGES (WHAT VARCHAR(100))");
     for (const char* t : {kTable, kOthers[0], kOthers[1]}) {

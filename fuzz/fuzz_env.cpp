@@ -42,20 +42,12 @@ const std::string& WorkDir() {
     return dir;
 }
 
-namespace {
-std::unique_ptr<CDatabase> OpenSqliteAt(const std::string& database) {
-    auto db = std::make_unique<CDatabase>();
-    db->OpenEx("DRIVER=SQLite3;Database=" + database + ";Timeout=5000;SyncPragma=OFF");
-    return db;
-}
-}  // namespace
-
-std::unique_ptr<CDatabase> OpenSqlite(const std::string& fileName) { return OpenSqliteAt(WorkDir() + "/" + fileName); }
-
 std::unique_ptr<CDatabase> OpenSqliteInMemory() {
     // The private ODBC configuration comes with the working folder.
     WorkDir();
-    return OpenSqliteAt(":memory:");
+    auto db = std::make_unique<CDatabase>();
+    db->OpenEx("DRIVER=SQLite3;Database=:memory:;Timeout=5000;SyncPragma=OFF");
+    return db;
 }
 
 void SilenceMessageBoxes() {

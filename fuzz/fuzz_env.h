@@ -14,9 +14,6 @@ namespace fuzzenv {
 // The process's working folder, made on first use.
 const std::string& WorkDir();
 
-// A fresh SQLite database file in the working folder, opened through the ODBC layer.
-std::unique_ptr<CDatabase> OpenSqlite(const std::string& fileName);
-
 // A fresh SQLite database in memory, opened through the ODBC layer.
 std::unique_ptr<CDatabase> OpenSqliteInMemory();
 

@@ -1,12 +1,11 @@
 // Recognition, verification and expansion of an export archive, with the right password and
-// with none. Properties: an expansion that does not succeed leaves nothing in the output folder
+// with none, read from memory as the station reads it from its file. Properties: an expansion that does not succeed leaves nothing in the output folder
 // (no member, no partial copy), one that succeeds leaves exactly the member, never larger than
 // the limits allow for the archive.
 #include "fuzz_env.h"
 #include "platform/zip_archive.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -30,12 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string archive = fuzzenv::WorkDir() + "/input.exp";
+    const zip::MemoryArchive archive{data, size};
     const std::string out = fuzzenv::WorkDir() + "/out";
-    {
-        std::ofstream f(archive, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
     zip::IsArchive(archive);
     zip::VerifyArchive(archive);
     const zip::ExpandLimits limits = Limits();

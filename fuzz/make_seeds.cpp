@@ -9,12 +9,16 @@
 #include "export_file.h"
 #include "import/import_export.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,38 +29,86 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// A record of a set's columns with a distinct value for each: the well's UWI, texts "t" and the
-// column's position, numbers the position, a date.
-void WriteDistinctRecord(ExportWriter& w, CRecordset& set, bool* hasUwi) {
-    std::map<std::string, std::string> values;
-    size_t i = 0;
-    for (const auto& c : set.DescribeColumns()) {
-        ++i;
-        if (c.name == "UWI") {
-            values[c.name] = "W1";
-            *hasUwi = true;
-        } else if (c.kind == CFieldExchange::kTimestamp) {
-            values[c.name] = "2020-01-05";
-        } else if (c.kind == CFieldExchange::kText) {
-            values[c.name] = "t" + std::to_string(i);
-        } else if (c.kind == CFieldExchange::kLongBinary) {
-            values[c.name] = "bin";
-        } else {
-            values[c.name] = std::to_string(i);
-        }
-    }
-    WriteRecord(w, set, values);
+// Records that are not the set's columns in binding order: a column that travels after another
+// (after none: not at all), one that a file of an older version does not carry, and the files that
+// follow the columns as byte arrays.
+struct RecordLayout {
+    std::vector<std::pair<std::string, std::string>> moved;  // column, the column it follows
+    std::vector<std::pair<std::string, std::string>> since;  // column, the first version carrying it
+    int files = 0;
+};
+
+const RecordLayout* LayoutOf(const std::string& className) {
+    static const std::map<std::string, RecordLayout> layouts = {
+        {"CChoiceListSet", {{}, {{"UD", "2016.0.1.0"}}, 0}},
+        {"CCoreHeaderSet", {{{"CORE_DATE", "REMARKS"}}, {}, 0}},
+        {"CGraphicsSet", {{{"GRAPHIC", "LOCK_BOTTOM"}}, {}, 0}},
+        {"CProjectSet",
+         {{{"CREATION_DATE", "OUTPUT_LITH_TP_ID"}, {"START_DATE", "CREATION_DATE"}, {"END_DATE", "START_DATE"}}, {}, 0}},
+        {"CSideWallCoreRunSet", {{{"TEST_DATE", ""}}, {}, 0}},
+        {"CSideWallCoreSet", {{{"REMARK", "ROCK_TYPE_LONG"}}, {}, 0}},
+        {"CLinksSet", {{}, {}, 1}},
+        {"CSymbolSet", {{}, {{"UDC", "10.0.0.8"}}, 2}},
+        {"CWellSymbolStagingSet", {{}, {}, 2}},
+    };
+    auto it = layouts.find(className);
+    return it == layouts.end() ? nullptr : &it->second;
 }
 
-// Both modes of one section, each with the record that many times; false when the section has
-// no table class.
-bool WriteSection(ExportWriter& w, const std::string& section, const std::string& className, uint16_t records = 1) {
+// The set's columns in the order its record carries them in a file of the set's version.
+std::vector<CFieldExchange::Column> RecordColumns(CExtRecordset& set, const RecordLayout& layout) {
+    std::vector<CFieldExchange::Column> columns = set.DescribeColumns();
+    const auto named = [&columns](const std::string& name) {
+        auto it = std::find_if(columns.begin(), columns.end(), [&](const auto& c) { return c.name == name; });
+        if (it == columns.end()) throw std::runtime_error("no column " + name);
+        return it;
+    };
+    for (const auto& [column, after] : layout.moved) {
+        const CFieldExchange::Column moved = *named(column);
+        columns.erase(named(column));
+        if (!after.empty()) columns.insert(std::next(named(after)), moved);
+    }
+    for (const auto& [column, version] : layout.since)
+        if (!set.CompareVersion(version, ">=")) columns.erase(named(column));
+    return columns;
+}
+
+// A record of the set in a file of the given version, with a distinct value for each column: the
+// well's UWI, a date, and otherwise the column's position (a number, which the database takes
+// for a text column it keeps as a number too); then its files' bytes.
+void WriteDistinctRecord(ExportWriter& w, CExtRecordset& set, const std::string& className, const std::string& version,
+                         bool* hasUwi) {
+    std::map<std::string, size_t> position;
+    for (const auto& c : set.DescribeColumns()) position.emplace(c.name, position.size() + 1);
+    set.m_strVersion = version;
+    const RecordLayout* layout = LayoutOf(className);
+    for (const auto& c : RecordColumns(set, layout ? *layout : RecordLayout{})) {
+        std::string value;
+        if (c.name == "UWI") {
+            value = "W1";
+            *hasUwi = true;
+        } else if (c.kind == CFieldExchange::kTimestamp) {
+            value = "2020-01-05";
+        } else if (c.kind == CFieldExchange::kLongBinary) {
+            value = "bin";
+        } else {
+            value = std::to_string(position[c.name]);
+        }
+        WriteField(w, c, value);
+    }
+    for (int f = 0; layout && f < layout->files; ++f) w.ByteArray({'f', 'i', 'l', 'e', static_cast<unsigned char>('1' + f)});
+}
+
+// Both modes of one section of a file of that version, each with the record that many times;
+// false when the section has no table class.
+bool WriteSection(ExportWriter& w, const std::string& section, const std::string& className,
+                  const std::string& version = ExportHeader{}.version, uint16_t records = 1) {
     const CTableRegistry::Entry* entry = CTableRegistry::ByClass(className);
     if (!entry) return false;
     for (const char* mode : {"INSERT", "UPDATE"}) {
         ExportWriter record;
         bool hasUwi = false;
-        WriteDistinctRecord(record, *entry->create(nullptr), &hasUwi);
+        WriteDistinctRecord(record, *entry->create(nullptr), className, version, &hasUwi);
         w.BeginTable(section, hasUwi ? "DELETE FROM " + section + " WHERE UWI = 'W1'" : "DELETE", mode, records);
         for (uint16_t i = 0; i < records; ++i) w.Raw(record.Bytes());
     }
@@ -108,18 +160,19 @@ int main(int argc, char** argv) {
             // An old file: gated header items, and the fix-ups that follow its symbol tables.
             ExportWriter w;
             w.Header(Header("5.1.1"));
-            WriteSection(w, "TQ_CHOICE_LIST", CImportExport::ClassOfSection("TQ_CHOICE_LIST"));
-            WriteSection(w, "TQ_SYMBOL", CImportExport::ClassOfSection("TQ_SYMBOL"));
+            WriteSection(w, "TQ_CHOICE_LIST", CImportExport::ClassOfSection("TQ_CHOICE_LIST"), "5.1.1");
+            WriteSection(w, "TQ_SYMBOL", CImportExport::ClassOfSection("TQ_SYMBOL"), "5.1.1");
             w.End();
             Save(streams / "old-version.stream", w.Bytes());
         }
 
         {
-            // Many records under one key, over two of the merge's row batches (64 rows each): a start
-            // for the counts and sizes where batches turn over, still quick to run.
+            // Many records under one key, over a statement's rows (64 as parameters, 256 in one
+            // text): a start for the counts and sizes where batches turn over, still quick to run.
             ExportWriter w;
             w.Header(ExportHeader{});
-            WriteSection(w, "TQ_DET_LITHOLOGY", CImportExport::ClassOfSection("TQ_DET_LITHOLOGY"), 150);
+            WriteSection(w, "TQ_DET_LITHOLOGY", CImportExport::ClassOfSection("TQ_DET_LITHOLOGY"), ExportHeader{}.version,
+                         300);
             w.End();
             Save(streams / "many-records.stream", w.Bytes());
         }

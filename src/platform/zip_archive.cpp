@@ -12,11 +12,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
 namespace zip {
 namespace {
+
+// Where an archive's bytes are: a file by its name, a file already open (read from its start;
+// it stays open), or the caller's bytes in memory.
+struct Source {
+    const std::string* path = nullptr;
+    const void* data = nullptr;
+    size_t size = 0;
+    int fd = -1;
+};
 
 enum class Layout {
     Any,        // central directory when there is one, else local headers from the start
@@ -40,13 +50,17 @@ public:
 
     archive* Get() const { return m_a; }
 
-    // Formats are chosen while opening, so this fails for anything that is not a zip file. The
-    // archive is read from its start; the descriptor stays open afterwards.
-    bool Open(int fd, const std::string& password = {}) {
-        if (!m_a || fd < 0 || lseek(fd, 0, SEEK_SET) != 0) return false;
+    // Formats are chosen while opening, so this fails for anything that is not a zip file.
+    bool Open(const Source& source, const std::string& password = {}) {
+        if (!m_a) return false;
         // libarchive refuses an empty passphrase; none at all is what an empty password means.
         if (!password.empty() && archive_read_add_passphrase(m_a, password.c_str()) != ARCHIVE_OK) return false;
-        return archive_read_open_fd(m_a, fd, 64 * 1024) == ARCHIVE_OK;
+        if (source.fd >= 0)
+            return lseek(source.fd, 0, SEEK_SET) == 0 && archive_read_open_fd(m_a, source.fd, 64 * 1024) == ARCHIVE_OK;
+        if (source.path) return archive_read_open_filename(m_a, source.path->c_str(), 64 * 1024) == ARCHIVE_OK;
+        // libarchive wants somewhere to point even for no bytes.
+        static const unsigned char none = 0;
+        return archive_read_open_memory(m_a, source.data ? source.data : &none, source.size) == ARCHIVE_OK;
     }
 
 private:
@@ -149,18 +163,45 @@ bool ReadAt(int fd, void* buf, size_t size, uint64_t offset) {
     return true;
 }
 
-class Fd {
+// Reads an archive's bytes at any offset, from its file or from memory.
+class RandomAccess {
 public:
-    explicit Fd(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~Fd() {
-        if (m_fd >= 0) close(m_fd);
+    explicit RandomAccess(const Source& source) {
+        if (!source.path && source.fd < 0) {
+            m_data = static_cast<const unsigned char*>(source.data);
+            m_size = source.size;
+            m_ok = true;
+            return;
+        }
+        m_owned = source.fd < 0;
+        m_fd = m_owned ? open(source.path->c_str(), O_RDONLY | O_CLOEXEC) : source.fd;
+        struct stat st{};
+        m_ok = m_fd >= 0 && fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+        if (m_ok) m_size = static_cast<uint64_t>(st.st_size);
     }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
+    ~RandomAccess() {
+        if (m_owned && m_fd >= 0) close(m_fd);
+    }
+    RandomAccess(const RandomAccess&) = delete;
+    RandomAccess& operator=(const RandomAccess&) = delete;
+
+    // False for a file that cannot be opened or is no regular file.
+    bool Ok() const { return m_ok; }
+    uint64_t Size() const { return m_size; }
+    // Exactly size bytes from offset on; false when they are not all there.
+    bool Read(void* buf, size_t size, uint64_t offset) const {
+        if (m_fd >= 0) return ReadAt(m_fd, buf, size, offset);
+        if (offset > m_size || size > m_size - offset) return false;
+        if (size > 0) std::memcpy(buf, m_data + offset, size);
+        return true;
+    }
 
 private:
-    int m_fd;
+    int m_fd = -1;
+    bool m_owned = false;
+    const unsigned char* m_data = nullptr;
+    uint64_t m_size = 0;
+    bool m_ok = false;
 };
 
 constexpr uint32_t kLocalSig = 0x04034b50, kCentralSig = 0x02014b50, kEndSig = 0x06054b50;
@@ -169,16 +210,16 @@ constexpr uint32_t kZip64LocatorSig = 0x07064b50, kZip64EndSig = 0x06064b50;
 // Walks the end records and the central directory the way the format lays them out and
 // answers the number of entries, or -1 when anything is out of place. libarchive stops
 // quietly at a directory record that lost its signature, so this is checked here.
-int64_t CountDirectoryEntries(int fd) {
-    struct stat st{};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+int64_t CountDirectoryEntries(const Source& source) {
+    const RandomAccess bytes(source);
+    if (!bytes.Ok()) return -1;
+    const uint64_t fileSize = bytes.Size();
     if (fileSize < 22) return -1;
 
     // The end record is the last 22 bytes plus its comment (at most 65535 bytes).
     const uint64_t tailSize = std::min<uint64_t>(fileSize, 22 + 65535);
     std::vector<unsigned char> tail(tailSize);
-    if (!ReadAt(fd, tail.data(), tail.size(), fileSize - tailSize)) return -1;
+    if (!bytes.Read(tail.data(), tail.size(), fileSize - tailSize)) return -1;
     int64_t at = -1;
     for (int64_t i = static_cast<int64_t>(tailSize) - 22; i >= 0; --i) {
         const unsigned char* p = tail.data() + i;
@@ -195,10 +236,10 @@ int64_t CountDirectoryEntries(int fd) {
     uint64_t cdLimit = endPos;
     if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
         unsigned char loc[20], rec[56];
-        if (endPos < 20 || !ReadAt(fd, loc, sizeof loc, endPos - 20) || Le(loc, 4) != kZip64LocatorSig)
+        if (endPos < 20 || !bytes.Read(loc, sizeof loc, endPos - 20) || Le(loc, 4) != kZip64LocatorSig)
             return -1;
         const uint64_t recPos = Le(loc + 8, 8);
-        if (recPos + sizeof rec > endPos - 20 || !ReadAt(fd, rec, sizeof rec, recPos) ||
+        if (recPos + sizeof rec > endPos - 20 || !bytes.Read(rec, sizeof rec, recPos) ||
             Le(rec, 4) != kZip64EndSig)
             return -1;
         entries = Le(rec + 32, 8);
@@ -211,7 +252,7 @@ int64_t CountDirectoryEntries(int fd) {
     if (entries > cdSize / 46) return -1;
 
     std::vector<unsigned char> cd(cdSize);
-    if (cdSize > 0 && !ReadAt(fd, cd.data(), cd.size(), cdOffset)) return -1;
+    if (cdSize > 0 && !bytes.Read(cd.data(), cd.size(), cdOffset)) return -1;
     uint64_t pos = 0;
     for (uint64_t i = 0; i < entries; ++i) {
         if (cdSize - pos < 46) return -1;
@@ -223,7 +264,7 @@ int64_t CountDirectoryEntries(int fd) {
         // A saturated offset lives in the zip64 extra field; libarchive follows that one.
         if (local != 0xFFFFFFFF) {
             unsigned char sig[4];
-            if (local + 30 > cdOffset || !ReadAt(fd, sig, 4, local) || Le(sig, 4) != kLocalSig) return -1;
+            if (local + 30 > cdOffset || !bytes.Read(sig, 4, local) || Le(sig, 4) != kLocalSig) return -1;
         }
         pos += recSize;
     }
@@ -251,22 +292,16 @@ bool IsPlainFileName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-}  // namespace
-
-bool IsArchive(const std::string& path) { return IsArchive(Fd(path).Get()); }
-
-bool IsArchive(int fd) {
+bool IsArchiveAt(const Source& source) {
     Reader r(Layout::Any);
-    return r.Open(fd);
+    return r.Open(source);
 }
 
-bool VerifyArchive(const std::string& path) { return VerifyArchive(Fd(path).Get()); }
-
-bool VerifyArchive(int fd) {
-    const int64_t listed = CountDirectoryEntries(fd);
+bool VerifyArchiveAt(const Source& source) {
+    const int64_t listed = CountDirectoryEntries(source);
     if (listed <= 0) return false;
     Reader r(Layout::Directory);
-    if (!r.Open(fd)) return false;
+    if (!r.Open(source)) return false;
     archive* a = r.Get();
     int64_t entries = 0;
     for (;;) {
@@ -285,35 +320,8 @@ bool VerifyArchive(int fd) {
     return entries == listed;
 }
 
-const char* ToString(ExpandStatus status) {
-    switch (status) {
-    case ExpandStatus::Ok: return "Ok";
-    case ExpandStatus::NotArchive: return "NotArchive";
-    case ExpandStatus::MemberMissing: return "MemberMissing";
-    case ExpandStatus::WrongPassword: return "WrongPassword";
-    case ExpandStatus::Damaged: return "Damaged";
-    case ExpandStatus::WriteFailed: return "WriteFailed";
-    case ExpandStatus::TooLarge: return "TooLarge";
-    case ExpandStatus::NoSpace: return "NoSpace";
-    }
-    return "?";
-}
-
-uint64_t ExpandLimits::AllowedFor(uint64_t archiveSize) const {
-    const uint64_t byRatio = maxRatio != 0 && archiveSize > UINT64_MAX / maxRatio ? UINT64_MAX : archiveSize * maxRatio;
-    return std::min(maxBytes, std::max(ratioFloor, byRatio));
-}
-
-uint64_t ExpandLimits::MarginFor(uint64_t statedSize) const { return std::max(minMargin, statedSize / 16); }
-
-ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
-                          const std::string& directory, const ExpandLimits& limits) {
-    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
-    return ExpandMember(Fd(archivePath).Get(), member, password, directory, limits);
-}
-
-ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password,
-                          const std::string& directory, const ExpandLimits& limits) {
+ExpandStatus ExpandMemberAt(const Source& source, const std::string& member, const std::string& password,
+                            const std::string& directory, const ExpandLimits& limits) {
     if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
     if (directory.empty()) return ExpandStatus::WriteFailed;
     const std::string dest = directory + "/" + member;
@@ -322,7 +330,7 @@ ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::s
     if (unlink(dest.c_str()) != 0 && errno != ENOENT) return ExpandStatus::WriteFailed;
 
     Reader r(Layout::Any);
-    if (!r.Open(archiveFd, password)) return ExpandStatus::NotArchive;
+    if (!r.Open(source, password)) return ExpandStatus::NotArchive;
     archive* a = r.Get();
 
     archive_entry* e = nullptr;
@@ -331,16 +339,21 @@ ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::s
         // libarchive ends the listing early at a broken directory record, and reads a file
         // without one from its local headers; only a sound directory makes "missing" certain.
         if (rc == ARCHIVE_EOF)
-            return CountDirectoryEntries(archiveFd) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
+            return CountDirectoryEntries(source) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
         if (rc < ARCHIVE_WARN) return ExpandStatus::Damaged;
         const char* name = archive_entry_pathname(e);
         if (name && archive_entry_filetype(e) == AE_IFREG && SameName(name, member)) break;
     }
     const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
 
-    struct stat st{};
-    if (fstat(archiveFd, &st) != 0) return ExpandStatus::NotArchive;
-    const uint64_t allowed = limits.AllowedFor(static_cast<uint64_t>(st.st_size));
+    uint64_t archiveSize = source.size;
+    if (source.fd >= 0 || source.path) {
+        struct stat st{};
+        if ((source.fd >= 0 ? fstat(source.fd, &st) : stat(source.path->c_str(), &st)) != 0)
+            return ExpandStatus::NotArchive;
+        archiveSize = static_cast<uint64_t>(st.st_size);
+    }
+    const uint64_t allowed = limits.AllowedFor(archiveSize);
     const uint64_t stated = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
     if (stated > allowed) return ExpandStatus::TooLarge;
 
@@ -376,6 +389,53 @@ ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::s
     }
     if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
     return ExpandStatus::Ok;
+}
+
+}  // namespace
+
+bool IsArchive(const std::string& path) { return IsArchiveAt({&path}); }
+bool IsArchive(int fd) { return IsArchiveAt({.fd = fd}); }
+bool IsArchive(const MemoryArchive& archive) { return IsArchiveAt({nullptr, archive.data, archive.size}); }
+
+bool VerifyArchive(const std::string& path) { return VerifyArchiveAt({&path}); }
+bool VerifyArchive(int fd) { return VerifyArchiveAt({.fd = fd}); }
+bool VerifyArchive(const MemoryArchive& archive) { return VerifyArchiveAt({nullptr, archive.data, archive.size}); }
+
+const char* ToString(ExpandStatus status) {
+    switch (status) {
+    case ExpandStatus::Ok: return "Ok";
+    case ExpandStatus::NotArchive: return "NotArchive";
+    case ExpandStatus::MemberMissing: return "MemberMissing";
+    case ExpandStatus::WrongPassword: return "WrongPassword";
+    case ExpandStatus::Damaged: return "Damaged";
+    case ExpandStatus::WriteFailed: return "WriteFailed";
+    case ExpandStatus::TooLarge: return "TooLarge";
+    case ExpandStatus::NoSpace: return "NoSpace";
+    }
+    return "?";
+}
+
+uint64_t ExpandLimits::AllowedFor(uint64_t archiveSize) const {
+    const uint64_t byRatio = maxRatio != 0 && archiveSize > UINT64_MAX / maxRatio ? UINT64_MAX : archiveSize * maxRatio;
+    return std::min(maxBytes, std::max(ratioFloor, byRatio));
+}
+
+uint64_t ExpandLimits::MarginFor(uint64_t statedSize) const { return std::max(minMargin, statedSize / 16); }
+
+
+ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits) {
+    return ExpandMemberAt({&archivePath}, member, password, directory, limits);
+}
+
+ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits) {
+    return ExpandMemberAt({.fd = archiveFd}, member, password, directory, limits);
+}
+
+ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits) {
+    return ExpandMemberAt({nullptr, archive.data, archive.size}, member, password, directory, limits);
 }
 
 }  // namespace zip

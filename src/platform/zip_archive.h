@@ -3,10 +3,18 @@
 // WinZip AES (as 7-Zip writes it) or with the traditional ZipCrypto scheme. These functions
 // do the work of the compression library behind the archive reader: recognise an archive,
 // verify it, and expand one member with a password.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace zip {
+
+// An archive's bytes in memory, the caller's for the length of a call. Each operation reads an
+// archive from its file or from memory in the same way.
+struct MemoryArchive {
+    const void* data = nullptr;
+    size_t size = 0;
+};
 
 // Whether the file is a zip archive at all: something libarchive's zip reader accepts, from
 // the end-of-central-directory record or from a local file header at its start. A missing
@@ -16,6 +24,7 @@ bool IsArchive(const std::string& path);
 // file's start whatever its offset: every read of one import then comes from the one file that
 // was opened, whatever comes to bear its name meanwhile. The descriptor stays open.
 bool IsArchive(int fd);
+bool IsArchive(const MemoryArchive& archive);
 
 // Structural verification, which needs no password: the end record and the central
 // directory must be intact and list at least one entry, and libarchive must walk exactly
@@ -25,6 +34,7 @@ bool IsArchive(int fd);
 // member is expanded (ExpandStatus::Damaged).
 bool VerifyArchive(const std::string& path);
 bool VerifyArchive(int fd);
+bool VerifyArchive(const MemoryArchive& archive);
 
 enum class ExpandStatus {
     Ok,             // the member's bytes are in directory/member
@@ -69,6 +79,8 @@ ExpandStatus ExpandMember(const std::string& archivePath, const std::string& mem
                           const std::string& password, const std::string& directory,
                           const ExpandLimits& limits = ExpandLimits{});
 ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password,
+                          const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
+ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
 
 }  // namespace zip

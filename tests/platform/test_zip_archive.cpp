@@ -223,6 +223,57 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(ToString(info.param.damage)) + "_" + ToString(info.param.encryption);
     });
 
+// ---- Archives in memory ----
+
+// An archive read from memory answers as its file does, and expands to the same bytes: sound,
+// damaged, empty, missing its member, opened with a wrong password, too large, or no zip at all.
+TEST_F(ZipArchiveTest, AnArchiveInMemoryReadsAsItsFile) {
+    const std::vector<Member> stream{{kMember, StreamBytes()}};
+    const std::string zeros(4 << 20, '\0');
+    struct Case {
+        std::string name;
+        Bytes archive;
+        std::string password = kPassword;
+        zip::ExpandLimits limits{};
+    };
+    std::vector<Case> cases = {
+        {"aes", WriteZip(stream, Encryption::Aes256, kPassword)},
+        {"zipcrypto", WriteZip(stream, Encryption::ZipCrypto, kPassword)},
+        {"plain", WriteZip({{"readme.txt", "first"}, {kMember, "x"}}, Encryption::None, kPassword)},
+        {"wrong password", WriteZip(stream, Encryption::Aes256, kPassword), "wrong"},
+        {"no password", WriteZip(stream, Encryption::ZipCrypto, kPassword), ""},
+        {"missing member", WriteZip({{"other.dat", "x"}}, Encryption::Aes256, kPassword)},
+        {"empty", EmptyZip()},
+        {"bomb", WriteZip({{kMember, zeros}}, Encryption::None, kPassword), kPassword, {uint64_t{1} << 40, 10, 0, 0}},
+        {"not an archive", Bytes{'n', 'o', 't', ' ', 'z', 'i', 'p'}},
+        {"nothing", Bytes{}},
+    };
+    for (Damage d : {Damage::FlipData, Damage::Truncate, Damage::BreakCentralDirectory, Damage::BreakLocalHeader})
+        cases.push_back({ToString(d), Damaged(WriteZip(stream, Encryption::None, kPassword), d)});
+    cases.push_back({"broken last record",
+                     Damaged(WriteZip({{"readme.txt", "first"}, {kMember, "x"}}, Encryption::Aes256, kPassword),
+                             Damage::BreakLastDirectoryRecord)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Save("archive.exp", c.archive);
+        const zip::MemoryArchive memory{c.archive.data(), c.archive.size()};
+        EXPECT_EQ(zip::IsArchive(memory), zip::IsArchive(path));
+        EXPECT_EQ(zip::VerifyArchive(memory), zip::VerifyArchive(path));
+        const ExpandStatus fromFile = zip::ExpandMember(path, kMember, c.password, m_out.Path(), c.limits);
+        std::string fileBytes;
+        if (fromFile == ExpandStatus::Ok) {
+            fileBytes = ReadFileBytes(Expanded());
+            fs::remove(Expanded());
+        }
+        EXPECT_EQ(zip::ExpandMember(memory, kMember, c.password, m_out.Path(), c.limits), fromFile);
+        if (fromFile == ExpandStatus::Ok) {
+            EXPECT_TRUE(ReadFileBytes(Expanded()) == fileBytes);
+            fs::remove(Expanded());
+        }
+        ExpectNothingLeft();
+    }
+}
+
 // ---- Output directory and member name ----
 
 TEST_F(ZipArchiveTest, UnwritableDirectoryAndBadMemberNames) {

@@ -2,6 +2,7 @@
 // Complete export archives for the reader's tests: an export stream zipped as the one member
 // "quillmar.dat", encrypted, and the records of table sets written column by column.
 #include "export_writer.h"
+#include "platform/odbc/field_exchange.h"
 #include "zip_writer.h"
 
 #include <map>
@@ -21,3 +22,5 @@ void WriteExportFile(const std::string& path, const ExportWriter& stream,
 // kind's encoding (text and numbers as strings, dates as timestamps "YYYY-MM-DD", long binaries
 // as their bytes). Columns without a value are written empty (a date as all zeros).
 void WriteRecord(ExportWriter& w, CRecordset& set, const std::map<std::string, std::string>& values);
+// One column's value in its kind's encoding, as WriteRecord writes it.
+void WriteField(ExportWriter& w, const CFieldExchange::Column& column, const std::string& value);

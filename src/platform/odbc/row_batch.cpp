@@ -11,14 +11,19 @@ CRowBatch::CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind
     : m_db(db), m_head(std::move(head)), m_tail(std::move(tail)), m_kinds(std::move(kinds)), m_onResult(std::move(onResult)) {
     size_t columns = std::max<size_t>(1, m_kinds.size());
     m_capacity = std::clamp<size_t>(kMaxParameters / columns, 1, std::max<size_t>(rows, 1));
-    m_values.resize(m_capacity * columns);
 }
 
 CRowBatch::~CRowBatch() { m_db.ClearPending(this); }
 
 SqlValue* CRowBatch::NextRow() {
     m_db.SetPending(this);
-    return &m_values[m_rows * m_kinds.size()];
+    const size_t columns = m_kinds.size();
+    // The values grow with the rows held, doubling up to a statement's rows: a section of one
+    // record makes room for one row, not for a whole statement's. A statement binds the values
+    // again where they moved.
+    if ((m_rows + 1) * columns > m_values.size())
+        m_values.resize(std::min(m_capacity, std::max<size_t>(1, 2 * m_rows)) * columns);
+    return m_values.data() + m_rows * columns;
 }
 
 void CRowBatch::RowStored() {
@@ -52,7 +57,6 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
     m_textStatement = std::make_unique<CStatement>(m_db);
     m_textStatement->Prepare(sql);
     m_capacity = std::max<size_t>(rows, 1);
-    m_values.resize(m_capacity * m_kinds.size());
 }
 
 void CRowBatch::Run(size_t rows, const SqlValue* first) {

@@ -48,6 +48,9 @@ public:
     // Before the first row: the rows go as one text in `sql`, its one parameter the batch, up to
     // `rows` at a time.
     void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
+    // The rows the values have room for now: as many as were held at once, rounded up to a power
+    // of two, never more than a statement's.
+    size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values.size() / m_kinds.size(); }
     // Called after each statement that went through, with its number of rows.
     void SetAfterRun(std::function<void(size_t)> afterRun) { m_afterRun = std::move(afterRun); }
 
@@ -69,7 +72,7 @@ private:
     std::function<void(size_t)> m_afterRun;
     size_t m_capacity = 1;
     size_t m_rows = 0;
-    std::vector<SqlValue> m_values;  // m_capacity rows, reused
+    std::vector<SqlValue> m_values;  // up to m_capacity rows, reused
     std::map<size_t, std::unique_ptr<CStatement>> m_statements;
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
