@@ -22,12 +22,6 @@ struct Fd {
     }
 };
 
-std::string DirectoryOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 constexpr char kCopyPrefix[] = ".ferrund-copy-";
 
 // A copy left by a station that was killed while writing it: its process is gone.
@@ -103,6 +97,12 @@ int TryWriteLease(int fd) {
 }
 
 }  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 bool SameFileUnchanged(const struct stat& then, const struct stat& now) {
     return SameFile(then, now) && then.st_size == now.st_size && then.st_mtim.tv_sec == now.st_mtim.tv_sec &&

@@ -20,6 +20,9 @@ inline constexpr size_t kCopyChunkBytes = 30000;
 // as finished.
 inline constexpr std::chrono::seconds kSettleTime{30};
 
+// The folder of a path: "." for a bare name, "/" for a name at the root.
+std::string DirectoryOf(const std::string& path);
+
 // Whether two looks at a file show the same file (device and inode) with the same size and
 // modification time: as far as its status tells, the same bytes.
 bool SameFileUnchanged(const struct stat& then, const struct stat& now);

@@ -59,12 +59,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, CString* error) {
@@ -72,7 +66,7 @@ RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, 
         if (error) *error = reason;
         return RemoveResult::Failed;
     };
-    const std::string folder = FolderOf(path);
+    const std::string folder = DirectoryOf(path);
     static unsigned counter = 0;
     std::string aside;
     for (int attempt = 0;; ++attempt) {
@@ -84,15 +78,8 @@ RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, 
     }
     struct stat st {};
     if (::lstat(aside.c_str(), &st) == 0 && SameFileUnchanged(opened, st)) {
-        if (::unlink(aside.c_str()) == 0) {
-            // Make the removal itself durable; failing that changes nothing for the caller.
-            if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
-            return RemoveResult::Removed;
-        }
-        const std::string reason = std::strerror(errno);
+        CString reason;
+        if (RemoveExportFile(aside, &reason)) return RemoveResult::Removed;
         if (RenameNoReplace(aside, path)) return failed(reason);
         return failed(reason + "; the file is kept as " + aside);
     }
