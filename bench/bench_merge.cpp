@@ -133,7 +133,7 @@ public:
             std::printf("\n");
         }
         std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run; limit: %s on "
-                    "SQLite, %s on PostgreSQL; merge: the dialect's form, merge/FORM: the form set)\n",
+                    "SQLite, %s on PostgreSQL; merge: the dialect's form, merge/FORM: the form set, merge/in line: full batches not sent ahead)\n",
                     m_reps, kLimitSqlite, kLimitPg);
     }
 
@@ -153,6 +153,7 @@ private:
         CDatabase& db;
         const std::vector<unsigned char>& bytes;
         std::optional<RowsForm> form;
+        bool sendAhead = true;
         std::unique_ptr<CArchive> ar;
         std::unique_ptr<CExtRecordset> set;
         void Prepare() {
@@ -162,9 +163,11 @@ private:
         }
         void Run() {
             db.SetRowsForm(form);
+            db.SetSendAhead(sendAhead);
             CString error;
             const bool ok = set->ImportTable(*ar, nullptr, true, &error);
             db.SetRowsForm(std::nullopt);
+            db.SetSendAhead(true);
             set.reset();
             ar.reset();
             if (!ok) throw std::runtime_error("merge failed: " + error);
@@ -179,13 +182,15 @@ private:
         // Packed rows need the library's JSON functions (elsewhere they go as parameters).
         if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
         for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));
+        // Full batches of inserted rows sent in line, not ahead of the next batch's reading.
+        if (!edits) methods.push_back(MergeMethod("merge/in line", db, bytes, std::nullopt, [] {}, false));
         return methods;
     }
 
     // The merge as a method: `ready` makes the table ready, then the merge is prepared, before it is timed.
     static Method MergeMethod(const std::string& name, CDatabase& db, const std::vector<unsigned char>& bytes,
-                              std::optional<RowsForm> form, std::function<void()> ready) {
-        auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, nullptr, nullptr});
+                              std::optional<RowsForm> form, std::function<void()> ready, bool sendAhead = true) {
+        auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, sendAhead, nullptr, nullptr});
         return {name, [merge, ready] {
                     ready();
                     merge->Prepare();

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/errors.h"
 #include "platform/odbc/odbc_internal.h"
+#include "platform/odbc/send_ahead.h"
 #include "platform/odbc/statement.h"
 
 #include <algorithm>
@@ -119,6 +120,7 @@ bool CDatabase::HasJsonFunctions() {
 
 bool CDatabase::IsConnectionDead() const {
     if (!IsOpen()) return false;
+    WaitIdleQuietly();
     SQLUINTEGER dead = SQL_CD_FALSE;
     return OdbcOk(SQLGetConnectAttr(m_hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
 }
@@ -206,6 +208,7 @@ void CDatabase::SetUpSession() {
 
 void CDatabase::Close() {
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
+    DropSentAhead();
     m_json.reset();
     if (m_hdbc != SQL_NULL_HDBC) {
         if (m_bInTrans) {
@@ -226,6 +229,43 @@ void CDatabase::Close() {
     m_nTransDepth = 0;
 }
 
+CSendAhead* CDatabase::SendAhead() {
+    if (!m_bSendAhead || CSendAhead::OnThread()) return nullptr;
+    if (!m_sendAhead) m_sendAhead = std::make_unique<CSendAhead>();
+    return m_sendAhead.get();
+}
+
+void CDatabase::WaitSentAhead() {
+    if (!m_sendAhead || CSendAhead::OnThread()) return;
+    m_sendAhead->Wait();
+    if (std::exception_ptr error = m_sendAhead->TakeError()) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const CDBException& e) {
+            // Noted as this thread's last error, as if the rows had gone in line.
+            ThrowNoted(e);
+        }
+    }
+}
+
+void CDatabase::WaitIdle() {
+    try {
+        WaitSentAhead();
+    } catch (const CDBException& e) {
+        throw CPendingRowsException(e);
+    }
+}
+
+void CDatabase::WaitIdleQuietly() const noexcept {
+    if (m_sendAhead && !CSendAhead::OnThread()) m_sendAhead->Wait();
+}
+
+void CDatabase::DropSentAhead() noexcept {
+    if (!m_sendAhead || CSendAhead::OnThread()) return;
+    m_sendAhead->Wait();
+    m_sendAhead->TakeError();
+}
+
 void CDatabase::SetPending(IPendingRows* rows) {
     if (m_pending == rows) return;
     SendPending();
@@ -237,6 +277,8 @@ void CDatabase::ClearPending(const IPendingRows* rows) {
 }
 
 void CDatabase::SendPending() {
+    // A batch on its way sends only its own rows.
+    if (CSendAhead::OnThread()) return;
     IPendingRows* rows = std::exchange(m_pending, nullptr);
     if (rows == nullptr) return;
     try {
@@ -254,6 +296,7 @@ std::string SavepointName(int depth) { return "s" + std::to_string(depth); }
 bool CDatabase::BeginTrans() {
     if (!IsOpen() || !m_bTransactions) return false;
     SendPending();
+    WaitIdle();
     if (m_nTransDepth > 0) {
         ExecuteControl("SAVEPOINT " + SavepointName(m_nTransDepth));
         ++m_nTransDepth;
@@ -269,6 +312,7 @@ bool CDatabase::BeginTrans() {
 
 bool CDatabase::CommitTrans() {
     SendPending();
+    WaitIdle();
     if (!IsOpen() || !m_bTransactions || m_nTransDepth == 0) return false;
     if (m_nTransDepth > 1) {
         ExecuteControl("RELEASE SAVEPOINT " + SavepointName(m_nTransDepth - 1));
@@ -292,6 +336,7 @@ bool CDatabase::Rollback() noexcept {
     // A rollback clears up after a failure: its own errors must not hide what failed.
     KeepLastOdbcError keepCause;
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
+    DropSentAhead();
     if (m_nTransDepth > 1) {
         const std::string name = SavepointName(--m_nTransDepth);
         try {

@@ -3,6 +3,7 @@
 #include "platform/odbc/dialect.h"
 #include "platform/odbc/value.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     virtual void Send() = 0;
     virtual void Discard() = 0;
 };
+
+class CSendAhead;
 
 class CDatabase {
 public:
@@ -81,6 +84,19 @@ public:
     void SendPending();
     const IPendingRows* Pending() const { return m_pending; }
 
+    // Where a batch of rows holds nothing that waits for its answer, it may go on a thread of the
+    // connection's own while the next one is read (on unless turned off, to compare). Every other
+    // use of the connection waits for it first; a failure it met is raised there, as
+    // CPendingRowsException, unless the batch takes it first. Null when batches go in line.
+    CSendAhead* SendAhead();
+    void SetSendAhead(bool on) { m_bSendAhead = on; }
+    // Waits for a batch on its way; raises what it met.
+    void WaitIdle();
+    // The same for the batch itself: raises what it met as it is.
+    void WaitSentAhead();
+    // Waits for it and keeps what it met for the next WaitIdle (for clean-up that cannot raise).
+    void WaitIdleQuietly() const noexcept;
+
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
     bool m_bUseCursorLib = false;
@@ -104,6 +120,10 @@ protected:
     IPendingRows* m_pending = nullptr;
 
 private:
+    // Waits for a batch on its way and forgets what it met: the rows are dropped anyway.
+    void DropSentAhead() noexcept;
+    bool m_bSendAhead = true;
+    std::unique_ptr<CSendAhead> m_sendAhead;
     // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
     struct ConnectArgs {
         bool byName = false;

@@ -2,6 +2,7 @@
 
 #include "platform/odbc/errors.h"
 #include "platform/odbc/odbc_internal.h"
+#include "platform/odbc/send_ahead.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,7 +14,11 @@ CRowBatch::CRowBatch(CDatabase& db, std::string head, std::vector<SqlValue::Kind
     m_capacity = std::clamp<size_t>(kMaxParameters / columns, 1, std::max<size_t>(rows, 1));
 }
 
-CRowBatch::~CRowBatch() { m_db.ClearPending(this); }
+CRowBatch::~CRowBatch() {
+    m_db.ClearPending(this);
+    // Rows on their way use these values; what they met stays for the connection's next use.
+    m_db.WaitIdleQuietly();
+}
 
 SqlValue* CRowBatch::NextRow() {
     m_db.SetPending(this);
@@ -21,22 +26,37 @@ SqlValue* CRowBatch::NextRow() {
     // The values grow with the rows held, doubling up to a statement's rows: a section of one
     // record makes room for one row, not for a whole statement's. A statement binds the values
     // again where they moved.
-    if ((m_rows + 1) * columns > m_values.size())
-        m_values.resize(std::min(m_capacity, std::max<size_t>(1, 2 * m_rows)) * columns);
-    return m_values.data() + m_rows * columns;
+    std::vector<SqlValue>& values = m_values[m_fill];
+    if ((m_rows + 1) * columns > values.size())
+        values.resize(std::min(m_capacity, std::max<size_t>(1, 2 * m_rows)) * columns);
+    return values.data() + m_rows * columns;
 }
 
 void CRowBatch::RowStored() {
-    if (++m_rows == m_capacity) Send();
+    if (++m_rows < m_capacity) return;
+    CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead();
+    if (!ahead) return Send();
+    AwaitSentAhead();
+    const Set set = m_fill;
+    const size_t rows = std::exchange(m_rows, 0);
+    m_fill ^= 1;
+    ahead->Start([this, set, rows] { SendRows(set, rows); });
+    m_sentAhead = true;
+}
+
+void CRowBatch::AwaitSentAhead() {
+    if (std::exchange(m_sentAhead, false)) m_db.WaitSentAhead();
 }
 
 void CRowBatch::Discard() {
     m_db.ClearPending(this);
     m_rows = 0;
+    // The connection drops what the rows on their way meet.
+    m_sentAhead = false;
 }
 
-CStatement& CRowBatch::StatementFor(size_t rows) {
-    std::unique_ptr<CStatement>& st = m_statements[rows];
+CStatement& CRowBatch::StatementFor(Set set, size_t rows) {
+    std::unique_ptr<CStatement>& st = m_statements[set][rows];
     if (!st) {
         std::string row = "(";
         for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
@@ -59,8 +79,8 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
     m_capacity = std::max<size_t>(rows, 1);
 }
 
-void CRowBatch::Run(size_t rows, const SqlValue* first) {
-    CStatement& st = StatementFor(rows);
+void CRowBatch::Run(Set set, size_t rows, const SqlValue* first) {
+    CStatement& st = StatementFor(set, rows);
     st.Execute(first, rows * m_kinds.size());
     Finish(st, rows);
 }
@@ -82,52 +102,57 @@ void CRowBatch::Finish(CStatement& st, size_t rows) {
 
 void CRowBatch::Send() {
     m_db.ClearPending(this);
-    size_t rows = std::exchange(m_rows, 0);
-    if (m_text) return SendText(rows);
+    const size_t rows = std::exchange(m_rows, 0);
+    AwaitSentAhead();
+    SendRows(m_fill, rows);
+}
+
+void CRowBatch::SendRows(Set set, size_t rows) {
+    if (m_text) return SendText(set, rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
-        SendValues(&m_values[done * m_kinds.size()], n);
+        SendValues(set, &m_values[set][done * m_kinds.size()], n);
         done += n;
     }
 }
 
-void CRowBatch::SendValues(const SqlValue* first, size_t rows) {
+void CRowBatch::SendValues(Set set, const SqlValue* first, size_t rows) {
     try {
-        Run(rows, first);
+        Run(set, rows, first);
     } catch (const CDBException& batch) {
         if (rows == 1) throw;
-        RepeatRowByRow(batch, first, rows);
+        RepeatRowByRow(batch, set, first, rows);
     }
 }
 
-void CRowBatch::SendText(size_t rows) {
+void CRowBatch::SendText(Set set, size_t rows) {
     const size_t columns = m_kinds.size();
     for (size_t done = 0; done < rows;) {
-        const SqlValue* first = &m_values[done * columns];
+        const SqlValue* first = &m_values[set][done * columns];
         m_text->Clear();
         while (done + m_text->Rows() < rows && m_text->Add(first + m_text->Rows() * columns, kMaxTextBytes)) {
         }
         const size_t n = m_text->Rows();
         if (n == 0) {
             // A value that cannot travel in the text, or a row too long for one text.
-            SendValues(first, 1);
+            SendValues(set, first, 1);
             ++done;
             continue;
         }
         try {
             RunText();
         } catch (const CDBException& batch) {
-            RepeatRowByRow(batch, first, n);
+            RepeatRowByRow(batch, set, first, n);
         }
         done += n;
     }
 }
 
-void CRowBatch::RepeatRowByRow(const CDBException& batch, const SqlValue* first, size_t rows) {
+void CRowBatch::RepeatRowByRow(const CDBException& batch, Set set, const SqlValue* first, size_t rows) {
     // The rows one by one, so the error is the failing row's own, as the driver words it.
     for (size_t r = 0; r < rows; ++r) {
         try {
-            Run(1, first + r * m_kinds.size());
+            Run(set, 1, first + r * m_kinds.size());
         } catch (const CDBException& row) {
             // After an error some servers refuse every statement until the rollback.
             if (row.m_strSqlState == "25P02") throw batch;

@@ -18,7 +18,9 @@ class CDBException;
 // once that takes them as its only parameter; a row that cannot goes alone in a multi-row
 // statement's form. The connection sends them before any other statement; a failed statement is
 // repeated row by row, so the error raised is the failing row's own. Rows the statements answer
-// go to the result callback.
+// go to the result callback. Where nothing waits for a statement's answer, a full batch goes on
+// the connection's own thread while the next one is held in the other of two sets of values; its
+// failure is raised by the next use of the batch or of the connection.
 class CRowBatch : public IPendingRows {
 public:
     // Rows per statement: measured on both drivers (bench/bench_merge.cpp).
@@ -50,20 +52,26 @@ public:
     void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
     // The rows the values have room for now: as many as were held at once, rounded up to a power
     // of two, never more than a statement's.
-    size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values.size() / m_kinds.size(); }
+    size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values[m_fill].size() / m_kinds.size(); }
     // Called after each statement that went through, with its number of rows.
     void SetAfterRun(std::function<void(size_t)> afterRun) { m_afterRun = std::move(afterRun); }
 
 private:
-    CStatement& StatementFor(size_t rows);
-    void Run(size_t rows, const SqlValue* first);
+    // The values' set a statement binds: each set has statements of its own, so that they stay bound.
+    using Set = unsigned;
+    CStatement& StatementFor(Set set, size_t rows);
+    void Run(Set set, size_t rows, const SqlValue* first);
     void RunText();
     // What follows a statement that went through: the callbacks, the rows it answered.
     void Finish(CStatement& st, size_t rows);
+    // The first rows of a set of values.
+    void SendRows(Set set, size_t rows);
     // Rows in multi-row statements; those of a failed statement again one by one.
-    void SendValues(const SqlValue* first, size_t rows);
-    void SendText(size_t rows);
-    void RepeatRowByRow(const CDBException& batch, const SqlValue* first, size_t rows);
+    void SendValues(Set set, const SqlValue* first, size_t rows);
+    void SendText(Set set, size_t rows);
+    void RepeatRowByRow(const CDBException& batch, Set set, const SqlValue* first, size_t rows);
+    // Waits for the rows sent ahead; raises their failure.
+    void AwaitSentAhead();
 
     CDatabase& m_db;
     std::string m_head, m_tail, m_firstRow;
@@ -72,8 +80,10 @@ private:
     std::function<void(size_t)> m_afterRun;
     size_t m_capacity = 1;
     size_t m_rows = 0;
-    std::vector<SqlValue> m_values;  // up to m_capacity rows, reused
-    std::map<size_t, std::unique_ptr<CStatement>> m_statements;
+    std::vector<SqlValue> m_values[2];  // up to m_capacity rows each, reused
+    Set m_fill = 0;                     // the set rows are held in; the other may be on its way
+    bool m_sentAhead = false;
+    std::map<size_t, std::unique_ptr<CStatement>> m_statements[2];
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
 };

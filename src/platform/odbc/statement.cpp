@@ -8,21 +8,26 @@
 
 CStatement::CStatement(CDatabase& db) : m_db(db) {
     if (!db.IsOpen()) throw CDBException("The database is not open.", "08003");
+    // The connection is used by one thread at a time: a batch on its way first.
+    db.WaitIdle();
     if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &m_hstmt)))
         ThrowOdbcError(SQL_HANDLE_DBC, db.m_hdbc, "Cannot allocate a statement.");
 }
 
 CStatement::~CStatement() {
+    m_db.WaitIdleQuietly();
     if (m_hstmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
 }
 
 void CStatement::Prepare(const std::string& sql) {
+    m_db.WaitIdle();
     m_sql = sql;
     if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
 }
 
 void CStatement::ExecuteDirect(const std::string& sql) {
     m_db.SendPending();
+    m_db.WaitIdle();
     m_sql = sql;
     SQLRETURN rc = SQLExecDirect(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
@@ -83,6 +88,7 @@ void CStatement::Bind(size_t i, const SqlValue& p) {
 void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected) {
     // Whatever the connection holds back goes first, so this statement sees it.
     if (unaffected == nullptr || m_db.Pending() != unaffected) m_db.SendPending();
+    m_db.WaitIdle();
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     if (m_bound.size() != count) {
         // The length array moves: every parameter is bound afresh.
@@ -97,6 +103,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
 }
 
 bool CStatement::Fetch() {
+    m_db.WaitIdle();
     if (m_noData) return false;
     SQLRETURN rc = SQLFetch(m_hstmt);
     if (rc == SQL_NO_DATA) return false;
@@ -105,6 +112,7 @@ bool CStatement::Fetch() {
 }
 
 SQLSMALLINT CStatement::ColumnCount() {
+    m_db.WaitIdle();
     SQLSMALLINT n = 0;
     SQLNumResultCols(m_hstmt, &n);
     return n;
@@ -117,6 +125,7 @@ SqlValue CStatement::GetText(SQLUSMALLINT col) {
 }
 
 void CStatement::GetText(SQLUSMALLINT col, SqlValue& out) {
+    m_db.WaitIdle();
     out.kind = SqlValue::Text;
     out.text.clear();
     char buf[4096];
@@ -136,6 +145,7 @@ void CStatement::GetText(SQLUSMALLINT col, SqlValue& out) {
 }
 
 SqlValue CStatement::GetTimestamp(SQLUSMALLINT col) {
+    m_db.WaitIdle();
     TIMESTAMP_STRUCT ts{};
     SQLLEN ind = 0;
     SQLRETURN rc = SQLGetData(m_hstmt, col, SQL_C_TYPE_TIMESTAMP, &ts, sizeof ts, &ind);
@@ -145,6 +155,7 @@ SqlValue CStatement::GetTimestamp(SQLUSMALLINT col) {
 }
 
 SqlValue CStatement::GetBinary(SQLUSMALLINT col) {
+    m_db.WaitIdle();
     std::vector<unsigned char> out;
     unsigned char buf[32768];
     for (;;) {
@@ -160,9 +171,13 @@ SqlValue CStatement::GetBinary(SQLUSMALLINT col) {
     return SqlValue::MakeBinary(std::move(out));
 }
 
-void CStatement::CloseCursor() { SQLFreeStmt(m_hstmt, SQL_CLOSE); }
+void CStatement::CloseCursor() {
+    m_db.WaitIdle();
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+}
 
 SQLLEN CStatement::RowCount() {
+    m_db.WaitIdle();
     SQLLEN n = 0;
     SQLRowCount(m_hstmt, &n);
     return n;

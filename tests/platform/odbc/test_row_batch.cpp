@@ -82,6 +82,110 @@ TEST_P(OdbcRowBatchTest, ValuesGrowWithTheRowsHeld) {
     }
 }
 
+// The forms a batch's rows can travel in on this backend; the batch made in each.
+enum class Form { Values, Json, RowArray };
+
+std::unique_ptr<CRowBatch> MakeBatch(CDatabase& db, Form form, const std::string& table,
+                                     const std::vector<std::string>& names) {
+    const std::vector<SqlValue::Kind> kinds(names.size(), SqlValue::Text);
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    const std::string head = "INSERT INTO " + table + " (" + list + ") ";
+    auto batch = std::make_unique<CRowBatch>(db, head + "VALUES ", kinds, CRowBatch::kRows);
+    if (form == Form::Values) return batch;
+    std::unique_ptr<CBatchText> text;
+    std::string source;
+    if (form == Form::Json) {
+        auto json = std::make_unique<CJsonBatch>(db.Dialect(), kinds);
+        source = json->Source(db, table, names, names);
+        text = std::move(json);
+    } else {
+        auto array = std::make_unique<CRowArrayBatch>(db.Dialect(), kinds);
+        source = array->Source(db, table, names, names, false);
+        text = std::move(array);
+    }
+    if (source.empty()) return nullptr;  // not a form this backend reads
+    batch->SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
+    return batch;
+}
+
+void StoreKeyed(CRowBatch& batch, int key, const std::string& value) {
+    SqlValue* row = batch.NextRow();
+    row[0].SetText(std::to_string(key));
+    row[1].SetText(value);
+    batch.RowStored();
+}
+
+bool NamesUnique(const std::string& text) { return ToUpper(text).find("UNIQUE") != std::string::npos; }
+
+// A full batch goes to the server while the next is held: every statement after it still sees
+// every row, each once, whether batches go ahead or in line.
+TEST_P(OdbcRowBatchTest, RowsSentAheadAreSeenByTheNextStatementAndStoredOnce) {
+    Db().ExecuteSQL("CREATE TABLE TQ_KEYED (K VARCHAR(20) PRIMARY KEY, V VARCHAR(40))");
+    for (bool ahead : {true, false})
+        for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
+            SCOPED_TRACE(std::to_string(ahead) + "/" + std::to_string(static_cast<int>(form)));
+            Db().SetSendAhead(ahead);
+            std::unique_ptr<CRowBatch> batch = MakeBatch(Db(), form, "TQ_KEYED", {"K", "V"});
+            if (!batch) continue;
+            const int full = static_cast<int>(form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows);
+            for (int r = 0; r < 2 * full; ++r) StoreKeyed(*batch, r, "v" + std::to_string(r));
+            EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_KEYED").at(0), std::to_string(2 * full));
+            for (int r = 2 * full; r < 2 * full + 7; ++r) StoreKeyed(*batch, r, "v" + std::to_string(r));
+            batch->Send();
+            EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(DISTINCT V) FROM TQ_KEYED").at(0), std::to_string(2 * full + 7));
+            EXPECT_EQ(*Db().QueryColumn("SELECT V FROM TQ_KEYED WHERE K = ?", {SqlValue::MakeText(std::to_string(full))}).at(0),
+                      "v" + std::to_string(full));
+            batch.reset();
+            Db().ExecuteSQL("DELETE FROM TQ_KEYED");
+        }
+}
+
+// A row that fails in a batch on its way fails the work with its own error wherever the failure
+// comes to light, and never lets the transaction commit; a rollback forgets it.
+TEST_P(OdbcRowBatchTest, AFailureOfRowsSentAheadIsRaisedWithTheRowsErrorAndNeverLost) {
+    Db().ExecuteSQL("CREATE TABLE TQ_KEYED (K VARCHAR(20) PRIMARY KEY, V VARCHAR(40))");
+    enum class Where { NextBatch, Send, OtherStatement, BatchDroppedThenCommit };
+    for (Where where : {Where::NextBatch, Where::Send, Where::OtherStatement, Where::BatchDroppedThenCommit})
+        for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(where)) + "/" + std::to_string(static_cast<int>(form)));
+            std::unique_ptr<CRowBatch> batch = MakeBatch(Db(), form, "TQ_KEYED", {"K", "V"});
+            if (!batch) continue;
+            const int full = static_cast<int>(form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows);
+            ASSERT_TRUE(Db().BeginTrans());
+            std::string error;
+            try {
+                // Row 10 repeats row 3's key; the full batch goes ahead.
+                for (int r = 0; r < full; ++r) StoreKeyed(*batch, r == 10 ? 3 : r, "v");
+                switch (where) {
+                case Where::NextBatch:
+                    for (int r = full; r < 2 * full; ++r) StoreKeyed(*batch, r, "v");
+                    break;
+                case Where::Send: batch->Send(); break;
+                case Where::OtherStatement: Db().QueryColumn("SELECT COUNT(*) FROM TQ_SAMPLE"); break;
+                case Where::BatchDroppedThenCommit:
+                    batch.reset();
+                    Db().CommitTrans();
+                    break;
+                }
+            } catch (const CPendingRowsException& e) {
+                error = e.m_error.m_strError;
+            } catch (const CDBException& e) {
+                error = e.m_strError;
+            }
+            EXPECT_TRUE(NamesUnique(error)) << error;
+            batch.reset();
+            Db().Rollback();
+            EXPECT_FALSE(Db().InTransaction());
+            // Nothing of it stays, and nothing of it is raised again.
+            EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_KEYED").at(0), "0");
+            ASSERT_TRUE(Db().BeginTrans());
+            Db().ExecuteSQL("INSERT INTO TQ_KEYED (K, V) VALUES ('a', 'b')");
+            EXPECT_TRUE(Db().CommitTrans());
+            Db().ExecuteSQL("DELETE FROM TQ_KEYED");
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcRowBatchTest, FERRUND_BACKENDS, PrintBackend);
 
 }  // namespace
