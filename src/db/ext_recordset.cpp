@@ -329,6 +329,13 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         // Held-back records that failed when another statement sent them.
         return fail(e.m_error.m_strError);
     } catch (...) {
+        // Rows on their way to the server came before the failure: theirs is reported, as if
+        // they had gone in line.
+        try {
+            if (inTrans) db.WaitIdle();
+        } catch (const CPendingRowsException& e) {
+            return fail(e.m_error.m_strError);
+        }
         // Archive, file and memory failures travel on, but not with the records' transaction open.
         if (inTrans) db.Rollback();
         throw;

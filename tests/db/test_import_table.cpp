@@ -532,6 +532,28 @@ TEST_P(ImportTableTest, FailingRowInABatchRollsBackTheWholeSectionWithItsOwnErro
         });
 }
 
+// Rows that failed on their way to the server came before a stream that ends early: theirs is
+// the failure the section reports, as if they had gone in line.
+TEST_P(ImportTableTest, AFailingRowAheadOfATruncatedStreamIsTheFailureReported) {
+    Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_TEST_ROWS_KEY ON TQ_TEST_ROWS (UWI, ID)");
+    std::string expected = ErrorOf([&] {
+        Seed("TQ_TEST_ROWS", {{"W1", "7", "first"}});
+        Seed("TQ_TEST_ROWS", {{"W1", "7", "again"}});
+    });
+    Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}});
+    // The stream ends while the second batch is read, the first one on its way.
+    const size_t batch = GetParam() == TestBackend::PostgreSQL ? CRowBatch::kTextRows : CRowBatch::kRows;
+    auto recs = Numbered(static_cast<int>(batch) + 36);
+    recs[9].id = "7";
+    auto bytes = Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs);
+    bytes.resize(bytes.size() - 20);
+    CTestRowsSet set(&Db());
+    EXPECT_FALSE(Run(set, bytes));
+    EXPECT_EQ(m_error, expected);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"W1/1000/old"}));
+    EXPECT_FALSE(Db().InTransaction());
+}
+
 // Records of an update section for well W1: every numbered row gets a new remark.
 std::vector<Rec> Renumbered(int n) {
     std::vector<Rec> recs;
