@@ -1,5 +1,9 @@
 #include "bench_limit.h"
 
+#include "bench_raw.h"
+#include "platform/odbc/row_array_batch.h"
+#include "platform/odbc/row_batch.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -91,10 +95,10 @@ private:
     std::vector<std::string> m_dates;
 };
 
-// The rows in COPY's text format, sent in one COPY.
-class PgCopy : public LimitLoader {
+// A libpq connection to the test database, the driver connection's schema first.
+class PgLoader : public LimitLoader {
 public:
-    PgCopy(TestDatabase& tdb, const Table& t, const std::vector<SqlValue>& rows) : m_table(t) {
+    explicit PgLoader(TestDatabase& tdb) {
         const std::string& connect = tdb.ConnectionString();
         std::string schema = connect.substr(connect.find("search_path TO ") + 15);
         schema = schema.substr(0, schema.find('}'));
@@ -106,6 +110,41 @@ public:
                            values[4].c_str(), values[5].c_str(), nullptr};
         m_conn = PQconnectdbParams(keys, v, 0);
         if (PQstatus(m_conn) != CONNECTION_OK) Fail("connect");
+    }
+    ~PgLoader() override { PQfinish(m_conn); }
+
+protected:
+    void Exec(const std::string& sql, ExecStatusType expected) {
+        if (!PQsendQuery(m_conn, sql.c_str())) Fail(sql);
+        if (expected == PGRES_COPY_IN) {
+            PGresult* r = PQgetResult(m_conn);
+            const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+            PQclear(r);
+            if (!ok) Fail(sql);
+            return;
+        }
+        Result(expected);
+    }
+    // The statement's results, until there are none.
+    void Result(ExecStatusType expected) {
+        bool ok = true;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            ok = ok && PQresultStatus(r) == expected;
+            PQclear(r);
+        }
+        if (!ok) Fail("statement");
+    }
+    [[noreturn]] void Fail(const std::string& what) {
+        throw std::runtime_error("libpq " + what.substr(0, 40) + ": " + PQerrorMessage(m_conn));
+    }
+
+    PGconn* m_conn = nullptr;
+};
+
+// The rows in COPY's text format, sent in one COPY.
+class PgCopy : public PgLoader {
+public:
+    PgCopy(TestDatabase& tdb, const Table& t, const std::vector<SqlValue>& rows) : PgLoader(tdb), m_table(t) {
         const CDialect& dialect = tdb.Db().Dialect();
         const size_t columns = t.columns.size();
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -120,7 +159,6 @@ public:
         }
         m_copy = "COPY " + t.name + " (" + ColumnList(t, Backend::PostgreSQL) + ") FROM STDIN";
     }
-    ~PgCopy() override { PQfinish(m_conn); }
     std::string Name() const override { return "libpq COPY"; }
 
     void Run() override {
@@ -149,33 +187,58 @@ private:
             }
         }
     }
-    void Exec(const std::string& sql, ExecStatusType expected) {
-        if (!PQsendQuery(m_conn, sql.c_str())) Fail(sql);
-        if (expected == PGRES_COPY_IN) {
-            PGresult* r = PQgetResult(m_conn);
-            const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
-            PQclear(r);
-            if (!ok) Fail(sql);
-            return;
-        }
-        Result(expected);
-    }
-    // The statement's results, until there are none.
-    void Result(ExecStatusType expected) {
-        bool ok = true;
-        while (PGresult* r = PQgetResult(m_conn)) {
-            ok = ok && PQresultStatus(r) == expected;
-            PQclear(r);
-        }
-        if (!ok) Fail("statement");
-    }
-    [[noreturn]] void Fail(const std::string& what) {
-        throw std::runtime_error("libpq " + what.substr(0, 40) + ": " + PQerrorMessage(m_conn));
-    }
 
     const Table& m_table;
-    PGconn* m_conn = nullptr;
     std::string m_data, m_copy;
+};
+
+// The merge's own statement for a batch of inserted rows (an array of the table's row type,
+// expanded), its texts written before it is timed: what the server spends on the merge's rows
+// with no client work at all.
+class PgRowArrays : public PgLoader {
+public:
+    PgRowArrays(TestDatabase& tdb, const Table& t, const std::vector<SqlValue>& rows) : PgLoader(tdb), m_table(t) {
+        CDatabase& db = tdb.Db();
+        std::vector<SqlValue::Kind> kinds;
+        std::vector<std::string> names, ids;
+        for (const auto& c : t.columns) {
+            kinds.push_back(KindOf(c));
+            names.push_back(c.name);
+            ids.push_back(SqlIdentifier(c.name, db.Dialect()));
+        }
+        CRowArrayBatch batch(db.Dialect(), kinds);
+        std::string source = batch.Source(db, t.name, names, ids, false);
+        if (source.empty()) throw std::runtime_error("no row-array statement for " + t.name);
+        source.replace(source.find('?'), 1, "$1");
+        m_sql = "INSERT INTO " + t.name + " (" + ColumnList(t, Backend::PostgreSQL) + ") " + source;
+        const size_t columns = t.columns.size();
+        for (size_t done = 0; done < rows.size(); done += batch.Rows() * columns) {
+            batch.Clear();
+            while (done + batch.Rows() * columns < rows.size() &&
+                   batch.Add(&rows[done + batch.Rows() * columns], CRowBatch::kMaxTextBytes) &&
+                   batch.Rows() < CRowBatch::kTextRows) {
+            }
+            if (batch.Rows() == 0) throw std::runtime_error("a row the row-array statement cannot carry");
+            m_texts.push_back(batch.Value().text);
+        }
+    }
+    std::string Name() const override { return "libpq row arrays"; }
+
+    void Run() override {
+        Exec("BEGIN", PGRES_COMMAND_OK);
+        Exec("DELETE FROM " + m_table.name, PGRES_COMMAND_OK);
+        for (const std::string& text : m_texts) {
+            const char* values[] = {text.c_str()};
+            if (!PQsendQueryParams(m_conn, m_sql.c_str(), 1, nullptr, values, nullptr, nullptr, 0)) Fail(m_sql);
+            Result(PGRES_COMMAND_OK);
+        }
+        Exec("COMMIT", PGRES_COMMAND_OK);
+    }
+
+private:
+    const Table& m_table;
+    std::string m_sql;
+    std::vector<std::string> m_texts;
 };
 
 }  // namespace
@@ -183,6 +246,12 @@ private:
 std::unique_ptr<LimitLoader> LimitLoader::For(TestDatabase& tdb, const Table& t, const std::vector<SqlValue>& rows) {
     if (tdb.Backend() == TestBackend::SQLite) return std::make_unique<SqliteRows>(tdb, t, rows);
     return std::make_unique<PgCopy>(tdb, t, rows);
+}
+
+std::unique_ptr<LimitLoader> LimitLoader::MergeStatement(TestDatabase& tdb, const Table& t,
+                                                         const std::vector<SqlValue>& rows) {
+    if (tdb.Backend() != TestBackend::PostgreSQL) return nullptr;
+    return std::make_unique<PgRowArrays>(tdb, t, rows);
 }
 
 }  // namespace bench

@@ -8,8 +8,9 @@
 // picks being the one named "merge". Each method's values and connections are made before it is
 // timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text]
-//     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named)
+//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead]
+//     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named, or with full
+//     batches sent in line or ahead)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
 //   seconds per MB as the database grows, the reads and writes meanwhile and the peak memory; the stream is
 //   written to the test folder for the run and removed)
@@ -133,7 +134,9 @@ public:
             std::printf("\n");
         }
         std::printf("(wall clock, median of %d repetitions, method order rotated, table checked after each run; limit: %s on "
-                    "SQLite, %s on PostgreSQL; merge: the dialect's form, merge/FORM: the form set, merge/in line: full batches not sent ahead)\n",
+                    "SQLite, %s on PostgreSQL; merge: the dialect's form, merge/FORM: the form set, merge/in line, merge/ahead: full batches of\n"
+                    "inserted rows sent in line or ahead of the next batch's reading; libpq row arrays: the merge's statement for inserted "
+                    "rows with its texts made before timing)\n",
                     m_reps, kLimitSqlite, kLimitPg);
     }
 
@@ -153,7 +156,7 @@ private:
         CDatabase& db;
         const std::vector<unsigned char>& bytes;
         std::optional<RowsForm> form;
-        bool sendAhead = true;
+        std::optional<bool> sendAhead;
         std::unique_ptr<CArchive> ar;
         std::unique_ptr<CExtRecordset> set;
         void Prepare() {
@@ -167,7 +170,7 @@ private:
             CString error;
             const bool ok = set->ImportTable(*ar, nullptr, true, &error);
             db.SetRowsForm(std::nullopt);
-            db.SetSendAhead(true);
+            db.SetSendAhead(std::nullopt);
             set.reset();
             ar.reset();
             if (!ok) throw std::runtime_error("merge failed: " + error);
@@ -182,14 +185,16 @@ private:
         // Packed rows need the library's JSON functions (elsewhere they go as parameters).
         if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
         for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));
-        // Full batches of inserted rows sent in line, not ahead of the next batch's reading.
-        if (!edits) methods.push_back(MergeMethod("merge/in line", db, bytes, std::nullopt, [] {}, false));
+        // Full batches of inserted rows sent in line, and sent ahead of the next batch's reading.
+        if (!edits)
+            for (bool ahead : {false, true})
+                methods.push_back(MergeMethod(ahead ? "merge/ahead" : "merge/in line", db, bytes, std::nullopt, [] {}, ahead));
         return methods;
     }
 
     // The merge as a method: `ready` makes the table ready, then the merge is prepared, before it is timed.
     static Method MergeMethod(const std::string& name, CDatabase& db, const std::vector<unsigned char>& bytes,
-                              std::optional<RowsForm> form, std::function<void()> ready, bool sendAhead = true) {
+                              std::optional<RowsForm> form, std::function<void()> ready, std::optional<bool> sendAhead = std::nullopt) {
         auto merge = std::make_shared<PreparedMerge>(PreparedMerge{db, bytes, form, sendAhead, nullptr, nullptr});
         return {name, [merge, ready] {
                     ready();
@@ -219,6 +224,14 @@ private:
                                limit->Run();
                                limit.reset();
                            }});
+        std::unique_ptr<LimitLoader> statement;
+        // The merge's statement of rows in one text, where it sends one (not for long binaries).
+        if (tdb.Backend() == TestBackend::PostgreSQL && !HasLongBinary(t))
+            methods.push_back({"libpq row arrays", [&] { statement = LimitLoader::MergeStatement(tdb, t, values); },
+                               [&] {
+                                   statement->Run();
+                                   statement.reset();
+                               }});
         // The loaders read long binaries from a CSV file as text: such a table is left to the others.
         if (!HasLongBinary(t)) methods.push_back({"bulk", [] {}, [&] { BulkLoad(tdb, t, csv); }});
         Measure(db, backend, "insert", t, methods, expected, [] {});
@@ -323,6 +336,7 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     const std::map<std::string, RowsForm> forms = {
         {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed}, {"text", RowsForm::Text}};
     if (forms.count(form)) db.SetRowsForm(forms.at(form));
+    if (form == "in-line" || form == "ahead") db.SetSendAhead(form == "ahead");
     double seconds = 0;
     for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, sections[mode == "insert" ? 0 : (r + 1) % 2]); });
     std::printf("%s %s %s merge: %.0f rows/s\n", backendName.c_str(), mode.c_str(), table.c_str(), rows * runs / seconds);

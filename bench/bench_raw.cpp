@@ -13,7 +13,6 @@ size_t MergeBatchRows(size_t columns) {
     return std::clamp<size_t>(CRowBatch::kMaxParameters / std::max<size_t>(columns, 1), 1, CRowBatch::kRows);
 }
 
-namespace {
 SqlValue::Kind KindOf(const CFieldExchange::Column& c) {
     switch (c.kind) {
     case CFieldExchange::kNumber:
@@ -23,7 +22,6 @@ SqlValue::Kind KindOf(const CFieldExchange::Column& c) {
     default: return SqlValue::Text;
     }
 }
-}  // namespace
 
 void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch) {
     const Backend b = db.GetBackend();

@@ -13,6 +13,8 @@ namespace bench {
 // Deletes the table's rows and inserts the rows laid out in `values` (Values(), bench_limit.h) in
 // one transaction, `batch` rows per prepared multi-row VALUES statement (1: a plain per-row insert).
 void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch);
+// The kind of value a column binds as.
+SqlValue::Kind KindOf(const CFieldExchange::Column& c);
 // Rows per statement of the merge's own batches, for a table of this many columns.
 size_t MergeBatchRows(size_t columns);
 // Writes the rows laid out in `values` (generation 1) over the table's, one prepared UPDATE by key per row.

@@ -542,6 +542,7 @@ TEST_P(ImportTableTest, AFailingRowAheadOfATruncatedStreamIsTheFailureReported) 
     });
     Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}});
     // The stream ends while the second batch is read, the first one on its way.
+    Db().SetSendAhead(true);
     const size_t batch = GetParam() == TestBackend::PostgreSQL ? CRowBatch::kTextRows : CRowBatch::kRows;
     auto recs = Numbered(static_cast<int>(batch) + 36);
     recs[9].id = "7";

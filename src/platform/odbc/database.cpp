@@ -230,7 +230,7 @@ void CDatabase::Close() {
 }
 
 CSendAhead* CDatabase::SendAhead() {
-    if (!m_bSendAhead || CSendAhead::OnThread()) return nullptr;
+    if (!m_sendsAhead.value_or(Dialect().SendsAhead()) || CSendAhead::OnThread()) return nullptr;
     if (!m_sendAhead) m_sendAhead = std::make_unique<CSendAhead>();
     return m_sendAhead.get();
 }

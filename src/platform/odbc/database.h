@@ -85,11 +85,12 @@ public:
     const IPendingRows* Pending() const { return m_pending; }
 
     // Where a batch of rows holds nothing that waits for its answer, it may go on a thread of the
-    // connection's own while the next one is read (on unless turned off, to compare). Every other
-    // use of the connection waits for it first; a failure it met is raised there, as
-    // CPendingRowsException, unless the batch takes it first. Null when batches go in line.
+    // connection's own while the next one is read, where the dialect sends ahead or it is set for
+    // the connection (to compare). Every other use of the connection waits for it first; a
+    // failure it met is raised there, as CPendingRowsException, unless the batch takes it first.
+    // Null when batches go in line.
     CSendAhead* SendAhead();
-    void SetSendAhead(bool on) { m_bSendAhead = on; }
+    void SetSendAhead(std::optional<bool> on) { m_sendsAhead = on; }
     // Waits for a batch on its way; raises what it met.
     void WaitIdle();
     // The same for the batch itself: raises what it met as it is.
@@ -122,7 +123,7 @@ protected:
 private:
     // Waits for a batch on its way and forgets what it met: the rows are dropped anyway.
     void DropSentAhead() noexcept;
-    bool m_bSendAhead = true;
+    std::optional<bool> m_sendsAhead;
     std::unique_ptr<CSendAhead> m_sendAhead;
     // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
     struct ConnectArgs {

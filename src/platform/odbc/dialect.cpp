@@ -147,6 +147,7 @@ public:
                : kind == SqlValue::Binary    ? "CAST(? AS BYTEA)"
                                              : "CAST(? AS VARCHAR)";
     }
+    bool SendsAhead() const override { return true; }
     bool JsonRowsAlways() const override { return true; }
     std::string JsonArray(const std::string& values) const override {
         return "CAST(json_build_array(" + values + ") AS TEXT)";

@@ -145,6 +145,7 @@ TEST_P(OdbcRowBatchTest, RowsSentAheadAreSeenByTheNextStatementAndStoredOnce) {
 // comes to light, and never lets the transaction commit; a rollback forgets it.
 TEST_P(OdbcRowBatchTest, AFailureOfRowsSentAheadIsRaisedWithTheRowsErrorAndNeverLost) {
     Db().ExecuteSQL("CREATE TABLE TQ_KEYED (K VARCHAR(20) PRIMARY KEY, V VARCHAR(40))");
+    Db().SetSendAhead(true);
     enum class Where { NextBatch, Send, OtherStatement, BatchDroppedThenCommit };
     for (Where where : {Where::NextBatch, Where::Send, Where::OtherStatement, Where::BatchDroppedThenCommit})
         for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
