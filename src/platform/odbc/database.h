@@ -1,6 +1,7 @@
 #pragma once
 // The connection: transactions and savepoints, rows held back for it, and the transaction scope.
 #include "platform/odbc/dialect.h"
+#include "platform/odbc/statement_pool.h"
 #include "platform/odbc/value.h"
 
 #include <optional>
@@ -81,6 +82,11 @@ public:
     void SendPending();
     const IPendingRows* Pending() const { return m_pending; }
 
+    // Prepared statements kept for the next statement of their text while the connection lasts;
+    // each connection made has its own number.
+    CStatementPool& KeptStatements() { return m_kept; }
+    unsigned ConnectionNumber() const { return m_connection; }
+
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
     bool m_bUseCursorLib = false;
@@ -104,6 +110,8 @@ protected:
     IPendingRows* m_pending = nullptr;
 
 private:
+    CStatementPool m_kept;
+    unsigned m_connection = 0;
     // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
     struct ConnectArgs {
         bool byName = false;
