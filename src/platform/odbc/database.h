@@ -86,6 +86,9 @@ public:
     // each connection made has its own number.
     CStatementPool& KeptStatements() { return m_kept; }
     unsigned ConnectionNumber() const { return m_connection; }
+    // Statements run on this object's connections so far.
+    unsigned long long StatementsRun() const { return m_statementsRun; }
+    void CountStatementRun() { ++m_statementsRun; }
 
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
@@ -112,6 +115,7 @@ protected:
 private:
     CStatementPool m_kept;
     unsigned m_connection = 0;
+    unsigned long long m_statementsRun = 0;
     // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
     struct ConnectArgs {
         bool byName = false;

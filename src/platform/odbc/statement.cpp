@@ -61,6 +61,7 @@ void CStatement::ExecuteDirect(const std::string& sql) {
     // Run unprepared, the handle holds no statement to keep.
     m_keep = m_taken = false;
     Allocate();
+    m_db.CountStatementRun();
     SQLRETURN rc = SQLExecDirect(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
     m_noData = rc == SQL_NO_DATA;
@@ -135,6 +136,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
     }
     for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
     const bool taken = std::exchange(m_taken, false);
+    m_db.CountStatementRun();
     SQLRETURN rc = SQLExecute(m_hstmt);
     if (taken && !OdbcOk(rc) && rc != SQL_NO_DATA && PlanOutdated()) {
         // The tables changed since the kept statement was prepared: once more, prepared now.
