@@ -1,11 +1,13 @@
 // Files per second of one real import pass over many small export files, wall clock:
 //   build/bench/ferrund_pass_bench [--files N] [--wells W] [--reps R] [--only SQLite|PostgreSQL]
+//                                  [--look pass|file] [--history H]
 // Each run writes N encrypted export files of W wells each (a well row, its lithology group and
 // ten lithology rows per well) into a fresh export folder, runs the station's pass over them
 // (listing, busy test, reader, move to "oldfiles") into an empty database, and times the pass alone.
 // Two busy tests side by side: the pass's own, which looks through the process table once per
 // pass, and the same test looking through it for every file. R repetitions, the order of the two
-// rotating. After each pass every file must have an "ok" line, be in "oldfiles" and gone from the
+// rotating; --look runs one of them alone. --history: "oldfiles" holds H files of earlier passes
+// before each pass, as it does once the station has run a while. After each pass every file must have an "ok" line, be in "oldfiles" and gone from the
 // folder, and the tables must hold every file's rows. Printed: files per second of each repetition
 // and their median, the pass's time per file split into the import, the move and the rest
 // (listing, busy test), and this process's CPU time per file, which the machine's load distorts
@@ -36,6 +38,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kLithologyRows = 10;
+int g_history = 0;  // files "oldfiles" holds before each pass
 constexpr char kPassword[] = "Bench-Pass-1";
 
 using Clock = std::chrono::steady_clock;
@@ -121,7 +124,8 @@ void Check(CDatabase& db, const std::string& dir, int files, int wells, const st
     for (const std::string& l : lines)
         if (l.rfind("ok\t", 0) != 0) fail("not imported: " + l);
     int moved = 0, left = 0;
-    for (const auto& e : fs::directory_iterator(dir + "oldfiles")) moved += e.path().extension() == ".exp";
+    for (const auto& e : fs::directory_iterator(dir + "oldfiles"))
+        moved += e.path().extension() == ".exp" && e.path().filename().string().rfind("bw", 0) == 0;
     for (const auto& e : fs::directory_iterator(dir)) left += e.path().extension() == ".exp";
     if (moved != files || left != 0) fail(std::to_string(moved) + " moved, " + std::to_string(left) + " left");
     const long long n = static_cast<long long>(files) * wells;
@@ -140,6 +144,12 @@ PassTimes OnePass(TestBackend backend, const std::string& root, int files, int w
     const std::string dir = root + "/export/";
     fs::remove_all(dir);
     for (const char* d : {"oldfiles", "badfiles"}) fs::create_directories(dir + d);
+    for (int h = 0; h < g_history; ++h) {
+        char name[32];
+        std::snprintf(name, sizeof name, "oldfiles/old%06d.exp", h);
+        std::FILE* f = std::fopen((dir + name).c_str(), "w");
+        if (f) std::fclose(f);
+    }
     for (int f = 0; f < files; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "bw%04d.exp", f);
@@ -207,8 +217,10 @@ struct Method {
     std::vector<double> rates, import, move, rest, cpu;
 };
 
-void Run(TestBackend backend, const std::string& root, int files, int wells, int reps) {
-    std::vector<Method> methods = {{"pass look", false, {}, {}, {}, {}, {}}, {"file look", true, {}, {}, {}, {}, {}}};
+void Run(TestBackend backend, const std::string& root, int files, int wells, int reps, const std::string& look) {
+    std::vector<Method> methods;
+    if (look != "file") methods.push_back({"pass look", false, {}, {}, {}, {}, {}});
+    if (look != "pass") methods.push_back({"file look", true, {}, {}, {}, {}, {}});
     for (int r = 0; r < reps; ++r) {
         for (size_t i = 0; i < methods.size(); ++i) {
             Method& m = methods[(i + r) % methods.size()];
@@ -223,7 +235,7 @@ void Run(TestBackend backend, const std::string& root, int files, int wells, int
     for (const Method& m : methods) {
         std::printf("%-10s %-9s %5d %5d  ", BackendName(backend).c_str(), m.name, files, wells);
         for (double rate : m.rates) std::printf(" %7.1f", rate);
-        std::printf("  %7.1f %7.2f   %7.2f %7.2f %7.2f %7.2f\n", Median(m.rates), Median(m.rates) / Median(methods[1].rates),
+        std::printf("  %7.1f %7.2f   %7.2f %7.2f %7.2f %7.2f\n", Median(m.rates), Median(m.rates) / Median(methods.back().rates),
                     Median(m.import), Median(m.move), Median(m.rest), Median(m.cpu));
     }
 }
@@ -232,13 +244,15 @@ void Run(TestBackend backend, const std::string& root, int files, int wells, int
 
 int main(int argc, char** argv) {
     int files = 200, wells = 1, reps = 3;
-    std::string only;
+    std::string only, look;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--files") files = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--wells") wells = std::clamp(std::atoi(argv[i + 1]), 1, 1000);
         else if (a == "--reps") reps = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--only") only = argv[i + 1];
+        else if (a == "--look") look = argv[i + 1];
+        else if (a == "--history") g_history = std::max(0, std::atoi(argv[i + 1]));
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/ferrund-pass-bench-XXXXXX";
@@ -258,7 +272,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "PostgreSQL test server not running: skipped\n");
                 continue;
             }
-            Run(b, root, files, wells, reps);
+            Run(b, root, files, wells, reps, look);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ferrund_pass_bench: %s\n", e.what());

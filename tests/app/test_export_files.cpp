@@ -418,9 +418,10 @@ TEST_F(ExportFilesTest, ACopyThatDoesNotFitLeavesNothingBehind) {
     EXPECT_EQ(ReadFile(source), content);
 }
 
-// A station killed while copying leaves its part-written copy; the next copy into that folder
-// removes it, but never one a living process is still writing.
-TEST_F(ExportFilesTest, ACopyLeftByAKilledStationIsRemovedByTheNextCopy) {
+// A station killed while copying leaves its part-written copy; the clean-up of the folder
+// removes it, but never one a living process is still writing. A copy reads no folder: the
+// folders hold the whole history, and the pass cleans them once.
+TEST_F(ExportFilesTest, ACopyLeftByAKilledStationIsRemovedByTheFoldersCleanUp) {
     const pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);
@@ -432,7 +433,10 @@ TEST_F(ExportFilesTest, ACopyLeftByAKilledStationIsRemovedByTheNextCopy) {
     for (const std::string& name : {left, living, std::string(".ferrund-copy-notes")}) WriteFile(history + "/" + name, "part");
     WriteFile(m_dir / "in.exp", "whole");
     ASSERT_TRUE(CopyExportFile(m_dir / "in.exp", history + "/in.exp"));
+    EXPECT_THAT(FolderEntries(history), UnorderedElementsAre(".ferrund-copy-notes", left, living, "in.exp"));
+    RemoveLeftCopies(history);
     EXPECT_THAT(FolderEntries(history), UnorderedElementsAre(".ferrund-copy-notes", living, "in.exp"));
+    RemoveLeftCopies(m_dir / "no-such-folder");
 }
 
 TEST_F(ExportFilesTest, RemovalFailureSaysWhy) {

@@ -149,6 +149,22 @@ TEST_F(ImportPassTest, ImportedFileIsLoggedInLowerCaseAndMovedUnderItsOwnName) {
     EXPECT_THAT(m_shown, ElementsAre(m_dir / "WELL_A.EXP"));
 }
 
+// Copies left in either history folder by a station killed while copying go with the next
+// pass, whether or not it has files; a living station's stay.
+TEST_F(ImportPassTest, APassRemovesTheCopiesOfAKilledStation) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string left = ".ferrund-copy-" + std::to_string(gone) + "-7";
+    const std::string living = ".ferrund-copy-" + std::to_string(::getppid()) + "-7";
+    for (const char* folder : {"oldfiles", "badfiles"})
+        for (const std::string& name : {left, living}) WriteFile(m_dir / (std::string(folder) + "/" + name), "part");
+    EXPECT_TRUE(Run({}));
+    for (const char* folder : {"oldfiles", "badfiles"}) EXPECT_THAT(FolderEntries(m_dir / folder), ElementsAre(living));
+    EXPECT_THAT(m_lines, ElementsAre());
+}
+
 // Two files whose names differ only in case share their log name, but each keeps its own copy,
 // whether they go to the same folder or not, and an older copy of either is replaced by its own file only.
 TEST_F(ImportPassTest, CaseTwinsKeepTheirOwnCopies) {

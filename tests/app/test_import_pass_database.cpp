@@ -193,6 +193,32 @@ TEST_P(ImportPassOnDatabase, ExportsOfOneWellAreTakenInNameOrder) {
     EXPECT_EQ(Column("SELECT WELL_NAME FROM TQ_WELL"), std::vector<std::optional<std::string>>{"Second export"});
 }
 
+// Files of one pass run the same statements: each file's rows are its own, and a file the
+// database refuses halfway (its rollback included) keeps none of its rows from the next file.
+TEST_P(ImportPassOnDatabase, EachFileOfAPassStoresItsOwnRowsAfterAFailedOne) {
+    // A second well of a name already taken is refused after its delete has run.
+    Db().ExecuteSQL("CREATE UNIQUE INDEX TQ_WELL_NAME_ONCE ON TQ_WELL (WELL_NAME)");
+    const std::pair<const char*, const char*> wells[] = {
+        {"W-1", "Alpha"}, {"W-2", "Alpha"}, {"W-3", "Gamma"}, {"W-4", "Delta"}};
+    for (const auto& [uwi, name] : wells) {
+        WellExport e = m_well;
+        e.uwi = uwi;
+        e.wellName = name;
+        ziptest::WriteFileBytes(m_exportDir + ToLower(uwi) + ".exp", WellExportArchive(e));
+    }
+    CUnmovedFiles unmoved;
+    ASSERT_TRUE(Pass(unmoved));
+    std::vector<CString> outcomes;
+    for (const LogLine& l : m_lines) outcomes.push_back(l.status + " " + l.file);
+    EXPECT_THAT(outcomes, ElementsAre("ok w-1.exp", "UNKNOWN w-2.exp", "ok w-3.exp", "ok w-4.exp"));
+    using Values = std::vector<std::optional<std::string>>;
+    EXPECT_EQ(Column("SELECT UWI || ' ' || WELL_NAME FROM TQ_WELL ORDER BY UWI"),
+              (Values{"W-1 Alpha", "W-3 Gamma", "W-4 Delta"}));
+    EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_2 ORDER BY UWI"), (Values{"W-1", "W-3", "W-4"}));
+    EXPECT_EQ(Column("SELECT UWI FROM TQ_WELL_3 ORDER BY UWI"), (Values{"W-1", "W-3", "W-4"}));
+    EXPECT_THAT(FolderEntries(m_exportDir + "badfiles"), ElementsAre("w-2.exp"));
+}
+
 // A file from a newer exporter: its box shows without waiting, and its line says why it failed.
 TEST_P(ImportPassOnDatabase, ANewerVersionFileSaysWhyInItsLine) {
     ExportHeader h;

@@ -24,29 +24,12 @@ struct Fd {
 
 constexpr char kCopyPrefix[] = ".ferrund-copy-";
 
-// A copy left by a station that was killed while writing it: its process is gone.
-void RemoveLeftCopies(const std::string& folder) {
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return;
-    const size_t prefix = std::strlen(kCopyPrefix);
-    while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, kCopyPrefix, prefix) != 0) continue;
-        const char* pid = e->d_name + prefix;
-        const char* dash = std::strchr(pid, '-');
-        if (!dash || dash == pid || !AllDigits(std::string(pid, dash).c_str())) continue;
-        const long n = std::strtol(pid, nullptr, 10);
-        if (n <= 0 || (::kill(static_cast<pid_t>(n), 0) != 0 && errno == ESRCH)) ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
-}
-
 // A copy written under a name that no export file can have (it does not end in ".exp"),
 // in the folder of its destination; removed unless it was renamed over the destination.
 class CopyBeside {
 public:
     CopyBeside(const std::string& folder, mode_t mode) {
         static unsigned counter = 0;
-        RemoveLeftCopies(folder);
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             m_path = folder + "/" + kCopyPrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
             fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode);
@@ -252,6 +235,22 @@ bool CopyExportFile(int source, const CString& destination, CString* error) {
     Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return failed();
     return true;
+}
+
+void RemoveLeftCopies(const CString& folder) {
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    const size_t prefix = std::strlen(kCopyPrefix);
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, kCopyPrefix, prefix) != 0) continue;
+        // The writer's process is gone.
+        const char* pid = e->d_name + prefix;
+        const char* dash = std::strchr(pid, '-');
+        if (!dash || dash == pid || !AllDigits(std::string(pid, dash).c_str())) continue;
+        const long n = std::strtol(pid, nullptr, 10);
+        if (n <= 0 || (::kill(static_cast<pid_t>(n), 0) != 0 && errno == ESRCH)) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
 }
 
 bool RemoveExportFile(const CString& path, CString* error) {

@@ -85,6 +85,9 @@ bool CopyExportFile(const CString& source, const CString& destination, CString* 
 // The same from an open file, read from its start whatever its offset. A file that changes
 // (size or modification time) while it is copied leaves no copy.
 bool CopyExportFile(int source, const CString& destination, CString* error = nullptr);
+// Removes from a folder the part-written copies of stations killed while copying; never one
+// a living process is still writing.
+void RemoveLeftCopies(const CString& folder);
 
 // Removes a file; false with the system's reason in *error.
 bool RemoveExportFile(const CString& path, CString* error);

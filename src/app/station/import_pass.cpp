@@ -214,6 +214,9 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
     RemoveFn remove = hooks.remove ? hooks.remove : RemoveImportedFile;
     CUnmovedFiles& unmoved = hooks.unmoved ? *hooks.unmoved : StationUnmovedFiles();
     unmoved.ForgetChanged();
+    // Once a pass, not at every copy: the folders hold every file of the history.
+    if (!station.m_strExportDir.empty())
+        for (const char* subfolder : {"oldfiles", "badfiles"}) RemoveLeftCopies(station.m_strExportDir + subfolder);
     CUnattendedBoxes unattended;
 
     try {

@@ -210,6 +210,8 @@ void CDatabase::Close() {
     if (IPendingRows* rows = std::exchange(m_pending, nullptr)) rows->Discard();
     DropSentAhead();
     m_json.reset();
+    m_kept.Clear();
+    ++m_connection;
     if (m_hdbc != SQL_NULL_HDBC) {
         if (m_bInTrans) {
             // The whole transaction goes, however many savepoints deep.

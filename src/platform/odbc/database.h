@@ -1,6 +1,7 @@
 #pragma once
 // The connection: transactions and savepoints, rows held back for it, and the transaction scope.
 #include "platform/odbc/dialect.h"
+#include "platform/odbc/statement_pool.h"
 #include "platform/odbc/value.h"
 
 #include <memory>
@@ -97,6 +98,13 @@ public:
     void WaitSentAhead();
     // Waits for it and keeps what it met for the next WaitIdle (for clean-up that cannot raise).
     void WaitIdleQuietly() const noexcept;
+    // Prepared statements kept for the next statement of their text while the connection lasts;
+    // each connection made has its own number.
+    CStatementPool& KeptStatements() { return m_kept; }
+    unsigned ConnectionNumber() const { return m_connection; }
+    // Statements run on this object's connections so far.
+    unsigned long long StatementsRun() const { return m_statementsRun; }
+    void CountStatementRun() { ++m_statementsRun; }
 
     SQLHDBC m_hdbc = SQL_NULL_HDBC;
     DWORD m_dwLoginTimeout = 15;
@@ -125,6 +133,9 @@ private:
     void DropSentAhead() noexcept;
     std::optional<bool> m_sendsAhead;
     std::unique_ptr<CSendAhead> m_sendAhead;
+    CStatementPool m_kept;
+    unsigned m_connection = 0;
+    unsigned long long m_statementsRun = 0;
     // How the connection was made, kept in memory only (for Reopen) and wiped with the object.
     struct ConnectArgs {
         bool byName = false;

@@ -193,9 +193,14 @@ bool CRecordset::Open(unsigned openType, const char* sql, unsigned) {
     std::vector<SqlValue> params = m_strFilter.IsEmpty() ? std::vector<SqlValue>{} : m_strFilter.Params();
     auto run = [&](CStatement& query) {
         // Held-back edits only touch rows the lookups pass over, so they may wait (SkipRows).
-        query.Execute(params.data(), params.size(), m_skip ? m_edits.get() : nullptr);
+        const IPendingRows* unaffected = m_skip ? m_edits.get() : nullptr;
+        // A set opened to add rows matches none: the query need not run, but what it would send
+        // ahead of itself goes as ever.
+        const bool none = m_strFilter.MatchesNothing();
+        if (none && (unaffected == nullptr || m_pDatabase->Pending() != unaffected)) m_pDatabase->SendPending();
+        if (!none) query.Execute(params.data(), params.size(), unaffected);
         m_cursor = &query;
-        m_exhausted = false;
+        m_exhausted = none;
         m_bBOF = m_bEOF = false;
         MoveNext();
     };

@@ -38,13 +38,17 @@ std::string CRowArrayBatch::Source(CDatabase& db, const std::string& table, cons
 
 bool CRowArrayBatch::Place(const std::vector<std::string>& tableColumns, const std::vector<std::string>& columns) {
     m_columnAt.clear();
+    // Named once, not once for each of the table's columns.
+    std::vector<std::string> named;
+    named.reserve(columns.size());
+    for (const std::string& column : columns) named.push_back(m_dialect.JsonColumnName(column));
     size_t found = 0;
     for (const std::string& name : tableColumns) {
         // The row's number goes under this name beside the table's columns.
         if (name == "ordinality") return false;
         int at = -1;
-        for (size_t c = 0; c < columns.size(); ++c)
-            if (m_dialect.JsonColumnName(columns[c]) == name) at = static_cast<int>(c);
+        for (size_t c = 0; c < named.size(); ++c)
+            if (named[c] == name) at = static_cast<int>(c);
         found += at >= 0;
         m_columnAt.push_back(at);
     }

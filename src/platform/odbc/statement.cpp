@@ -2,36 +2,80 @@
 
 #include "platform/odbc/database.h"
 #include "platform/odbc/errors.h"
+#include "platform/odbc/odbc_internal.h"
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
-CStatement::CStatement(CDatabase& db) : m_db(db) {
+CStatement::CStatement(CDatabase& db) : m_db(db), m_connection(db.ConnectionNumber()) {
     if (!db.IsOpen()) throw CDBException("The database is not open.", "08003");
-    // The connection is used by one thread at a time: a batch on its way first.
-    db.WaitIdle();
-    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, db.m_hdbc, &m_hstmt)))
-        ThrowOdbcError(SQL_HANDLE_DBC, db.m_hdbc, "Cannot allocate a statement.");
 }
 
 CStatement::~CStatement() {
+    // The connection is used by one thread at a time: a batch on its way first.
     m_db.WaitIdleQuietly();
-    if (m_hstmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_hstmt);
+    Release();
+}
+
+void CStatement::Allocate() {
+    if (m_hstmt != SQL_NULL_HSTMT) return;
+    if (!m_db.IsOpen() || m_db.ConnectionNumber() != m_connection)
+        throw CDBException("The database is not open.", "08003");
+    if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_STMT, m_db.m_hdbc, &m_hstmt))) {
+        m_hstmt = SQL_NULL_HSTMT;
+        ThrowOdbcError(SQL_HANDLE_DBC, m_db.m_hdbc, "Cannot allocate a statement.");
+    }
+}
+
+void CStatement::Release() {
+    const SQLHSTMT h = m_hstmt;
+    m_hstmt = SQL_NULL_HSTMT;
+    // A handle of a connection that is gone went with it.
+    if (h == SQL_NULL_HSTMT || !m_db.IsOpen() || m_db.ConnectionNumber() != m_connection) return;
+    if (m_keep && OdbcOk(SQLFreeStmt(h, SQL_CLOSE)) && OdbcOk(SQLFreeStmt(h, SQL_RESET_PARAMS)))
+        m_db.KeptStatements().Keep(m_sql, h);
+    else
+        SQLFreeHandle(SQL_HANDLE_STMT, h);
 }
 
 void CStatement::Prepare(const std::string& sql) {
     m_db.WaitIdle();
+    Release();
     m_sql = sql;
-    if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
+    m_bound.clear();
+    m_lengths.clear();
+    m_keep = m_taken = false;
+    if (m_db.IsOpen() && m_db.ConnectionNumber() == m_connection) {
+        m_hstmt = m_db.KeptStatements().Take(sql);
+        m_keep = m_taken = m_hstmt != SQL_NULL_HSTMT;
+        if (m_taken) return;
+    }
+    PrepareAfresh();
+}
+
+void CStatement::PrepareAfresh() {
+    Allocate();
+    if (!OdbcOk(SQLPrepare(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS))) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    m_keep = true;
 }
 
 void CStatement::ExecuteDirect(const std::string& sql) {
     m_db.SendPending();
     m_db.WaitIdle();
     m_sql = sql;
+    // Run unprepared, the handle holds no statement to keep.
+    m_keep = m_taken = false;
+    Allocate();
+    m_db.CountStatementRun();
     SQLRETURN rc = SQLExecDirect(m_hstmt, (SQLCHAR*)m_sql.c_str(), SQL_NTS);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, sql);
     m_noData = rc == SQL_NO_DATA;
+}
+
+bool CStatement::PlanOutdated() const {
+    // PostgreSQL: "cached plan must not change result type", after the table was altered or replaced.
+    return Diagnostics(SQL_HANDLE_STMT, m_hstmt).state == "0A000";
 }
 
 namespace {
@@ -89,6 +133,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
     // Whatever the connection holds back goes first, so this statement sees it.
     if (unaffected == nullptr || m_db.Pending() != unaffected) m_db.SendPending();
     m_db.WaitIdle();
+    Allocate();
     SQLFreeStmt(m_hstmt, SQL_CLOSE);
     if (m_bound.size() != count) {
         // The length array moves: every parameter is bound afresh.
@@ -97,8 +142,21 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         m_lengths.assign(count, 0);
     }
     for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
+    const bool taken = std::exchange(m_taken, false);
+    m_db.CountStatementRun();
     SQLRETURN rc = SQLExecute(m_hstmt);
-    if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+    if (taken && !OdbcOk(rc) && rc != SQL_NO_DATA && PlanOutdated()) {
+        // The tables changed since the kept statement was prepared: once more, prepared now.
+        m_keep = false;
+        Release();
+        PrepareAfresh();
+        m_bound.assign(count, Binding{});
+        for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
+        rc = SQLExecute(m_hstmt);
+    }
+    // A statement whose run failed is not kept: its next use prepares it afresh.
+    m_keep = OdbcOk(rc) || rc == SQL_NO_DATA;
+    if (!m_keep) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
     m_noData = rc == SQL_NO_DATA;
 }
 

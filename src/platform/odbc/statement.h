@@ -1,5 +1,7 @@
 #pragma once
-// A prepared statement with bound parameters.
+// A prepared statement with bound parameters. Its handle is kept by the connection when the
+// statement goes, for the next statement of the same text.
+#include "platform/odbc/statement_pool.h"
 #include "platform/odbc/value.h"
 
 #include <string>
@@ -48,9 +50,20 @@ private:
         bool operator==(const Binding&) const = default;
     };
     void Bind(size_t index, const SqlValue& value);
+    void Allocate();
+    // The handle goes back to the connection's kept statements when it is prepared and its last
+    // run went well; else it is freed.
+    void Release();
+    // Prepares the text on a handle of its own, not a kept one.
+    void PrepareAfresh();
+    // The server reports that the plan of a kept statement no longer fits its tables.
+    bool PlanOutdated() const;
 
     CDatabase& m_db;
+    unsigned m_connection;  // the connection's number when the statement was made
     SQLHSTMT m_hstmt = SQL_NULL_HSTMT;
+    bool m_keep = false;  // prepared, and its last run went well
+    bool m_taken = false;  // taken from the kept statements, and not yet run
     std::string m_sql;
     std::vector<Binding> m_bound;
     std::vector<SQLLEN> m_lengths;

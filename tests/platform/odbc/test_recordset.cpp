@@ -125,6 +125,46 @@ TEST_P(OdbcRecordsetTest, UpdateOutsideEditOrAddIsAnError) {
     EXPECT_THROW(set.Update(), CDBException);
 }
 
+// A set opened to add rows, with a filter that matches none, runs no query; rows another set
+// holds back still go first, as before any statement, and the rows added are stored.
+TEST_P(OdbcRecordsetTest, ASetThatMatchesNothingRunsNoQuery) {
+    Insert("there");
+    CSampleSet held(&Db());
+    held.SetInsertBatching(true);
+    held.m_strFilter = CFilter::None();
+    ASSERT_TRUE(held.Open());
+    held.AddNew();
+    held.m_NAME = "held";
+    ASSERT_TRUE(held.Update());
+    ASSERT_NE(Db().Pending(), nullptr);
+
+    CSampleSet set(&Db());
+    set.m_strFilter = CFilter::None();
+    const unsigned long long before = Db().StatementsRun();
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(Db().StatementsRun(), before + 1);  // the held-back row, and no query
+    EXPECT_EQ(Db().Pending(), nullptr);
+    EXPECT_TRUE(set.IsOpen());
+    EXPECT_TRUE(set.IsBOF());
+    EXPECT_TRUE(set.IsEOF());
+    EXPECT_THROW(set.MoveNext(), CDBException);
+    set.AddNew();
+    set.m_NAME = "added";
+    ASSERT_TRUE(set.Update());
+    set.Close();
+    held.Close();
+    EXPECT_EQ(Db().QueryColumn("SELECT NAME FROM TQ_SAMPLE ORDER BY NAME"),
+              (std::vector<std::optional<std::string>>{"added", "held", "there"}));
+
+    // A filter that matches rows runs its query.
+    set.m_strFilter = CFilter().AddText("NAME", "there");
+    const unsigned long long again = Db().StatementsRun();
+    ASSERT_TRUE(set.Open());
+    EXPECT_GT(Db().StatementsRun(), again);
+    EXPECT_FALSE(set.IsEOF());
+    EXPECT_EQ(set.m_NAME, "there");
+}
+
 TEST_P(OdbcRecordsetTest, ARunAgainBindsEachRunsOwnValues) {
     // One prepared statement run with values that change length, kind and NULL-ness from run to run.
     struct Row {
