@@ -90,7 +90,9 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         m_bound.assign(count, Binding{});
         m_lengths.assign(count, 0);
     }
-    for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
+    // Last to first: a driver that grows its parameter array to the highest number bound so far
+    // then makes it once, not once a parameter (the SQLite driver copies it each time).
+    for (size_t i = count; i-- > 0;) Bind(i, params[i]);
     SQLRETURN rc = SQLExecute(m_hstmt);
     if (!OdbcOk(rc) && rc != SQL_NO_DATA) ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
     m_noData = rc == SQL_NO_DATA;
