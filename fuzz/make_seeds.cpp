@@ -2,7 +2,8 @@
 //   ferrund-fuzz-seeds DIR
 // DIR/import_stream: for every table section the reader knows, a stream with the section in the
 // insert mode and again in the update mode, one record each; streams with survey views and with
-// an old version's header; one with many records. DIR/zip_archive: export archives in each encryption. DIR/delete_statement:
+// an old version's header; one with many records, and one with the widest table's records
+// filling a statement. DIR/zip_archive: export archives in each encryption. DIR/delete_statement:
 // delete statements as export files carry them, and some the guard refuses.
 #include "db/table_class.h"
 #include "db/table_registry.h"
@@ -75,9 +76,10 @@ std::vector<CFieldExchange::Column> RecordColumns(CExtRecordset& set, const Reco
 
 // A record of the set in a file of the given version, with a distinct value for each column: the
 // well's UWI, a date, and otherwise the column's position (a number, which the database takes
-// for a text column it keeps as a number too); then its files' bytes.
+// for a text column it keeps as a number too); then its files' bytes. The number columns of
+// each later record are apart by a hundred, so no two records share a numbered key.
 void WriteDistinctRecord(ExportWriter& w, CExtRecordset& set, const std::string& className, const std::string& version,
-                         bool* hasUwi) {
+                         bool* hasUwi, int record = 0) {
     std::map<std::string, size_t> position;
     for (const auto& c : set.DescribeColumns()) position.emplace(c.name, position.size() + 1);
     set.m_strVersion = version;
@@ -92,25 +94,26 @@ void WriteDistinctRecord(ExportWriter& w, CExtRecordset& set, const std::string&
         } else if (c.kind == CFieldExchange::kLongBinary) {
             value = "bin";
         } else {
-            value = std::to_string(position[c.name]);
+            value = std::to_string(position[c.name] + (c.kind == CFieldExchange::kNumber ? 100 * record : 0));
         }
         WriteField(w, c, value);
     }
     for (int f = 0; layout && f < layout->files; ++f) w.ByteArray({'f', 'i', 'l', 'e', static_cast<unsigned char>('1' + f)});
 }
 
-// Both modes of one section of a file of that version, each with the record that many times;
-// false when the section has no table class.
+// Both modes of one section of a file of that version, each with that many records: the same
+// record, or records of their own keys; false when the section has no table class.
 bool WriteSection(ExportWriter& w, const std::string& section, const std::string& className,
-                  const std::string& version = ExportHeader{}.version, uint16_t records = 1) {
+                  const std::string& version = ExportHeader{}.version, uint16_t records = 1, bool ownKeys = false) {
     const CTableRegistry::Entry* entry = CTableRegistry::ByClass(className);
     if (!entry) return false;
     for (const char* mode : {"INSERT", "UPDATE"}) {
-        ExportWriter record;
+        std::vector<ExportWriter> written(ownKeys ? records : 1);
         bool hasUwi = false;
-        WriteDistinctRecord(record, *entry->create(nullptr), className, version, &hasUwi);
+        for (size_t i = 0; i < written.size(); ++i)
+            WriteDistinctRecord(written[i], *entry->create(nullptr), className, version, &hasUwi, static_cast<int>(i));
         w.BeginTable(section, hasUwi ? "DELETE FROM " + section + " WHERE UWI = 'W1'" : "DELETE", mode, records);
-        for (uint16_t i = 0; i < records; ++i) w.Raw(record.Bytes());
+        for (uint16_t i = 0; i < records; ++i) w.Raw(written[ownKeys ? i : 0].Bytes());
     }
     return true;
 }
@@ -175,6 +178,23 @@ int main(int argc, char** argv) {
                          300);
             w.End();
             Save(streams / "many-records.stream", w.Bytes());
+        }
+
+        {
+            // The widest table, its records of their own keys: inserts of as many parameters as a
+            // statement takes, and a batch that turns over.
+            std::string widest, widestClass;
+            size_t columns = 0;
+            for (const auto& sc : CImportExport::SectionClasses()) {
+                const CTableRegistry::Entry* entry = CTableRegistry::ByClass(sc.className);
+                const size_t n = entry ? entry->create(nullptr)->DescribeColumns().size() : 0;
+                if (n > columns) widest = sc.section, widestClass = sc.className, columns = n;
+            }
+            ExportWriter w;
+            w.Header(ExportHeader{});
+            WriteSection(w, widest, widestClass, ExportHeader{}.version, 64, true);
+            w.End();
+            Save(streams / "widest-table.stream", w.Bytes());
         }
 
         ExportWriter small;

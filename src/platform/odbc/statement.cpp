@@ -129,6 +129,12 @@ void CStatement::Bind(size_t i, const SqlValue& p) {
     m_bound[i] = b;
 }
 
+void CStatement::BindAll(const SqlValue* params, size_t count) {
+    // Last to first: a driver that grows its parameter array to the highest number bound so far
+    // then makes it once, not once a parameter (the SQLite driver copies it each time).
+    for (size_t i = count; i-- > 0;) Bind(i, params[i]);
+}
+
 void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected) {
     // Whatever the connection holds back goes first, so this statement sees it.
     if (unaffected == nullptr || m_db.Pending() != unaffected) m_db.SendPending();
@@ -141,7 +147,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         m_bound.assign(count, Binding{});
         m_lengths.assign(count, 0);
     }
-    for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
+    BindAll(params, count);
     const bool taken = std::exchange(m_taken, false);
     m_db.CountStatementRun();
     SQLRETURN rc = SQLExecute(m_hstmt);
@@ -151,7 +157,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         Release();
         PrepareAfresh();
         m_bound.assign(count, Binding{});
-        for (size_t i = 0; i < count; ++i) Bind(i, params[i]);
+        BindAll(params, count);
         rc = SQLExecute(m_hstmt);
     }
     // A statement whose run failed is not kept: its next use prepares it afresh.

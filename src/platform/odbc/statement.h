@@ -50,6 +50,7 @@ private:
         bool operator==(const Binding&) const = default;
     };
     void Bind(size_t index, const SqlValue& value);
+    void BindAll(const SqlValue* params, size_t count);
     void Allocate();
     // The handle goes back to the connection's kept statements when it is prepared and its last
     // run went well; else it is freed.
