@@ -231,8 +231,8 @@ void CDatabase::Close() {
     m_nTransDepth = 0;
 }
 
-CSendAhead* CDatabase::SendAhead() {
-    if (!m_sendsAhead.value_or(Dialect().SendsAhead()) || CSendAhead::OnThread()) return nullptr;
+CSendAhead* CDatabase::SendAhead(size_t values) {
+    if (!m_sendsAhead.value_or(Dialect().SendsAhead(values)) || CSendAhead::OnThread()) return nullptr;
     if (!m_sendAhead) m_sendAhead = std::make_unique<CSendAhead>();
     return m_sendAhead.get();
 }

@@ -52,6 +52,9 @@ constexpr long kSqliteFull = 13;
 
 class CSqliteDialect : public CDialect {
 public:
+    // The library works inside the driver's call: a thread of its own pays where a statement's
+    // rows are wide (78-97 columns: 1.06-1.2x), not where they are narrow (4-7 columns: up to 0.5x).
+    bool SendsAhead(size_t values) const override { return values >= 2048; }
     std::string LocatorName() const override { return "rowid"; }
     std::string LocatorColumn(const std::string& table) const override {
         // A query that joins the table to another source must name whose rowid it reads.
@@ -147,7 +150,8 @@ public:
                : kind == SqlValue::Binary    ? "CAST(? AS BYTEA)"
                                              : "CAST(? AS VARCHAR)";
     }
-    bool SendsAhead() const override { return true; }
+    // The server works apart from the client.
+    bool SendsAhead(size_t) const override { return true; }
     bool JsonRowsAlways() const override { return true; }
     std::string JsonArray(const std::string& values) const override {
         return "CAST(json_build_array(" + values + ") AS TEXT)";

@@ -44,10 +44,9 @@ public:
     virtual std::string OwnLocatorQuery() const { return {}; }
     virtual std::string LastLocatorQuery() const { return {}; }
 
-    // Full batches of inserted rows go to the server while the next batch is read: where the server
-    // works apart from the client (measured, bench/bench_merge.cpp: where the library does the work
-    // in the driver's own call, handing it to another thread gains nothing).
-    virtual bool SendsAhead() const { return false; }
+    // Whether a full batch of inserted rows, `values` values in all, goes to the server while the
+    // next batch is read (measured, bench/bench_merge.cpp: merge/in line, merge/ahead).
+    virtual bool SendsAhead(size_t /*values*/) const { return false; }
 
     // A parameter marker cast to its value kind, where a VALUES list is typed by its first row.
     virtual std::string TypedParameter(SqlValue::Kind) const { return "?"; }

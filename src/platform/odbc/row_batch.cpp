@@ -34,7 +34,7 @@ SqlValue* CRowBatch::NextRow() {
 
 void CRowBatch::RowStored() {
     if (++m_rows < m_capacity) return;
-    CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead();
+    CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead(m_capacity * m_kinds.size());
     if (!ahead) return Send();
     AwaitSentAhead();
     const Set set = m_fill;
