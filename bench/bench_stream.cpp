@@ -87,9 +87,12 @@ Run MergeStream(TestBackend backend, const std::string& path, const std::vector<
     Run run;
     ResetPeak();
     const double readBefore = IoBytes("rchar:"), writtenBefore = IoBytes("wchar:");
+    // One file's sections commit together, as the station imports them.
     run.seconds = Seconds([&] {
         CArchive ar(path);
+        CTransactionScope file(&db);
         for (size_t s = 0; s < sections; ++s) MergeSection(db, ar);
+        file.Commit();
     });
     run.peakMb = static_cast<double>(PeakKb()) / 1024;
     run.streamMb = static_cast<double>(ends[sections - 1]) / 1e6;

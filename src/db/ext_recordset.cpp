@@ -300,10 +300,14 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
 
     try {
         CString statement = ReadDeleteStatement(ar, *this);
-        // The delete and the records run in one transaction (a savepoint inside the file's): a
-        // failure leaves the table as it was.
-        db.BeginTrans();
-        inTrans = db.InTransaction();
+        // The delete and the records run in one transaction: a failure leaves the table as it
+        // was. Inside a file's transaction a failed section fails the file, whose rollback undoes
+        // the section too; a savepoint of its own would only make SQLite journal every page the
+        // section touches a second time.
+        if (!db.InTransaction()) {
+            db.BeginTrans();
+            inTrans = db.InTransaction();
+        }
         CString refusal;
         if (statement != "DELETE" && !RunSectionDelete(*this, statement, show, refusal)) return fail(refusal);
 
@@ -332,7 +336,7 @@ bool CExtRecordset::ImportTable(CArchive& ar, IStatusSink* status, bool quiet, C
         // Rows on their way to the server came before the failure: theirs is reported, as if
         // they had gone in line.
         try {
-            if (inTrans) db.WaitIdle();
+            db.WaitIdle();
         } catch (const CPendingRowsException& e) {
             return fail(e.m_error.m_strError);
         }
