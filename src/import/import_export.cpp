@@ -3,6 +3,7 @@
 #include "platform/msgbox.h"
 #include "platform/zip_archive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -46,11 +47,11 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     // A quiet import runs with nobody watching: no box of it may wait on a person.
     CUnattendedBoxes unattended(quiet);
 
-    CString expanded;
+    Expanded expanded;
     if (!ExpandFile(m_strExpFile, &expanded, m_strPassword, quiet, error)) return kInvalidArchive;
 
-    std::FILE* file = std::fopen(expanded.c_str(), "rb");
-    if (!file) {
+    std::FILE* file = expanded.inMemory || expanded.path.empty() ? nullptr : std::fopen(expanded.path.c_str(), "rb");
+    if (!expanded.inMemory && !file) {
         Report(kTextWrongPassword, kBoxWrongPassword, quiet, error);
         return kWrongPassword;
     }
@@ -59,15 +60,22 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     // The signature follows its one-byte length at the start; the bytes are searched as text.
     const size_t want = std::strlen(kSignature) + 4;
     std::vector<char> head(want + 1, '\0');
-    size_t got = std::fread(head.data(), 1, want, file);
+    size_t got = 0;
+    if (file) {
+        got = std::fread(head.data(), 1, want, file);
+    } else {
+        got = std::min(want, expanded.bytes.size());
+        std::memcpy(head.data(), expanded.bytes.data(), got);
+    }
     head[got] = '\0';
     if (std::strstr(head.data(), kSignature) == nullptr) {
         Report(kTextFormatUnknown, kTextFormatUnknown, quiet, error);
         return kFormatUnknown;
     }
-    if (std::fseek(file, 0, SEEK_SET) != 0) throw CFileException(expanded, "Cannot read " + expanded);
+    if (file && std::fseek(file, 0, SEEK_SET) != 0)
+        throw CFileException(expanded.path, "Cannot read " + expanded.path);
 
-    CArchive ar(file, 512);
+    CArchive ar = file ? CArchive(file, 512) : CArchive(std::move(expanded.bytes));
     if (!SerializeHeader(ar, headerOnly, quiet)) {
         if (error && !m_strHeaderRefusal.empty()) *error = m_strHeaderRefusal;
         return kFailed;
@@ -81,7 +89,7 @@ int CImportExport::ImportFile(bool headerOnly, bool quiet, CString* error) {
     return ReadTables(ar, quiet, error) ? kImported : kFailed;
 }
 
-bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
+bool CImportExport::ExpandFile(const CString& archive, Expanded* expanded, const CString& password, bool quiet,
                                CString* error) {
     // The descriptor, when given, is the archive's: the path only names it.
     const int fd = m_nExpFd;
@@ -94,19 +102,24 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
         return false;
     }
 
+    SetStatus("Expanding file...");
+    // Only a clean, complete expansion gives the member; a wrong password, a missing member or
+    // damaged data give none, which the caller finds. A member too large for memory is
+    // expanded again, into a file.
+    zip::ExpandStatus status =
+        fd >= 0 ? zip::ExpandMember(fd, kMemberName, password, m_nInMemoryBytes, expanded->bytes)
+                : zip::ExpandMember(archive, kMemberName, password, m_nInMemoryBytes, expanded->bytes);
+    expanded->inMemory = status == zip::ExpandStatus::Ok;
+    if (status != zip::ExpandStatus::TooLarge) return true;
+
     const CString directory = GetTempDirectory();
     if (directory.empty()) {
         m_environmentFault = EnvironmentFault::TempFolder;
         throw CFileException("", "No temporary directory can be made for " + archive);
     }
     const CString member = directory + "/" + kMemberName;
-    if (expanded) *expanded = member;
-
-    SetStatus("Expanding file...");
-    // Only a clean, complete expansion leaves the member; a wrong password, a missing member or
-    // damaged data leave none, which the caller finds when it opens the member.
-    zip::ExpandStatus status = fd >= 0 ? zip::ExpandMember(fd, kMemberName, password, directory)
-                                       : zip::ExpandMember(archive, kMemberName, password, directory);
+    status = fd >= 0 ? zip::ExpandMember(fd, kMemberName, password, directory)
+                     : zip::ExpandMember(archive, kMemberName, password, directory);
     if (status == zip::ExpandStatus::TooLarge) {
         Report(kTextTooLarge, kTextTooLarge, quiet, error);
         return false;
@@ -117,6 +130,7 @@ bool CImportExport::ExpandFile(const CString& archive, CString* expanded, const 
         throw CFileException(member, "Cannot write " + member +
                                          (status == zip::ExpandStatus::NoSpace ? ": too little free space" : ""));
     }
+    if (status == zip::ExpandStatus::Ok) expanded->path = member;
     return true;
 }
 

@@ -66,12 +66,19 @@ public:
     // symbol pictures are files, written as they are read, and stay).
     int ImportFile(bool headerOnly, bool quiet, CString* error);
 
-    // Checks, verifies and expands the archive into a new private temporary directory (false with
-    // kTextTooLarge for a member beyond the expansion limits); the
-    // path of the expanded member goes to *expanded. A wrong password is not noticed here: it
-    // leaves no member, which ImportFile then cannot open. The directory is removed by the
-    // end of ImportFile, the next expansion or the destructor.
-    bool ExpandFile(const CString& archive, CString* expanded, const CString& password, bool quiet,
+    // An expanded member: its bytes, or the path of its file; neither when the archive held no
+    // member the password opens.
+    struct Expanded {
+        bool inMemory = false;
+        std::vector<unsigned char> bytes;
+        CString path;
+    };
+    // Checks, verifies and expands the archive: a member of at most m_nInMemoryBytes into
+    // memory, a larger one into a new private temporary directory (false with kTextTooLarge for
+    // a member beyond the expansion limits). A wrong password is not noticed here: it leaves no
+    // member, which ImportFile then reports. The directory is removed by the end of ImportFile,
+    // the next expansion or the destructor.
+    bool ExpandFile(const CString& archive, Expanded* expanded, const CString& password, bool quiet,
                     CString* error);
     // True when the archive has at least one entry and every entry verifies.
     bool VerifyArchive(CString archive);
@@ -129,6 +136,10 @@ public:
     // An open descriptor of m_strExpFile, or -1: when set, every read of the archive goes
     // through it, so one import reads one file whatever is renamed over its name meanwhile.
     int m_nExpFd = -1;
+    // Members up to this size are expanded in memory, never to a file; larger ones go to the
+    // temporary folder.
+    static constexpr uint64_t kInMemoryBytes = uint64_t{16} << 20;
+    uint64_t m_nInMemoryBytes = kInMemoryBytes;
     CString m_strToken;
     CString m_strProduct;
     CString m_strVersion;

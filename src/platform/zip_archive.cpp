@@ -320,56 +320,51 @@ bool VerifyArchiveAt(const Source& source) {
     return entries == listed;
 }
 
-ExpandStatus ExpandMemberAt(const Source& source, const std::string& member, const std::string& password,
-                            const std::string& directory, const ExpandLimits& limits) {
-    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
-    if (directory.empty()) return ExpandStatus::WriteFailed;
-    const std::string dest = directory + "/" + member;
-
-    // Whatever the outcome, an old copy must not pass for this archive's member.
-    if (unlink(dest.c_str()) != 0 && errno != ENOENT) return ExpandStatus::WriteFailed;
-
-    Reader r(Layout::Any);
+// The member's entry, the reader at the start of its data; MemberMissing, Damaged or
+// NotArchive when there is none to read.
+ExpandStatus FindMember(Reader& r, const Source& source, const std::string& member, const std::string& password,
+                        archive_entry*& e) {
     if (!r.Open(source, password)) return ExpandStatus::NotArchive;
-    archive* a = r.Get();
-
-    archive_entry* e = nullptr;
     for (;;) {
-        int rc = archive_read_next_header(a, &e);
+        int rc = archive_read_next_header(r.Get(), &e);
         // libarchive ends the listing early at a broken directory record, and reads a file
         // without one from its local headers; only a sound directory makes "missing" certain.
         if (rc == ARCHIVE_EOF)
             return CountDirectoryEntries(source) >= 0 ? ExpandStatus::MemberMissing : ExpandStatus::Damaged;
         if (rc < ARCHIVE_WARN) return ExpandStatus::Damaged;
         const char* name = archive_entry_pathname(e);
-        if (name && archive_entry_filetype(e) == AE_IFREG && SameName(name, member)) break;
+        if (name && archive_entry_filetype(e) == AE_IFREG && SameName(name, member)) return ExpandStatus::Ok;
     }
-    const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
+}
 
+// The most bytes the member may expand to, given the archive's size.
+bool AllowedSize(const Source& source, const ExpandLimits& limits, uint64_t& allowed) {
     uint64_t archiveSize = source.size;
     if (source.fd >= 0 || source.path) {
         struct stat st{};
-        if ((source.fd >= 0 ? fstat(source.fd, &st) : stat(source.path->c_str(), &st)) != 0)
-            return ExpandStatus::NotArchive;
+        if ((source.fd >= 0 ? fstat(source.fd, &st) : stat(source.path->c_str(), &st)) != 0) return false;
         archiveSize = static_cast<uint64_t>(st.st_size);
     }
-    const uint64_t allowed = limits.AllowedFor(archiveSize);
-    const uint64_t stated = archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
-    if (stated > allowed) return ExpandStatus::TooLarge;
+    allowed = limits.AllowedFor(archiveSize);
+    return true;
+}
 
-    PartFile part(directory, member);
-    if (part.Fd() < 0) return ExpandStatus::WriteFailed;
-    const uint64_t margin = limits.MarginFor(stated);
-    if (!Fits(part.Fd(), stated, margin)) return ExpandStatus::NoSpace;
+uint64_t StatedSize(archive_entry* e) {
+    return archive_entry_size_is_set(e) ? static_cast<uint64_t>(archive_entry_size(e)) : 0;
+}
 
+// Reads the found member's data to its end, each block to write(data, size, offset, end), which
+// answers Ok to go on. Only a clean end counts as Ok.
+template <class Write>
+ExpandStatus ReadMember(archive* a, archive_entry* e, uint64_t allowed, Write write) {
+    const bool encrypted = archive_entry_is_data_encrypted(e) != 0;
     bool anyData = false;
-    uint64_t written = 0;  // the furthest byte written so far
     for (;;) {
         const void* buf;
         size_t size;
         la_int64_t offset;
         int rc = archive_read_data_block(a, &buf, &size, &offset);
-        if (rc == ARCHIVE_EOF) break;
+        if (rc == ARCHIVE_EOF) return ExpandStatus::Ok;
         if (rc != ARCHIVE_OK) {
             // A wrong password is found before any data comes out; a failure after that is
             // damage (or, rarely, a wrong password that passed the quick check).
@@ -381,14 +376,70 @@ ExpandStatus ExpandMemberAt(const Source& source, const std::string& member, con
         if (size == 0) continue;
         const uint64_t end = static_cast<uint64_t>(offset) + size;
         if (offset < 0 || end > allowed) return ExpandStatus::TooLarge;
-        // Others may fill the file system meanwhile: every block is checked again.
-        if (end > written && !Fits(part.Fd(), end - written, margin))
-            return ExpandStatus::NoSpace;
-        if (!WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
-        written = std::max(written, end);
+        const ExpandStatus written = write(buf, size, static_cast<uint64_t>(offset), end);
+        if (written != ExpandStatus::Ok) return written;
     }
+}
+
+ExpandStatus ExpandMemberAt(const Source& source, const std::string& member, const std::string& password,
+                            const std::string& directory, const ExpandLimits& limits) {
+    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
+    if (directory.empty()) return ExpandStatus::WriteFailed;
+    const std::string dest = directory + "/" + member;
+
+    // Whatever the outcome, an old copy must not pass for this archive's member.
+    if (unlink(dest.c_str()) != 0 && errno != ENOENT) return ExpandStatus::WriteFailed;
+
+    Reader r(Layout::Any);
+    archive_entry* e = nullptr;
+    if (const ExpandStatus found = FindMember(r, source, member, password, e); found != ExpandStatus::Ok) return found;
+    uint64_t allowed = 0;
+    if (!AllowedSize(source, limits, allowed)) return ExpandStatus::NotArchive;
+    const uint64_t stated = StatedSize(e);
+    if (stated > allowed) return ExpandStatus::TooLarge;
+
+    PartFile part(directory, member);
+    if (part.Fd() < 0) return ExpandStatus::WriteFailed;
+    const uint64_t margin = limits.MarginFor(stated);
+    if (!Fits(part.Fd(), stated, margin)) return ExpandStatus::NoSpace;
+
+    uint64_t written = 0;  // the furthest byte written so far
+    const ExpandStatus status =
+        ReadMember(r.Get(), e, allowed, [&](const void* buf, size_t size, uint64_t offset, uint64_t end) {
+            // Others may fill the file system meanwhile: every block is checked again.
+            if (end > written && !Fits(part.Fd(), end - written, margin)) return ExpandStatus::NoSpace;
+            if (!WriteAll(part.Fd(), buf, size, static_cast<off_t>(offset))) return ExpandStatus::WriteFailed;
+            written = std::max(written, end);
+            return ExpandStatus::Ok;
+        });
+    if (status != ExpandStatus::Ok) return status;
     if (!part.Commit(dest)) return ExpandStatus::WriteFailed;
     return ExpandStatus::Ok;
+}
+
+ExpandStatus ExpandMemberAt(const Source& source, const std::string& member, const std::string& password,
+                            uint64_t maxBytes, std::vector<unsigned char>& bytes, const ExpandLimits& limits) {
+    if (!IsPlainFileName(member)) throw std::invalid_argument("not a plain file name: " + member);
+    bytes.clear();
+    Reader r(Layout::Any);
+    archive_entry* e = nullptr;
+    if (const ExpandStatus found = FindMember(r, source, member, password, e); found != ExpandStatus::Ok) return found;
+    uint64_t allowed = 0;
+    if (!AllowedSize(source, limits, allowed)) return ExpandStatus::NotArchive;
+    allowed = std::min(allowed, maxBytes);
+    const uint64_t stated = StatedSize(e);
+    if (stated > allowed) return ExpandStatus::TooLarge;
+
+    std::vector<unsigned char> data;
+    data.reserve(stated);
+    const ExpandStatus status =
+        ReadMember(r.Get(), e, allowed, [&](const void* buf, size_t size, uint64_t offset, uint64_t end) {
+            if (end > data.size()) data.resize(end);
+            std::memcpy(data.data() + offset, buf, size);
+            return ExpandStatus::Ok;
+        });
+    if (status == ExpandStatus::Ok) bytes = std::move(data);
+    return status;
 }
 
 }  // namespace
@@ -436,6 +487,21 @@ ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::s
 ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits) {
     return ExpandMemberAt({nullptr, archive.data, archive.size}, member, password, directory, limits);
+}
+
+ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
+                          uint64_t maxBytes, std::vector<unsigned char>& bytes, const ExpandLimits& limits) {
+    return ExpandMemberAt({&archivePath}, member, password, maxBytes, bytes, limits);
+}
+
+ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password, uint64_t maxBytes,
+                          std::vector<unsigned char>& bytes, const ExpandLimits& limits) {
+    return ExpandMemberAt({.fd = archiveFd}, member, password, maxBytes, bytes, limits);
+}
+
+ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
+                          uint64_t maxBytes, std::vector<unsigned char>& bytes, const ExpandLimits& limits) {
+    return ExpandMemberAt({nullptr, archive.data, archive.size}, member, password, maxBytes, bytes, limits);
 }
 
 }  // namespace zip

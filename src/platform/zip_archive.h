@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zip {
 
@@ -82,5 +83,17 @@ ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::s
                           const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
 ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits = ExpandLimits{});
+
+// The same member into memory, for one that states and holds at most maxBytes (within the
+// limits): TooLarge for a bigger one. The bytes go to `bytes` only on Ok (it is empty
+// otherwise); nothing is written to any file, so WriteFailed and NoSpace never come back.
+ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
+                          uint64_t maxBytes, std::vector<unsigned char>& bytes,
+                          const ExpandLimits& limits = ExpandLimits{});
+ExpandStatus ExpandMember(int archiveFd, const std::string& member, const std::string& password, uint64_t maxBytes,
+                          std::vector<unsigned char>& bytes, const ExpandLimits& limits = ExpandLimits{});
+ExpandStatus ExpandMember(const MemoryArchive& archive, const std::string& member, const std::string& password,
+                          uint64_t maxBytes, std::vector<unsigned char>& bytes,
+                          const ExpandLimits& limits = ExpandLimits{});
 
 }  // namespace zip

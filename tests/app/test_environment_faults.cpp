@@ -124,6 +124,7 @@ protected:
         for (const auto& n : order) files.push_back({n, ToLower(n)});
         CImportExport reader;
         PrepareImporter(reader, m_station, &m_cancel, &m_progress);
+        reader.m_nInMemoryBytes = m_inMemoryBytes;
         CReaderImporter importer(reader);
         ImportPassHooks hooks;
         hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
@@ -158,6 +159,7 @@ protected:
     CStation m_station;
     RecordingProgress m_progress;
     int m_cancel = 0;
+    uint64_t m_inMemoryBytes = CImportExport::kInMemoryBytes;  // the reader's
     std::vector<Line> m_lines;
     CString m_current;
     ScopedRecordingMessageBox m_boxes;
@@ -225,7 +227,11 @@ protected:
             SetReadOnly(true);
             db.Close();
             break;
-        case Cause::TempFolderFull: m_full = std::make_unique<ScopedFileSizeLimit>(kFolderRoom); break;
+        case Cause::TempFolderFull:
+            // As for a large member: a small one is expanded in memory, not in the folder.
+            m_inMemoryBytes = 0;
+            m_full = std::make_unique<ScopedFileSizeLimit>(kFolderRoom);
+            break;
         case Cause::HomeFolderReadOnlyForView: LockFolder(Home(), "SurveyViews"); break;
         case Cause::SurveyViewsReadOnly: LockFolder(Home() + "/SurveyViews", "W1"); break;
         case Cause::HomeFolderFullDuringView:

@@ -110,8 +110,9 @@ protected:
         for (const auto& [name, bytes] : m_newFiles) WriteFile(ExportDir() + "/" + name, bytes);
     }
 
-    pid_t StartPass() {
-        return StartPassRunner(m_db->ConnectionString(), ExportDir(), m_settings, m_work / "tmp", m_work / "pass.log");
+    pid_t StartPass(std::optional<uint64_t> inMemoryBytes = std::nullopt) {
+        return StartPassRunner(m_db->ConnectionString(), ExportDir(), m_settings, m_work / "tmp", m_work / "pass.log",
+                               inMemoryBytes);
     }
     static int Wait(pid_t pid) { return WaitForPass(pid); }
 
@@ -216,13 +217,14 @@ bool StreamInClear(const std::string& tmp) {
 }
 
 // A pass killed while a file's stream lies expanded leaves the well's data in clear in the
-// temporary folder; the next run removes it before its pass, and imports the files as ever.
+// temporary folder; the next run removes it before its pass, and imports the files as ever. The
+// streams go to files here as large members' do (small ones stay in memory).
 TEST_F(KilledPassTest, TheNextRunRemovesTheStreamAKilledPassLeft) {
     const std::string tmp = m_work / "tmp";
     bool left = false;
     for (int attempt = 0; attempt < 20 && !left; ++attempt) {
         Reset();
-        const pid_t pid = StartPass();
+        const pid_t pid = StartPass(0);
         ASSERT_GT(pid, 0);
         bool ended = false;
         const auto until = Clock::now() + std::chrono::seconds(20);

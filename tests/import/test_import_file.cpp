@@ -50,20 +50,27 @@ TEST_P(PasswordTest, RightPasswordImportsAndLeavesNothingBehind) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
+// In memory (a small member) or through a file (0: every member), the same results.
+constexpr uint64_t kInMemoryOrFile[] = {CImportExport::kInMemoryBytes, 0};
+
 TEST_P(PasswordTest, WrongThenRightPassword) {
     PrepareFile(m_reader, HeaderOnlyStream(), GetParam());
-    for (const char* wrong : {"", "quill-pass-1", "Quill-Pass-2"}) {
-        SCOPED_TRACE(wrong);
-        m_reader.m_strPassword = wrong;
-        EXPECT_EQ(Import(), CImportExport::kWrongPassword);
-        EXPECT_EQ(m_error, "Wrong password. Password may be case sensitive.");
+    for (uint64_t inMemory : kInMemoryOrFile) {
+        SCOPED_TRACE(inMemory);
+        m_reader.m_nInMemoryBytes = inMemory;
+        for (const char* wrong : {"", "quill-pass-1", "Quill-Pass-2"}) {
+            SCOPED_TRACE(wrong);
+            m_reader.m_strPassword = wrong;
+            EXPECT_EQ(Import(), CImportExport::kWrongPassword);
+            EXPECT_EQ(m_error, "Wrong password. Password may be case sensitive.");
+            EXPECT_TRUE(TempLeft().empty());
+        }
+        EXPECT_TRUE(m_boxes.Empty());  // quiet
+
+        m_reader.m_strPassword = kExportPassword;
+        EXPECT_EQ(Import(), CImportExport::kImported);
         EXPECT_TRUE(TempLeft().empty());
     }
-    EXPECT_TRUE(m_boxes.Empty());  // quiet
-
-    m_reader.m_strPassword = kExportPassword;
-    EXPECT_EQ(Import(), CImportExport::kImported);
-    EXPECT_TRUE(TempLeft().empty());
 }
 
 TEST_P(PasswordTest, WrongPasswordBoxWhenNotQuiet) {
@@ -158,18 +165,21 @@ TEST_F(ImportFileTest, DamagedArchives) {
         {ziptest::Damage::BreakLocalHeader, CImportExport::kInvalidArchive, "Corrupted export file."},
         {ziptest::Damage::BreakLastDirectoryRecord, CImportExport::kInvalidArchive, nullptr},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(ziptest::ToString(c.damage));
-        ziptest::WriteFileBytes(ExpPath(), ziptest::Damaged(good, c.damage));
-        m_reader.m_strExpFile = ExpPath();
-        m_reader.m_strPassword = kExportPassword;
-        EXPECT_EQ(Import(), c.result);
-        if (c.text) {
-            EXPECT_EQ(m_error, c.text);
-        } else {
-            EXPECT_THAT(m_error, ::testing::AnyOf("Invalid export file.", "Corrupted export file."));
+    for (uint64_t inMemory : kInMemoryOrFile) {
+        m_reader.m_nInMemoryBytes = inMemory;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(ziptest::ToString(c.damage) + std::string(inMemory ? " in memory" : " through a file"));
+            ziptest::WriteFileBytes(ExpPath(), ziptest::Damaged(good, c.damage));
+            m_reader.m_strExpFile = ExpPath();
+            m_reader.m_strPassword = kExportPassword;
+            EXPECT_EQ(Import(), c.result);
+            if (c.text) {
+                EXPECT_EQ(m_error, c.text);
+            } else {
+                EXPECT_THAT(m_error, ::testing::AnyOf("Invalid export file.", "Corrupted export file."));
+            }
+            EXPECT_TRUE(TempLeft().empty());
         }
-        EXPECT_TRUE(TempLeft().empty());
     }
 }
 
@@ -182,10 +192,14 @@ TEST_F(ImportFileTest, MemberWithoutSignature) {
                                                              kExportPassword));
         m_reader.m_strExpFile = ExpPath();
         m_reader.m_strPassword = kExportPassword;
-        EXPECT_EQ(Import(), CImportExport::kFormatUnknown);
-        EXPECT_EQ(m_error, "File format not recognized.");
-        EXPECT_TRUE(TempLeft().empty());
-        EXPECT_TRUE(m_boxes.Empty());
+        for (uint64_t inMemory : kInMemoryOrFile) {
+            SCOPED_TRACE(inMemory);
+            m_reader.m_nInMemoryBytes = inMemory;
+            EXPECT_EQ(Import(), CImportExport::kFormatUnknown);
+            EXPECT_EQ(m_error, "File format not recognized.");
+            EXPECT_TRUE(TempLeft().empty());
+            EXPECT_TRUE(m_boxes.Empty());
+        }
     }
     EXPECT_EQ(Import(false, false), CImportExport::kFormatUnknown);
     ASSERT_EQ(m_boxes.Count(), 1u);
@@ -316,6 +330,29 @@ TEST_F(ImportFileTest, AMemberBeyondTheExpansionLimitIsRefused) {
         EXPECT_EQ(m_boxes.Count(), quiet ? 0u : 1u);
         EXPECT_TRUE(TempLeft().empty());
     }
+}
+
+// A member up to the reader's in-memory size never goes to the temporary folder: it imports with
+// the folder unusable. A larger one is expanded there, and the unusable folder is the fault.
+TEST_F(ImportFileTest, OnlyAMemberBeyondTheInMemorySizeNeedsTheTemporaryFolder) {
+    const ExportWriter w = HeaderOnlyStream(HeaderOf("2016.0.2.0", "W-5"));
+    PrepareFile(m_reader, w);
+    const uint64_t member = w.Bytes().size();
+    ASSERT_GT(member, 0u);
+    setenv("TMPDIR", (Work() + "/no such folder").c_str(), 1);
+    for (uint64_t inMemory : {CImportExport::kInMemoryBytes, member}) {
+        SCOPED_TRACE(inMemory);
+        m_reader.m_nInMemoryBytes = inMemory;
+        EXPECT_EQ(Import(), CImportExport::kImported) << m_error;
+        EXPECT_EQ(m_reader.m_strUwi, "W-5");
+    }
+    m_reader.m_nInMemoryBytes = member - 1;
+    EXPECT_THROW(Import(), CFileException);
+    EXPECT_EQ(m_reader.m_environmentFault, EnvironmentFault::TempFolder);
+    setenv("TMPDIR", m_tmp.c_str(), 1);
+    EXPECT_EQ(Import(), CImportExport::kImported) << m_error;
+    EXPECT_EQ(m_reader.m_environmentFault, EnvironmentFault::None);
+    EXPECT_TRUE(TempLeft().empty());
 }
 
 // Views only, no tables: imported without any database.

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -225,18 +226,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Archives in memory ----
 
-// An archive read from memory answers as its file does, and expands to the same bytes: sound,
-// damaged, empty, missing its member, opened with a wrong password, too large, or no zip at all.
-TEST_F(ZipArchiveTest, AnArchiveInMemoryReadsAsItsFile) {
+// Archives of every kind: sound, damaged, empty, missing their member, opened with a wrong
+// password, too large, or no zip at all.
+struct ArchiveCase {
+    std::string name;
+    Bytes archive;
+    std::string password = kPassword;
+    zip::ExpandLimits limits{};
+};
+
+std::vector<ArchiveCase> ArchiveCases() {
     const std::vector<Member> stream{{kMember, StreamBytes()}};
     const std::string zeros(4 << 20, '\0');
-    struct Case {
-        std::string name;
-        Bytes archive;
-        std::string password = kPassword;
-        zip::ExpandLimits limits{};
-    };
-    std::vector<Case> cases = {
+    std::vector<ArchiveCase> cases = {
         {"aes", WriteZip(stream, Encryption::Aes256, kPassword)},
         {"zipcrypto", WriteZip(stream, Encryption::ZipCrypto, kPassword)},
         {"plain", WriteZip({{"readme.txt", "first"}, {kMember, "x"}}, Encryption::None, kPassword)},
@@ -253,7 +255,12 @@ TEST_F(ZipArchiveTest, AnArchiveInMemoryReadsAsItsFile) {
     cases.push_back({"broken last record",
                      Damaged(WriteZip({{"readme.txt", "first"}, {kMember, "x"}}, Encryption::Aes256, kPassword),
                              Damage::BreakLastDirectoryRecord)});
-    for (const Case& c : cases) {
+    return cases;
+}
+
+// An archive read from memory answers as its file does, and expands to the same bytes.
+TEST_F(ZipArchiveTest, AnArchiveInMemoryReadsAsItsFile) {
+    for (const ArchiveCase& c : ArchiveCases()) {
         SCOPED_TRACE(c.name);
         const std::string path = Save("archive.exp", c.archive);
         const zip::MemoryArchive memory{c.archive.data(), c.archive.size()};
@@ -270,6 +277,36 @@ TEST_F(ZipArchiveTest, AnArchiveInMemoryReadsAsItsFile) {
             EXPECT_TRUE(ReadFileBytes(Expanded()) == fileBytes);
             fs::remove(Expanded());
         }
+        ExpectNothingLeft();
+    }
+}
+
+// A member expanded into memory answers as its expansion into a file does, with the same bytes,
+// from a file, a descriptor or memory; the bytes are there only on Ok.
+TEST_F(ZipArchiveTest, AMemberExpandedIntoMemoryIsItsFilesBytes) {
+    for (const ArchiveCase& c : ArchiveCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Save("archive.exp", c.archive);
+        const ExpandStatus fromFile = zip::ExpandMember(path, kMember, c.password, m_out.Path(), c.limits);
+        std::string fileBytes;
+        if (fromFile == ExpandStatus::Ok) {
+            fileBytes = ReadFileBytes(Expanded());
+            fs::remove(Expanded());
+        }
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const zip::MemoryArchive memory{c.archive.data(), c.archive.size()};
+        for (int source = 0; source < 3; ++source) {
+            SCOPED_TRACE(source);
+            std::vector<unsigned char> bytes{'o', 'l', 'd'};
+            const ExpandStatus status =
+                source == 0   ? zip::ExpandMember(path, kMember, c.password, UINT64_MAX, bytes, c.limits)
+                : source == 1 ? zip::ExpandMember(fd, kMember, c.password, UINT64_MAX, bytes, c.limits)
+                              : zip::ExpandMember(memory, kMember, c.password, UINT64_MAX, bytes, c.limits);
+            EXPECT_EQ(status, fromFile);
+            EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == fileBytes);
+        }
+        ::close(fd);
         ExpectNothingLeft();
     }
 }
@@ -321,7 +358,17 @@ Bytes UnderstateSize(Bytes zip, uint32_t size) {
     return zip;
 }
 
-class ExpandLimitTest : public ZipArchiveTest, public ::testing::WithParamInterface<Encryption> {};
+class ExpandLimitTest : public ZipArchiveTest, public ::testing::WithParamInterface<Encryption> {
+protected:
+    struct Sized {
+        const char* name;
+        Bytes archive;
+    };
+    // The archive as written, and with its member's stated size lowered to 1000 bytes.
+    static std::vector<Sized> StatedAndUnderstated(const Bytes& zip) {
+        return {{"stated", zip}, {"understated", UnderstateSize(zip, 1000)}};
+    }
+};
 
 // A member expanding far beyond its archive stops with TooLarge, whether its stated size says so
 // up front or lies and the bytes show it while they are written; nothing is left behind.
@@ -331,11 +378,7 @@ TEST_P(ExpandLimitTest, BombsStopBeforeTheirBytesAreWritten) {
     ASSERT_LT(zip.size(), 64u << 10);
     // A ratio of 10 allows well under a megabyte for this archive.
     const zip::ExpandLimits limits{uint64_t{1} << 40, 10, 0, 0};
-    struct Case {
-        const char* name;
-        Bytes archive;
-    } cases[] = {{"stated", zip}, {"understated", UnderstateSize(zip, 1000)}};
-    for (const Case& c : cases) {
+    for (const Sized& c : StatedAndUnderstated(zip)) {
         SCOPED_TRACE(c.name);
         const std::string path = Save("bomb.exp", c.archive);
         EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, m_out.Path(), limits), ExpandStatus::TooLarge);
@@ -347,6 +390,23 @@ TEST_P(ExpandLimitTest, BombsStopBeforeTheirBytesAreWritten) {
             fs::remove(Expanded());
         }
     }
+}
+
+// A member beyond the bytes allowed in memory is TooLarge, whether its stated size says so or
+// lies and its bytes show it; one of exactly that size fits.
+TEST_P(ExpandLimitTest, AMemberBeyondTheBytesAllowedInMemoryIsTooLarge) {
+    const std::string data = StreamBytes();
+    const Bytes zip = WriteZip({{kMember, data}}, GetParam(), kPassword);
+    for (const Sized& c : StatedAndUnderstated(zip)) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Save("a.exp", c.archive);
+        std::vector<unsigned char> bytes;
+        EXPECT_EQ(zip::ExpandMember(path, kMember, kPassword, data.size() - 1, bytes), ExpandStatus::TooLarge);
+        EXPECT_TRUE(bytes.empty());
+    }
+    std::vector<unsigned char> bytes;
+    ASSERT_EQ(zip::ExpandMember(Save("a.exp", zip), kMember, kPassword, data.size(), bytes), ExpandStatus::Ok);
+    EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == data);
 }
 
 // A member that would leave less free space than its margin stops with NoSpace before its

@@ -139,5 +139,9 @@ TestDatabase::TestDatabase(TestBackend backend) : m_backend(backend), m_db(std::
 
 TestDatabase::~TestDatabase() {
     m_db->Close();
-    if (!m_file.empty()) ::unlink(m_file.c_str());
+    if (!m_file.empty()) {
+        ::unlink(m_file.c_str());
+        // The journal a session keeps beside it.
+        ::unlink((m_file + "-journal").c_str());
+    }
 }

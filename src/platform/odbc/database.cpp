@@ -204,6 +204,20 @@ void CDatabase::SetUpSession() {
             // A server without the setting works as it always did.
         }
     }
+    if (const std::string query = Dialect().JournalModeQuery(); !query.empty()) {
+        try {
+            std::string mode;
+            {
+                CStatement st(*this);
+                st.ExecuteDirect(query);
+                if (st.Fetch()) mode = st.GetText(1).text;
+            }
+            const std::string kept = Dialect().KeptJournal(mode);
+            if (!kept.empty()) ExecuteControl(kept);
+        } catch (const CDBException&) {
+            // A database that refuses the change is journalled as before.
+        }
+    }
 }
 
 void CDatabase::Close() {

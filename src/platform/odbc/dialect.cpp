@@ -128,6 +128,13 @@ public:
     // already stored, every insert then reads an index page back and writes one out early. 32 MB
     // keeps the index of about a 1 GB stream's rows, and a merge's peak memory under 64 MB.
     std::string PageCacheSize() const override { return "PRAGMA cache_size = -32768"; }
+    // A journal deleted at each commit is a new file at each transaction, which on some file
+    // systems costs more than the transaction's writes; one emptied instead stays the same file.
+    // Only the default mode changes: WAL is the database's own lasting choice.
+    std::string JournalModeQuery() const override { return "PRAGMA journal_mode"; }
+    std::string KeptJournal(const std::string& mode) const override {
+        return ToLower(mode) == "delete" ? "PRAGMA journal_mode = TRUNCATE" : "";
+    }
 };
 
 class CPostgresDialect : public CDialect {

@@ -110,6 +110,11 @@ public:
     // The statement that sizes the connection's own page cache; empty where the server keeps it.
     virtual std::string PageCacheSize() const { return {}; }
 
+    // The query of the database's journal mode, and the statement that makes the session keep its
+    // rollback journal between transactions given that mode; both empty where there is none.
+    virtual std::string JournalModeQuery() const { return {}; }
+    virtual std::string KeptJournal(const std::string& /*mode*/) const { return {}; }
+
     // A lock named by one text parameter, held until the transaction ends; empty where the
     // database has none (a file database that one writer holds whole).
     virtual std::string NamedLock() const { return {}; }

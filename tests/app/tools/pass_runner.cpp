@@ -1,7 +1,8 @@
 // Runs one real import pass over an export folder as the station's timer does, the clean-up of
 // what killed runs left in the temporary folder first, for tests that stop it from outside
 // (SIGKILL at any moment):
-//   ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD
+//   ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD [IN-MEMORY-BYTES]
+// IN-MEMORY-BYTES: the largest member expanded in memory (0: every member goes to a file).
 // The log lines go to standard output. Exit status 0 when the pass ran to its end.
 #include "app/station/import_pass.h"
 #include "app/station/reader_importer.h"
@@ -10,11 +11,13 @@
 #include "platform/temp_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD\n");
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr,
+                     "usage: ferrund-pass-runner CONNECTION-STRING EXPORT-DIR SETTINGS-FILE PASSWORD [IN-MEMORY-BYTES]\n");
         return 2;
     }
     try {
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
         CImportExport reader;
         int cancel = 0;
         PrepareImporter(reader, station, &cancel, nullptr);
+        if (argc == 6) reader.m_nInMemoryBytes = std::strtoull(argv[5], nullptr, 10);
         CReaderImporter importer(reader);
         ImportPassHooks hooks;
         hooks.log = [](const CString& status, const CString& file, const CString& detail, const CString& message) {
