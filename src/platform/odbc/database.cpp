@@ -6,6 +6,7 @@
 #include "platform/odbc/statement.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 std::string OdbcQuoteValue(const std::string& value) {
@@ -204,18 +205,25 @@ void CDatabase::SetUpSession() {
             // A server without the setting works as it always did.
         }
     }
-    if (const std::string query = Dialect().JournalModeQuery(); !query.empty()) {
+    // Settings that follow what the database holds: the statement is chosen by the query's answer.
+    const CDialect& d = Dialect();
+    const std::pair<std::string, std::function<std::string(const std::string&)>> adjustments[] = {
+        {d.JournalModeQuery(), [&d](const std::string& mode) { return d.KeptJournal(mode); }},
+        {d.SyncLevelQuery(), [&d](const std::string& level) { return d.DurableCommits(level); }},
+    };
+    for (const auto& [query, statementFor] : adjustments) {
+        if (query.empty()) continue;
         try {
-            std::string mode;
+            std::string answer;
             {
                 CStatement st(*this);
                 st.ExecuteDirect(query);
-                if (st.Fetch()) mode = st.GetText(1).text;
+                if (st.Fetch()) answer = st.GetText(1).text;
             }
-            const std::string kept = Dialect().KeptJournal(mode);
-            if (!kept.empty()) ExecuteControl(kept);
+            const std::string statement = statementFor(answer);
+            if (!statement.empty()) ExecuteControl(statement);
         } catch (const CDBException&) {
-            // A database that refuses the change is journalled as before.
+            // A database that refuses the change works as before.
         }
     }
 }

@@ -135,6 +135,13 @@ public:
     std::string KeptJournal(const std::string& mode) const override {
         return ToLower(mode) == "delete" ? "PRAGMA journal_mode = TRUNCATE" : "";
     }
+    // At the driver's NORMAL the journal's emptying at a commit is never synced: after a power
+    // loss it can come back and roll back an import whose file has already moved. OFF is a
+    // database's own choice to sync nothing.
+    std::string SyncLevelQuery() const override { return "PRAGMA synchronous"; }
+    std::string DurableCommits(const std::string& level) const override {
+        return level == "1" ? "PRAGMA synchronous = FULL" : "";
+    }
 };
 
 class CPostgresDialect : public CDialect {

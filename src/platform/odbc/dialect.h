@@ -115,6 +115,11 @@ public:
     virtual std::string JournalModeQuery() const { return {}; }
     virtual std::string KeptJournal(const std::string& /*mode*/) const { return {}; }
 
+    // The query of the database's sync level, and the statement that makes a commit survive a
+    // power loss given that level; both empty where the server sees to it.
+    virtual std::string SyncLevelQuery() const { return {}; }
+    virtual std::string DurableCommits(const std::string& /*level*/) const { return {}; }
+
     // A lock named by one text parameter, held until the transaction ends; empty where the
     // database has none (a file database that one writer holds whole).
     virtual std::string NamedLock() const { return {}; }

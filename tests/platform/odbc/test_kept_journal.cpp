@@ -1,5 +1,6 @@
 // A SQLite session keeps its rollback journal between transactions, emptied at each commit: no
-// journal file is made and deleted for every transaction.
+// journal file is made and deleted for every transaction. Each commit is synced, so that a power
+// loss cannot bring the emptied journal back and roll an import back after its file has moved.
 #include "test_db.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,21 @@ TEST(KeptJournalTest, ADatabaseInWalModeStaysSo) {
     EXPECT_EQ(JournalMode(other), "wal");
     other.Close();
     EXPECT_EQ(JournalMode(tdb.Db()), "wal");
+}
+
+TEST(KeptJournalTest, EveryCommitIsSyncedUnlessTheConnectionSyncsNothing) {
+    TestDatabase tdb(TestBackend::SQLite);
+    const struct {
+        const char* option;
+        const char* level;  // 0 OFF, 2 FULL
+    } cases[] = {{"", "2"}, {"SyncPragma=NORMAL;", "2"}, {"SyncPragma=FULL;", "2"}, {"SyncPragma=OFF;", "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        CDatabase db;
+        ASSERT_TRUE(db.OpenEx(tdb.ConnectionString() + ";" + c.option));
+        EXPECT_EQ(db.QueryColumn("PRAGMA synchronous").at(0).value_or(""), c.level);
+        db.Close();
+    }
 }
 
 }  // namespace
