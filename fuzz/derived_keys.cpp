@@ -26,17 +26,29 @@ extern "C" void nettle_pbkdf2_hmac_sha1(size_t keyLength, const uint8_t* key, un
                                         const uint8_t* salt, size_t length, uint8_t* dst) {
     static const auto derive = reinterpret_cast<DeriveFn>(dlsym(RTLD_NEXT, "nettle_pbkdf2_hmac_sha1"));
     if (!derive) fuzzenv::Violated("nettle's key derivation cannot be found");
-    static std::unordered_map<std::string, std::string> known;
+    struct Key {
+        std::string bytes;
+        bool confirmed = false;  // derived a second time and found the same
+    };
+    static std::unordered_map<std::string, Key> known;
 
     std::string id;
     for (size_t n : {keyLength, saltLength, length, static_cast<size_t>(iterations)}) Append(id, &n, sizeof n);
     Append(id, key, keyLength);
     Append(id, salt, saltLength);
     if (auto it = known.find(id); it != known.end()) {
-        std::memcpy(dst, it->second.data(), length);
+        Key& k = it->second;
+        if (!k.confirmed) {
+            // The first reuse derives it once more: a key kept wrongly would only show as a
+            // wrong password, which is no finding.
+            derive(keyLength, key, iterations, saltLength, salt, length, dst);
+            if (std::memcmp(dst, k.bytes.data(), length) != 0) fuzzenv::Violated("a kept AES key differs from nettle's");
+            k.confirmed = true;
+        }
+        std::memcpy(dst, k.bytes.data(), length);
         return;
     }
     derive(keyLength, key, iterations, saltLength, salt, length, dst);
     if (known.size() >= kMaxKeys) known.clear();
-    known.emplace(std::move(id), std::string(reinterpret_cast<const char*>(dst), length));
+    known.emplace(std::move(id), Key{std::string(reinterpret_cast<const char*>(dst), length)});
 }
