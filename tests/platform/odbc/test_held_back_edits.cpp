@@ -1,6 +1,8 @@
 // Held-back edits sent together: a row another session deleted meanwhile is not edited in silence.
 #include "odbc_fixture.h"
 
+#include <string>
+
 namespace {
 
 class HeldBackEditsTest : public OdbcTest {};
@@ -35,6 +37,33 @@ TEST_P(HeldBackEditsTest, ARowDeletedBeforeTheBatchIsSentRaisesAChangeMadeMeanwh
     // The rows that were there answered with where they moved.
     EXPECT_EQ(moved.size(), 4u);
     EXPECT_EQ(Count("MEMO = 'edited'"), 4);
+}
+
+// Edits of more rows than one statement sends go in several runs of one statement: on SQLite its
+// runs go to the one the library prepared (the driver would prepare it again on every run, which
+// costs more than the run on a wide table), and each run writes its own rows.
+TEST_P(HeldBackEditsTest, SeveralFullStatementsRunOnePreparedStatement) {
+    if (GetParam() != TestBackend::SQLite) GTEST_SKIP() << "the library's list of prepared statements is SQLite's";
+    constexpr int kRows = 1200;
+    Db().BeginTrans();
+    for (int i = 0; i < kRows; ++i) Insert("r" + std::to_string(i), "old");
+    CSampleSet set(&Db());
+    set.SetBatchedEdits(true);
+    ASSERT_TRUE(set.Open());
+    int edited = 0;
+    for (; !set.IsEOF(); set.MoveNext(), ++edited) {
+        set.Edit();
+        set.m_MEMO = "edited " + set.m_NAME;
+        ASSERT_TRUE(set.Update());
+    }
+    ASSERT_EQ(edited, kRows);
+    set.Close();
+    Db().CommitTrans();
+    EXPECT_EQ(Count("MEMO = 'edited ' || NAME"), kRows);
+    auto runs = Db().QueryColumn("SELECT max(run) FROM sqlite_stmt WHERE sql LIKE '%UPDATE TQ_SAMPLE SET%'");
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0]) << "the statement that sent the edits is not prepared";
+    EXPECT_GE(std::stoi(*runs[0]), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HeldBackEditsTest, FERRUND_BACKENDS, PrintBackend);
