@@ -8,7 +8,7 @@
 // picks being the one named "merge". Each method's values and connections are made before it is
 // timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead]
+//   build/bench/ferrund_bench --profile insert|update|update-reset SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead|raw]
 //     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named, or with full
 //     batches sent in line or ahead)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -320,8 +321,15 @@ private:
 };
 
 
+double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 // Merges only, for a profiler: insert sections, or update sections alternating between two
-// generations of the rows.
+// generations of the rows, or (update-reset) generation 1 over the table reset to generation 0
+// before each run, as the bench runs them; "raw" in place of a form runs the raw update instead.
 int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs,
                   const std::string& form) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
@@ -337,9 +345,25 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
         {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed}, {"text", RowsForm::Text}};
     if (forms.count(form)) db.SetRowsForm(forms.at(form));
     if (form == "in-line" || form == "ahead") db.SetSendAhead(form == "ahead");
-    double seconds = 0;
-    for (int r = 0; r < runs; ++r) seconds += Seconds([&] { Merge(db, sections[mode == "insert" ? 0 : (r + 1) % 2]); });
-    std::printf("%s %s %s merge: %.0f rows/s\n", backendName.c_str(), mode.c_str(), table.c_str(), rows * runs / seconds);
+    // As the bench runs update mode: the table reset to generation 0 before each run, untimed.
+    const bool reset = mode == "update-reset";
+    const std::vector<unsigned char> before = reset ? Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0) : sections[0];
+    const std::vector<SqlValue> values = form == "raw" ? Values(t, rows, 1) : std::vector<SqlValue>{};
+    double seconds = 0, cpu = 0;
+    for (int r = 0; r < runs; ++r) {
+        if (reset) Merge(db, before);
+        const double cpuStart = CpuSeconds();
+        seconds += Seconds([&] {
+            if (form == "raw")
+                RawUpdate(db, t, values);
+            else
+                Merge(db, sections[mode == "insert" ? 0 : reset ? 1 : (r + 1) % 2]);
+        });
+        cpu += CpuSeconds() - cpuStart;
+    }
+    // The processor's time too: on a busy machine the wall clock alone says little.
+    std::printf("%s %s %s %s: %.0f rows/s (%.0f rows per processor second)\n", backendName.c_str(), mode.c_str(),
+                table.c_str(), form == "raw" ? "raw" : "merge", rows * runs / seconds, rows * runs / cpu);
     return 0;
 }
 }  // namespace

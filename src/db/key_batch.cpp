@@ -57,6 +57,9 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
         if (!together)
             for (const std::string& id : ids) m_keys.erase(id);
     }
+    // The lookups are done: the edits of the records before go on their way while these records
+    // are read and written.
+    rs.SendEditsAhead();
 }
 
 KeyBatch::Found KeyBatch::Take(CExtRecordset& rs, SectionRows& rows) {

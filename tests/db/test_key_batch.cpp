@@ -179,18 +179,25 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
             EXPECT_EQ(expected.rows, c.expected);
         }
 
-        Seed(c.stored);
-        CKeyedRowsSet ahead(&Db(), true);
-        const Outcome batched = Merge(ahead, c.records);
-        EXPECT_EQ(batched.error, expected.error);
-        EXPECT_EQ(batched.rows, expected.rows);
-        EXPECT_EQ(batched.status, expected.status);
-        EXPECT_EQ(batched.imported, expected.imported);
-        // Each record is read ahead in place of the reading for its key, then read to be written.
-        EXPECT_EQ(ahead.m_reads, alone.m_reads);
-        EXPECT_EQ(ahead.m_reads, 2 * static_cast<int>(c.records.size()));
-        EXPECT_EQ(ahead.m_opens, c.aheadOpens);
-        EXPECT_GT(alone.m_opens, ahead.m_opens);
+        // The edits held back go on their way after each lookup in line, or on the connection's
+        // own thread while the next records are read.
+        for (bool sendAhead : {false, true}) {
+            SCOPED_TRACE(sendAhead ? "edits sent ahead" : "edits sent in line");
+            Db().SetSendAhead(sendAhead);
+            Seed(c.stored);
+            CKeyedRowsSet ahead(&Db(), true);
+            const Outcome batched = Merge(ahead, c.records);
+            Db().SetSendAhead(std::nullopt);
+            EXPECT_EQ(batched.error, expected.error);
+            EXPECT_EQ(batched.rows, expected.rows);
+            EXPECT_EQ(batched.status, expected.status);
+            EXPECT_EQ(batched.imported, expected.imported);
+            // Each record is read ahead in place of the reading for its key, then read to be written.
+            EXPECT_EQ(ahead.m_reads, alone.m_reads);
+            EXPECT_EQ(ahead.m_reads, 2 * static_cast<int>(c.records.size()));
+            EXPECT_EQ(ahead.m_opens, c.aheadOpens);
+            EXPECT_GT(alone.m_opens, ahead.m_opens);
+        }
     }
 }
 

@@ -48,6 +48,10 @@ public:
     // next batch is read (measured, bench/bench_merge.cpp: merge/in line, merge/ahead).
     virtual bool SendsAhead(size_t /*values*/) const { return false; }
 
+    // What a statement that writes rows and runs many times begins with, so that the driver keeps
+    // it prepared from one run to the next.
+    virtual std::string KeptWriteLead() const { return {}; }
+
     // A parameter marker cast to its value kind, where a VALUES list is typed by its first row.
     virtual std::string TypedParameter(SqlValue::Kind) const { return "?"; }
 

@@ -68,6 +68,11 @@ public:
     // edited row moves on PostgreSQL, and `moved` hears its new locator when the edit is sent, as
     // it hears the locator of each row added while m_bLocateAdded is set.
     void SetBatchedEdits(bool on, std::function<void(const SqlValue&)> moved = {});
+    // Sends the held-back edits on the connection's own thread where their rows are wide, so that
+    // what comes next without the database goes on meanwhile; any use of the database waits for them.
+    void SendEditsAhead() {
+        if (m_edits) m_edits->SendHeldAhead(m_columns.size());
+    }
     // Rows whose locator the test accepts are passed over without reading their values.
     void SkipRows(std::function<bool(const SqlValue&)> test) { m_skip = std::move(test); }
     // The locators of the rows after the current one that are not passed over, at most `most` of

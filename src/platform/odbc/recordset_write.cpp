@@ -224,7 +224,8 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     for (size_t k = 1; k < kinds.size(); ++k) firstRow += ", " + dialect.TypedParameter(kinds[k]);
     firstRow += ")";
     // JSON arrays cost the statement few parameters: more rows share one preparation.
-    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase,
+                                             dialect.KeptWriteLead() + "UPDATE " + m_table + " SET " + sets + " FROM (VALUES ",
                                              std::move(kinds), packed ? 4 * CRowBatch::kRows : CRowBatch::kRows,
                                              std::move(tail), std::move(onResult));
     batch->SetFirstRow(std::move(firstRow));
@@ -245,7 +246,7 @@ std::string CRecordset::JsonEditStatement(const CJsonBatch& json) {
     }
     const std::string source = json.Source(*m_pDatabase, m_table, names, ids);
     if (source.empty()) return {};
-    return "UPDATE " + m_table + " SET " + sets + " FROM (" + source + ") AS v WHERE " + m_table + "." +
+    return dialect.KeptWriteLead() + "UPDATE " + m_table + " SET " + sets + " FROM (" + source + ") AS v WHERE " + m_table + "." +
            dialect.LocatorName() + " = v.batch_locator" + dialect.ReturnLocator(m_table);
 }
 

@@ -34,14 +34,23 @@ SqlValue* CRowBatch::NextRow() {
 
 void CRowBatch::RowStored() {
     if (++m_rows < m_capacity) return;
-    CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead(m_capacity * m_kinds.size());
-    if (!ahead) return Send();
+    if (!StartAhead(m_capacity * m_kinds.size())) Send();
+}
+
+void CRowBatch::SendHeldAhead(size_t valuesPerRow) {
+    if (m_rows > 0) StartAhead(m_rows * valuesPerRow);
+}
+
+bool CRowBatch::StartAhead(size_t values) {
+    CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead(values);
+    if (!ahead) return false;
     AwaitSentAhead();
     const Set set = m_fill;
     const size_t rows = std::exchange(m_rows, 0);
     m_fill ^= 1;
     ahead->Start([this, set, rows] { SendRows(set, rows); });
     m_sentAhead = true;
+    return true;
 }
 
 void CRowBatch::AwaitSentAhead() {

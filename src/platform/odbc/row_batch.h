@@ -43,6 +43,9 @@ public:
     // The values of the next row, to be written in place; then RowStored, which sends a full batch.
     SqlValue* NextRow();
     void RowStored();
+    // Sends the rows held so far on the connection's own thread, where the database sends a
+    // statement of their values (`valuesPerRow` a row) ahead; otherwise they stay held.
+    void SendHeldAhead(size_t valuesPerRow);
     void Send() override;
     void Discard() override;
     // The first row's text, when it is to differ from "(?, ...)" (casts that type the rows).
@@ -70,6 +73,9 @@ private:
     void SendValues(Set set, const SqlValue* first, size_t rows);
     void SendText(Set set, size_t rows);
     void RepeatRowByRow(const CDBException& batch, Set set, const SqlValue* first, size_t rows);
+    // Sends the rows held on the connection's own thread where the database sends a statement of
+    // `values` values ahead; false where it does not.
+    bool StartAhead(size_t values);
     // Waits for the rows sent ahead; raises their failure.
     void AwaitSentAhead();
 
