@@ -8,7 +8,7 @@
 // picks being the one named "merge". Each method's values and connections are made before it is
 // timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update|update-reset SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead|raw]
+//   build/bench/ferrund_bench --profile insert|update|update-reset SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead|raw|raw-kept]
 //     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named, or with full
 //     batches sent in line or ahead)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
@@ -219,6 +219,9 @@ private:
         std::vector<Method> methods = Merges(db, bytes, false);
         methods.push_back({"raw", [] {}, [&] { RawInsert(db, t, values, 1); }});
         methods.push_back({"raw64", [] {}, [&] { RawInsert(db, t, values, MergeBatchRows(t.columns.size())); }});
+        // The same statements in the form the driver keeps prepared, where it has one.
+        if (const std::string lead = db.Dialect().KeptWriteLead(); !lead.empty())
+            methods.push_back({"raw64 kept", [] {}, [&, lead] { RawInsert(db, t, values, MergeBatchRows(t.columns.size()), lead); }});
         methods.push_back({tdb.Backend() == TestBackend::SQLite ? kLimitSqlite : kLimitPg,
                            [&] { limit = LimitLoader::For(tdb, t, values); },
                            [&] {
@@ -249,6 +252,8 @@ private:
         const std::vector<SqlValue> values = Values(t, m_rows, 1);
         std::vector<Method> methods = Merges(db, after, true);
         methods.push_back({"raw", [] {}, [&] { RawUpdate(db, t, values); }});
+        if (const std::string lead = db.Dialect().KeptWriteLead(); !lead.empty())
+            methods.push_back({"raw kept", [] {}, [&, lead] { RawUpdate(db, t, values, lead); }});
         Measure(db, backend, "update", t, methods, expected, [&] { Merge(db, before); });
     }
 
@@ -329,7 +334,9 @@ double CpuSeconds() {
 
 // Merges only, for a profiler: insert sections, or update sections alternating between two
 // generations of the rows, or (update-reset) generation 1 over the table reset to generation 0
-// before each run, as the bench runs them; "raw" in place of a form runs the raw update instead.
+// before each run, as the bench runs them; "raw" or "raw-kept" in place of a form runs the raw
+// statements instead (multi-row inserts, or updates by key; "raw-kept" in the form the driver keeps
+// prepared).
 int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs,
                   const std::string& form) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
@@ -348,14 +355,18 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     // As the bench runs update mode: the table reset to generation 0 before each run, untimed.
     const bool reset = mode == "update-reset";
     const std::vector<unsigned char> before = reset ? Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0) : sections[0];
-    const std::vector<SqlValue> values = form == "raw" ? Values(t, rows, 1) : std::vector<SqlValue>{};
+    const bool raw = form == "raw" || form == "raw-kept";
+    const std::string lead = form == "raw-kept" ? db.Dialect().KeptWriteLead() : std::string();
+    const std::vector<SqlValue> values = raw ? Values(t, rows, mode == "insert" ? 0 : 1) : std::vector<SqlValue>{};
     double seconds = 0, cpu = 0;
     for (int r = 0; r < runs; ++r) {
         if (reset) Merge(db, before);
         const double cpuStart = CpuSeconds();
         seconds += Seconds([&] {
-            if (form == "raw")
-                RawUpdate(db, t, values);
+            if (raw && mode == "insert")
+                RawInsert(db, t, values, MergeBatchRows(t.columns.size()), lead);
+            else if (raw)
+                RawUpdate(db, t, values, lead);
             else
                 Merge(db, sections[mode == "insert" ? 0 : reset ? 1 : (r + 1) % 2]);
         });
@@ -363,7 +374,7 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     }
     // The processor's time too: on a busy machine the wall clock alone says little.
     std::printf("%s %s %s %s: %.0f rows/s (%.0f rows per processor second)\n", backendName.c_str(), mode.c_str(),
-                table.c_str(), form == "raw" ? "raw" : "merge", rows * runs / seconds, rows * runs / cpu);
+                table.c_str(), raw ? form.c_str() : "merge", rows * runs / seconds, rows * runs / cpu);
     return 0;
 }
 }  // namespace

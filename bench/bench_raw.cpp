@@ -23,7 +23,7 @@ SqlValue::Kind KindOf(const CFieldExchange::Column& c) {
     }
 }
 
-void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch) {
+void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch, const std::string& lead) {
     const Backend b = db.GetBackend();
     const size_t columns = t.columns.size();
     std::vector<SqlValue::Kind> kinds;
@@ -43,7 +43,7 @@ void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& value
     auto statementFor = [&](size_t n) -> CStatement& {
         auto& st = statements[n];
         if (!st) {
-            std::string sql = "INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES ";
+            std::string sql = lead + "INSERT INTO " + t.name + " (" + ColumnList(t, b) + ") VALUES ";
             for (size_t r = 0; r < n; ++r) sql += r ? ", " + row : first;
             st = std::make_unique<CStatement>(db);
             st->Prepare(sql);
@@ -62,7 +62,7 @@ void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& value
     db.CommitTrans();
 }
 
-void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& values) {
+void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, const std::string& lead) {
     Backend b = db.GetBackend();
     std::string sets, where;
     for (const auto& c : t.columns) sets += (sets.empty() ? "" : ", ") + SqlIdentifier(c.name, CDialect::Of(b)) + " = ?";
@@ -73,7 +73,7 @@ void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& value
             if (t.columns[c].name == k) keyAt.push_back(c);
     db.BeginTrans();
     CStatement st(db);
-    st.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE " + where);
+    st.Prepare(lead + "UPDATE " + t.name + " SET " + sets + " WHERE " + where);
     // Each row's values, then its key's: the key's are laid out beside them before the run.
     std::vector<SqlValue> row(t.columns.size() + keyAt.size());
     for (size_t at = 0; at < values.size(); at += t.columns.size()) {

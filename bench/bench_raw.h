@@ -12,13 +12,15 @@ namespace bench {
 
 // Deletes the table's rows and inserts the rows laid out in `values` (Values(), bench_limit.h) in
 // one transaction, `batch` rows per prepared multi-row VALUES statement (1: a plain per-row insert).
-void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch);
+// `lead` begins each statement (the dialect's KeptWriteLead: one the driver keeps prepared).
+void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch,
+               const std::string& lead = {});
 // The kind of value a column binds as.
 SqlValue::Kind KindOf(const CFieldExchange::Column& c);
 // Rows per statement of the merge's own batches, for a table of this many columns.
 size_t MergeBatchRows(size_t columns);
 // Writes the rows laid out in `values` (generation 1) over the table's, one prepared UPDATE by key per row.
-void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& values);
+void RawUpdate(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, const std::string& lead = {});
 // The backend's command-line loader (sqlite3 .import, psql \copy, their start-up included) over the
 // rows of a CSV file straight into the table, with the same delete, in one transaction.
 void BulkLoad(TestDatabase& tdb, const Table& t, const std::string& csv);

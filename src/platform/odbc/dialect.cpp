@@ -53,7 +53,8 @@ constexpr long kSqliteFull = 13;
 class CSqliteDialect : public CDialect {
 public:
     // The library works inside the driver's call: a thread of its own pays where a statement's
-    // rows are wide (78-97 columns: 1.06-1.2x), not where they are narrow (4-7 columns: up to 0.5x).
+    // rows are wide (78-97 columns, statements kept prepared: medians 1.02-1.12x; with the driver
+    // parsing each run it measured no gain), not where they are narrow (4-7 columns: up to 0.5x).
     bool SendsAhead(size_t values) const override { return values >= 2048; }
     // The driver prepares a statement that writes again on every run, parsing all its text (most
     // of a prepared 87-column UPDATE's time), but keeps one it takes for a query, as it takes one

@@ -58,11 +58,11 @@ void CRecordset::UpdateInsert() {
 std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
     std::string columns;
     for (size_t i = 0; i < m_ids.size(); ++i) columns += (i ? ", " : "") + m_ids[i];
-    const std::string head = "INSERT INTO " + m_table + " (" + columns + ") ";
+    const CDialect& dialect = m_pDatabase->Dialect();
+    const std::string head = dialect.KeptWriteLead() + "INSERT INTO " + m_table + " (" + columns + ") ";
     std::vector<SqlValue::Kind> kinds;
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
     size_t rows = m_bBatchInserts ? CRowBatch::kRows : 1;
-    const CDialect& dialect = m_pDatabase->Dialect();
     std::string returning = located ? dialect.ReturnLocator({}) : std::string();
     std::unique_ptr<CRowBatch> batch;
     if (!located || !returning.empty()) {

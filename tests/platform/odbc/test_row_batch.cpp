@@ -27,6 +27,36 @@ TEST_P(OdbcRowBatchTest, HeldBackRowsOfAVeryWideTableGoInStatementsTheDriverTake
     EXPECT_EQ(*Db().QueryColumn("SELECT C129 FROM TQ_WIDE WHERE C0 = '149/0'").at(0), "149/129");
 }
 
+// Inserted rows of more than one statement go in several runs of one statement: on SQLite its
+// runs go to the one the library prepared (the driver would parse the whole text again on every
+// run, most of a wide statement's time), and each run stores its own rows.
+TEST_P(OdbcRowBatchTest, SeveralFullStatementsOfRowsRunOnePreparedStatement) {
+    if (GetParam() != TestBackend::SQLite) GTEST_SKIP() << "the library's list of prepared statements is SQLite's";
+    const size_t columns = 20;
+    std::string cols;
+    for (size_t i = 0; i < columns; ++i) cols += (i ? ", C" : "C") + std::to_string(i) + " VARCHAR(20)";
+    Db().ExecuteSQL("CREATE TABLE TQ_WIDE (" + cols + ")");
+    Db().BeginTrans();
+    CWideSet set(&Db(), columns);
+    set.SetInsertBatching(true);
+    set.m_strFilter = CFilter::None();
+    ASSERT_TRUE(set.Open());
+    const int rows = 3 * static_cast<int>(CRowBatch::kRows) + 5;
+    for (int r = 0; r < rows; ++r) {
+        set.AddNew();
+        for (size_t c = 0; c < columns; ++c) set.m_values[c] = std::to_string(r) + "/" + std::to_string(c);
+        set.Update();
+    }
+    set.Close();
+    Db().CommitTrans();
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(DISTINCT C0) FROM TQ_WIDE").at(0), std::to_string(rows));
+    EXPECT_EQ(*Db().QueryColumn("SELECT C19 FROM TQ_WIDE WHERE C0 = '150/0'").at(0), "150/19");
+    auto runs = Db().QueryColumn("SELECT max(run) FROM sqlite_stmt WHERE sql LIKE '%INSERT INTO TQ_WIDE%'");
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_TRUE(runs[0]) << "the statement that sent the rows is not prepared";
+    EXPECT_GE(std::stoi(*runs[0]), 3);
+}
+
 // The forms a batch's rows can travel in on this backend; the batch made in each.
 enum class Form { Values, Json, RowArray };
 
