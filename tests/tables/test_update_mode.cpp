@@ -216,8 +216,11 @@ bool Merge(const CTableRegistry::Entry& e, CDatabase& db, const ExportWriter& se
     ar.ReadCString();
     ar.ReadCString();
     error.clear();
+    // Inside a file's transaction, as the station merges every section.
+    CTransactionScope file(&db);
     bool ok = set->ImportTable(ar, nullptr, true, &error);
     EXPECT_EQ(ar.GetRemaining(), 0u);
+    if (ok) file.Commit();
     return ok;
 }
 
