@@ -87,9 +87,9 @@ public:
 
     // Where a batch of rows (`values` values in all) holds nothing that waits for its answer, it
     // may go on a thread of the connection's own while the next one is read, where the dialect
-    // sends such a batch ahead or it is set for the connection (to compare). Every other use of the connection waits for it first; a
-    // failure it met is raised there, as CPendingRowsException, unless the batch takes it first.
-    // Null when batches go in line.
+    // sends such a batch ahead or it is set for the connection (to compare). Every other use of
+    // the connection waits for it first; a failure it met is raised there, as
+    // CPendingRowsException, unless the batch takes it first. Null when batches go in line.
     CSendAhead* SendAhead(size_t values);
     void SetSendAhead(std::optional<bool> on) { m_sendsAhead = on; }
     // Waits for a batch on its way; raises what it met.
