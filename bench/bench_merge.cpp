@@ -183,6 +183,7 @@ private:
         std::vector<Method> methods;
         std::vector<std::pair<std::string, std::optional<RowsForm>>> forms = {
             {"merge", std::nullopt}, {"merge/parameters", RowsForm::Parameters}, {"merge/text", RowsForm::Text}};
+        if (!edits) forms.emplace_back("merge/arrays", RowsForm::Arrays);
         // Packed rows need the library's JSON functions (elsewhere they go as parameters).
         if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
         for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));
@@ -222,6 +223,11 @@ private:
         // The same statements in the form the driver keeps prepared, where it has one.
         if (const std::string lead = db.Dialect().KeptWriteLead(); !lead.empty())
             methods.push_back({"raw64 kept", [] {}, [&, lead] { RawInsert(db, t, values, MergeBatchRows(t.columns.size()), lead); }});
+        // One row's statement over parameter arrays of the merge's batch size, laid out before the run.
+        const std::vector<CColumnArrays> arrays = HasLongBinary(t) ? std::vector<CColumnArrays>{}
+                                                                   : LayArrays(t, values, CRowBatch::kTextRows);
+        if (!arrays.empty())
+            methods.push_back({"raw arrays kept", [] {}, [&] { RawInsertArrays(db, t, arrays, db.Dialect().KeptWriteLead()); }});
         methods.push_back({tdb.Backend() == TestBackend::SQLite ? kLimitSqlite : kLimitPg,
                            [&] { limit = LimitLoader::For(tdb, t, values); },
                            [&] {
@@ -336,7 +342,7 @@ double CpuSeconds() {
 // generations of the rows, or (update-reset) generation 1 over the table reset to generation 0
 // before each run, as the bench runs them; "raw" or "raw-kept" in place of a form runs the raw
 // statements instead (multi-row inserts, or updates by key; "raw-kept" in the form the driver keeps
-// prepared).
+// prepared), "raw-arrays" the kept one-row insert over parameter arrays.
 int ProfileMerges(const std::string& mode, const std::string& backendName, const std::string& table, int rows, int runs,
                   const std::string& form) {
     TestBackend backend = backendName == "PostgreSQL" ? TestBackend::PostgreSQL : TestBackend::SQLite;
@@ -348,22 +354,28 @@ int ProfileMerges(const std::string& mode, const std::string& backendName, const
     Merge(db, sections[0]);
     if (mode != "insert")
         for (int g = 0; g < 2; ++g) sections[g] = Section(t, "DELETE", "UPDATE", rows, g);
-    const std::map<std::string, RowsForm> forms = {
-        {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed}, {"text", RowsForm::Text}};
+    const std::map<std::string, RowsForm> forms = {{"parameters", RowsForm::Parameters},
+                                                   {"packed", RowsForm::Packed},
+                                                   {"text", RowsForm::Text},
+                                                   {"arrays", RowsForm::Arrays}};
     if (forms.count(form)) db.SetRowsForm(forms.at(form));
     if (form == "in-line" || form == "ahead") db.SetSendAhead(form == "ahead");
     // As the bench runs update mode: the table reset to generation 0 before each run, untimed.
     const bool reset = mode == "update-reset";
     const std::vector<unsigned char> before = reset ? Section(t, "DELETE FROM " + t.name, "INSERT", rows, 0) : sections[0];
-    const bool raw = form == "raw" || form == "raw-kept";
-    const std::string lead = form == "raw-kept" ? db.Dialect().KeptWriteLead() : std::string();
+    const bool raw = form == "raw" || form == "raw-kept" || form == "raw-arrays";
+    const std::string lead = form == "raw" ? std::string() : db.Dialect().KeptWriteLead();
     const std::vector<SqlValue> values = raw ? Values(t, rows, mode == "insert" ? 0 : 1) : std::vector<SqlValue>{};
+    const std::vector<CColumnArrays> arrays =
+        form == "raw-arrays" ? LayArrays(t, values, CRowBatch::kTextRows) : std::vector<CColumnArrays>{};
     double seconds = 0, cpu = 0;
     for (int r = 0; r < runs; ++r) {
         if (reset) Merge(db, before);
         const double cpuStart = CpuSeconds();
         seconds += Seconds([&] {
-            if (raw && mode == "insert")
+            if (!arrays.empty())
+                RawInsertArrays(db, t, arrays, lead);
+            else if (raw && mode == "insert")
                 RawInsert(db, t, values, MergeBatchRows(t.columns.size()), lead);
             else if (raw)
                 RawUpdate(db, t, values, lead);

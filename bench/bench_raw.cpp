@@ -1,6 +1,7 @@
 #include "bench_raw.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -59,6 +60,29 @@ void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& value
         statementFor(n).Execute(&values[done * columns], n * columns);
         done += n;
     }
+    db.CommitTrans();
+}
+
+std::vector<CColumnArrays> LayArrays(const Table& t, const std::vector<SqlValue>& values, size_t batch) {
+    const size_t columns = t.columns.size();
+    std::vector<SqlValue::Kind> kinds;
+    for (const auto& c : t.columns) kinds.push_back(KindOf(c));
+    std::vector<CColumnArrays> arrays;
+    for (size_t done = 0, rows = values.size() / columns; done < rows;) {
+        arrays.emplace_back(kinds);
+        done += arrays.back().Lay(&values[done * columns], std::min(batch, rows - done), SIZE_MAX);
+    }
+    return arrays;
+}
+
+void RawInsertArrays(CDatabase& db, const Table& t, const std::vector<CColumnArrays>& arrays, const std::string& lead) {
+    std::string marks;
+    for (size_t c = 0; c < t.columns.size(); ++c) marks += c ? ", ?" : "?";
+    db.BeginTrans();
+    db.ExecuteSQL("DELETE FROM " + t.name);
+    CStatement st(db);
+    st.Prepare(lead + "INSERT INTO " + t.name + " (" + ColumnList(t, db.GetBackend()) + ") VALUES (" + marks + ")");
+    for (const CColumnArrays& a : arrays) st.ExecuteArrays(a);
     db.CommitTrans();
 }
 

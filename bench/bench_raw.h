@@ -3,6 +3,7 @@
 // prepared statement per row or per batch of rows, updated by key, or given to the backend's
 // own bulk loader.
 #include "bench_rows.h"
+#include "platform/odbc/column_arrays.h"
 #include "test_db.h"
 
 #include <string>
@@ -15,6 +16,11 @@ namespace bench {
 // `lead` begins each statement (the dialect's KeptWriteLead: one the driver keeps prepared).
 void RawInsert(CDatabase& db, const Table& t, const std::vector<SqlValue>& values, size_t batch,
                const std::string& lead = {});
+// The rows laid out in `values` as parameter arrays of `batch` rows each, made before a run.
+std::vector<CColumnArrays> LayArrays(const Table& t, const std::vector<SqlValue>& values, size_t batch);
+// Deletes the table's rows and inserts those arrays in one transaction, each in one run of a
+// one-row INSERT that begins with `lead`.
+void RawInsertArrays(CDatabase& db, const Table& t, const std::vector<CColumnArrays>& arrays, const std::string& lead);
 // The kind of value a column binds as.
 SqlValue::Kind KindOf(const CFieldExchange::Column& c);
 // Rows per statement of the merge's own batches, for a table of this many columns.

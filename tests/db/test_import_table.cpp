@@ -543,7 +543,8 @@ TEST_P(ImportTableTest, AFailingRowAheadOfATruncatedStreamIsTheFailureReported) 
     Seed("TQ_TEST_ROWS", {{"W1", "1000", "old"}});
     // The stream ends while the second batch is read, the first one on its way.
     Db().SetSendAhead(true);
-    const size_t batch = GetParam() == TestBackend::PostgreSQL ? CRowBatch::kTextRows : CRowBatch::kRows;
+    // The rows of a full batch: one array of the table's row type, or parameter arrays.
+    const size_t batch = CRowBatch::kTextRows;
     auto recs = Numbered(static_cast<int>(batch) + 36);
     recs[9].id = "7";
     auto bytes = Section("TQ_TEST_ROWS", "DELETE FROM TQ_TEST_ROWS WHERE UWI = 'W1'", "INSERT", recs);

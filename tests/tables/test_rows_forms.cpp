@@ -88,7 +88,7 @@ protected:
 TEST_P(RowsFormsTest, EveryFormStoresTheSameRowsInsertedAndEdited) {
     const std::vector<std::pair<const char*, std::optional<RowsForm>>> forms = {
         {"the dialect's", std::nullopt},  {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed},
-        {"text", RowsForm::Text}};
+        {"text", RowsForm::Text}, {"arrays", RowsForm::Arrays}};
     for (const char* table : {"TQ_WELL", "TQ_MUD_TYPE", "TQ_DIGITAL_CURVE"}) {
         SCOPED_TRACE(table);
         const auto shape = SetOf(table);

@@ -97,14 +97,18 @@ public:
     std::string JsonElement(const std::string& array, size_t index) const override {
         return "json_extract(" + array + ", '$[" + std::to_string(index) + "]')";
     }
-    // Measured side by side (bench/bench_merge.cpp): inserted rows go as parameters of 64-row
-    // VALUES statements. The driver prepares such a statement again each time it runs, a cost
-    // that grows with the parameters, but as one JSON text each value costs a json_extract that
-    // looks the whole row's text up in the library's cache and copies it out of the subquery:
-    // a cost per value that grows with the row's width, so the JSON text ties on narrow tables
-    // and loses on wide ones. Held-back edits go in VALUES rows of short JSON arrays, measured
-    // faster than one parameter per value for every shape and than one JSON text for wide tables.
-    RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Parameters; }
+    // Measured side by side (bench/bench_merge.cpp, --profile): inserted rows of a wide table go
+    // as parameter arrays of one row's statement, which the driver runs once per row, kept
+    // prepared (78 and 97 columns: 1.15-1.25x the 64-row VALUES statements); narrower ones go in
+    // the VALUES statements, which lose less to the driver's work per run (4-7 columns: arrays
+    // 0.7x; 15-35 columns: no gain, and a table of long texts 0.6x). As one JSON text each value
+    // costs a json_extract that looks the whole row's text up in the library's cache and copies
+    // it out of the subquery: a cost per value that grows with the row's width. Held-back edits
+    // go in VALUES rows of short JSON arrays, measured faster than one parameter per value for
+    // every shape and than one JSON text for wide tables.
+    RowsForm InsertForm(const std::vector<SqlValue::Kind>& kinds) const override {
+        return kinds.size() >= 48 ? RowsForm::Arrays : RowsForm::Parameters;
+    }
     RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Packed; }
     // The library has no function that turns a text into a binary before 3.41.
     bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }

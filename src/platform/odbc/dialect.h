@@ -15,7 +15,7 @@ enum class DbFault { None, Busy, ReadOnly, Full, Io, ConnectionLost };
 // texts and numbers of each row in short JSON arrays, one parameter each, in a multi-row statement;
 // or the whole batch as one text that the statement expands (an array of the table's row type, or
 // JSON).
-enum class RowsForm { Parameters, Packed, Text };
+enum class RowsForm { Parameters, Packed, Text, Arrays };
 
 // Standard SQL without row locators, JSON rows or lock-wait settings (a database of another kind).
 class CDialect {
@@ -75,7 +75,7 @@ public:
     virtual std::string JsonColumnName(const std::string& column) const { return column; }
     // The form of a batch of rows to insert, and of held-back edits (joined to the table by
     // locator), of these kinds. Packed and Text need the JSON functions (Packed is for edits
-    // only); where the rows cannot go in the form asked, they go in the nearest one that they can.
+    // only); Arrays runs one row's statement over parameter arrays (for inserts only); where the rows cannot go in the form asked, they go in the nearest one that they can.
     virtual RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const { return RowsForm::Parameters; }
     virtual RowsForm EditForm(const std::vector<SqlValue::Kind>&) const { return RowsForm::Parameters; }
     virtual std::string JsonRowsSource(const std::vector<std::string>& /*ids*/,

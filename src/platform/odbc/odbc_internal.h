@@ -31,6 +31,15 @@ private:
     std::optional<CDBException> m_cause;
 };
 
+// How a value of a kind, `length` bytes long, is bound as a parameter. A text or binary is declared
+// with a size of at least 255 that grows in powers of two, so most values fit the size a parameter
+// is already bound with.
+struct ParameterType {
+    SQLSMALLINT cType = 0, sqlType = 0, digits = 0;
+    SQLULEN size = 0;
+};
+ParameterType ParameterTypeOf(SqlValue::Kind kind, size_t length);
+
 // The all-zero timestamp: the empty value of a date, stored as NULL.
 inline bool IsZeroTimestamp(const TIMESTAMP_STRUCT& t) {
     return t.year == 0 && t.month == 0 && t.day == 0 && t.hour == 0 && t.minute == 0 && t.second == 0 && t.fraction == 0;

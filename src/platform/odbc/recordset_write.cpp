@@ -90,7 +90,13 @@ std::unique_ptr<CRowBatch> CRecordset::MakeInsertBatch(bool located) {
                 m_moved(SqlValue::MakeText(std::to_string(id)));
         });
     }
-    if (rows > 1 && m_pDatabase->InsertForm(kinds) == RowsForm::Text) SetRowsText(*batch, head, kinds, returning);
+    const RowsForm form = rows > 1 ? m_pDatabase->InsertForm(kinds) : RowsForm::Parameters;
+    if (form == RowsForm::Text) SetRowsText(*batch, head, kinds, returning);
+    // The SQLite driver stores a binary of parameter arrays changed (longer than it was), and no
+    // driver answers each row of arrays: those rows go as parameters.
+    if (form == RowsForm::Arrays && returning.empty() &&
+        std::find(kinds.begin(), kinds.end(), SqlValue::Binary) == kinds.end())
+        batch->SetArrayRows(CRowBatch::kTextRows);
     return batch;
 }
 

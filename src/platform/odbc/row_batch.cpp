@@ -88,6 +88,11 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
     m_capacity = std::max<size_t>(rows, 1);
 }
 
+void CRowBatch::SetArrayRows(size_t rows) {
+    m_arrays = std::make_unique<CColumnArrays>(m_kinds);
+    m_capacity = std::max<size_t>(rows, 1);
+}
+
 void CRowBatch::Run(Set set, size_t rows, const SqlValue* first) {
     CStatement& st = StatementFor(set, rows);
     st.Execute(first, rows * m_kinds.size());
@@ -118,6 +123,7 @@ void CRowBatch::Send() {
 
 void CRowBatch::SendRows(Set set, size_t rows) {
     if (m_text) return SendText(set, rows);
+    if (m_arrays) return SendArrays(set, rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
         SendValues(set, &m_values[set][done * m_kinds.size()], n);
@@ -153,6 +159,18 @@ void CRowBatch::SendText(Set set, size_t rows) {
         } catch (const CDBException& batch) {
             RepeatRowByRow(batch, set, first, n);
         }
+        done += n;
+    }
+}
+
+void CRowBatch::SendArrays(Set set, size_t rows) {
+    const size_t columns = m_kinds.size();
+    for (size_t done = 0; done < rows;) {
+        // The driver stops at a failing row and reports it as its own: the rows need no repeat.
+        const size_t n = m_arrays->Lay(&m_values[set][done * columns], rows - done, kMaxTextBytes);
+        CStatement& st = StatementFor(set, 1);
+        st.ExecuteArrays(*m_arrays);
+        Finish(st, n);
         done += n;
     }
 }

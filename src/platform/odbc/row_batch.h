@@ -2,6 +2,7 @@
 // Rows held back and sent together in multi-row statements.
 #include "platform/odbc/database.h"
 #include "platform/odbc/batch_text.h"
+#include "platform/odbc/column_arrays.h"
 #include "platform/odbc/statement.h"
 
 #include <functional>
@@ -16,7 +17,8 @@ class CDBException;
 // "(?, ...)" groups joined by ", ", tail; each prepared once per row count. Or, where the rows
 // can travel as one text (JSON, or an array of the table's row type), in one statement prepared
 // once that takes them as its only parameter; a row that cannot goes alone in a multi-row
-// statement's form. The connection sends them before any other statement; a failed statement is
+// statement's form. Or one row's statement runs over parameter arrays of the rows, column by
+// column. The connection sends them before any other statement; a failed statement is
 // repeated row by row, so the error raised is the failing row's own. Rows the statements answer
 // go to the result callback. Where nothing waits for a statement's answer, a full batch goes on
 // the connection's own thread while the next one is held in the other of two sets of values; its
@@ -53,6 +55,9 @@ public:
     // Before the first row: the rows go as one text in `sql`, its one parameter the batch, up to
     // `rows` at a time.
     void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
+    // Before the first row: the rows go as parameter arrays of the one-row statement, up to `rows`
+    // at a time. Not for rows the statement answers.
+    void SetArrayRows(size_t rows);
     // The rows the values have room for now: as many as were held at once, rounded up to a power
     // of two, never more than a statement's.
     size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values[m_fill].size() / m_kinds.size(); }
@@ -72,6 +77,8 @@ private:
     // Rows in multi-row statements; those of a failed statement again one by one.
     void SendValues(Set set, const SqlValue* first, size_t rows);
     void SendText(Set set, size_t rows);
+    // Rows in parameter arrays; a failed run raises its failing row's own error.
+    void SendArrays(Set set, size_t rows);
     void RepeatRowByRow(const CDBException& batch, Set set, const SqlValue* first, size_t rows);
     // Sends the rows held on the connection's own thread where the database sends a statement of
     // `values` values ahead; false where it does not.
@@ -92,4 +99,5 @@ private:
     std::map<size_t, std::unique_ptr<CStatement>> m_statements[2];
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
+    std::unique_ptr<CColumnArrays> m_arrays;
 };

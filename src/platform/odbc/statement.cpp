@@ -1,5 +1,6 @@
 #include "platform/odbc/statement.h"
 
+#include "platform/odbc/column_arrays.h"
 #include "platform/odbc/database.h"
 #include "platform/odbc/errors.h"
 #include "platform/odbc/odbc_internal.h"
@@ -78,47 +79,52 @@ bool CStatement::PlanOutdated() const {
     return Diagnostics(SQL_HANDLE_STMT, m_hstmt).state == "0A000";
 }
 
-namespace {
-// A text or binary parameter is declared with a size of at least 255 that grows in powers of two,
-// so most rows fit the size it is already bound with.
-SQLULEN SizeClass(size_t n) { return std::max<SQLULEN>(255, std::bit_ceil(std::max<size_t>(n, 1))); }
-}  // namespace
+ParameterType ParameterTypeOf(SqlValue::Kind kind, size_t length) {
+    const SQLULEN size = std::max<SQLULEN>(255, std::bit_ceil(std::max<size_t>(length, 1)));
+    switch (kind) {
+    case SqlValue::Number: return {SQL_C_CHAR, SQL_NUMERIC, 10, 38};
+    case SqlValue::Timestamp: return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 3, 23};
+    case SqlValue::Binary: return {SQL_C_BINARY, SQL_VARBINARY, 0, size};
+    case SqlValue::Null:
+    case SqlValue::Text: break;
+    }
+    return {SQL_C_CHAR, SQL_VARCHAR, 0, size};
+}
 
 void CStatement::Bind(size_t i, const SqlValue& p) {
     static char dummy[1] = {0};
     static TIMESTAMP_STRUCT dummyTs{};
-    Binding b;
     SqlValue::Kind kind = p.kind;
-    bool null = kind == SqlValue::Null;
+    const bool null = kind == SqlValue::Null;
     if (null) kind = m_nullKinds.empty() ? SqlValue::Text : m_nullKinds[i % m_nullKinds.size()];
-    switch (kind) {
-    case SqlValue::Null:
-    case SqlValue::Text:
-        b = {SQL_C_CHAR, SQL_VARCHAR, 0, SizeClass(p.text.size()), null || p.text.empty() ? dummy : p.text.data(),
-             static_cast<SQLLEN>(p.text.capacity())};
-        m_lengths[i] = static_cast<SQLLEN>(p.text.size());
-        break;
-    case SqlValue::Number:
-        b = {SQL_C_CHAR, SQL_NUMERIC, 10, 38, null ? dummy : p.text.data(), static_cast<SQLLEN>(p.text.capacity())};
-        m_lengths[i] = static_cast<SQLLEN>(p.text.size());
-        break;
-    case SqlValue::Timestamp:
-        b = {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 3, 23, null ? &dummyTs : &p.ts, sizeof(TIMESTAMP_STRUCT)};
-        m_lengths[i] = sizeof(TIMESTAMP_STRUCT);
-        break;
-    case SqlValue::Binary:
-        b = {SQL_C_BINARY, SQL_VARBINARY, 0, SizeClass(p.bytes.size()),
-             null || p.bytes.empty() ? static_cast<const void*>(dummy) : p.bytes.data(),
-             static_cast<SQLLEN>(p.bytes.capacity())};
-        m_lengths[i] = static_cast<SQLLEN>(p.bytes.size());
-        break;
+    const void* buffer = dummy;
+    SQLLEN bufferLength = 0;
+    size_t length = 0;
+    if (!null) {
+        switch (kind) {
+        case SqlValue::Null:
+        case SqlValue::Text:
+        case SqlValue::Number:
+            if (!p.text.empty() || kind == SqlValue::Number) buffer = p.text.data();
+            bufferLength = static_cast<SQLLEN>(p.text.capacity());
+            length = p.text.size();
+            break;
+        case SqlValue::Timestamp:
+            buffer = &p.ts;
+            bufferLength = length = sizeof(TIMESTAMP_STRUCT);
+            break;
+        case SqlValue::Binary:
+            if (!p.bytes.empty()) buffer = p.bytes.data();
+            bufferLength = static_cast<SQLLEN>(p.bytes.capacity());
+            length = p.bytes.size();
+            break;
+        }
+    } else if (kind == SqlValue::Timestamp) {
+        buffer = &dummyTs;
     }
-    if (null) {
-        b.buffer = kind == SqlValue::Timestamp ? static_cast<const void*>(&dummyTs) : dummy;
-        b.bufferLength = 0;
-        if (kind == SqlValue::Text || kind == SqlValue::Binary) b.size = SizeClass(0);
-        m_lengths[i] = SQL_NULL_DATA;
-    }
+    const ParameterType t = ParameterTypeOf(kind, length);
+    const Binding b{t.cType, t.sqlType, t.digits, t.size, buffer, bufferLength};
+    m_lengths[i] = null ? SQL_NULL_DATA : static_cast<SQLLEN>(length);
     if (b == m_bound[i]) return;
     SQLRETURN rc = SQLBindParameter(m_hstmt, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.size,
                                     b.digits, const_cast<void*>(b.buffer), b.bufferLength, &m_lengths[i]);
@@ -147,7 +153,45 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         m_bound.assign(count, Binding{});
         m_lengths.assign(count, 0);
     }
-    BindAll(params, count);
+    Run([&](bool fresh) {
+        if (fresh) m_bound.assign(count, Binding{});
+        BindAll(params, count);
+    });
+}
+
+void CStatement::ExecuteArrays(const CColumnArrays& rows) {
+    m_db.SendPending();
+    m_db.WaitIdle();
+    Allocate();
+    SQLFreeStmt(m_hstmt, SQL_CLOSE);
+    // The arrays are bound in place of any values; the next run of values binds them all again.
+    SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+    m_bound.clear();
+    m_lengths.clear();
+    SQLULEN processed = 0;
+    auto single = [this] {
+        // A kept handle runs one set of values again; its diagnostics are read by then.
+        SQLSetStmtAttr(m_hstmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN{1}), 0);
+        SQLSetStmtAttr(m_hstmt, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+        SQLFreeStmt(m_hstmt, SQL_RESET_PARAMS);
+    };
+    try {
+        Run([&](bool) {
+            if (!rows.Bind(m_hstmt) ||
+                !OdbcOk(SQLSetStmtAttr(m_hstmt, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows.Rows()), 0)) ||
+                !OdbcOk(SQLSetStmtAttr(m_hstmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0)))
+                ThrowOdbcError(SQL_HANDLE_STMT, m_hstmt, m_sql);
+        });
+    } catch (...) {
+        if (m_hstmt != SQL_NULL_HSTMT) single();
+        throw;
+    }
+    single();
+}
+
+template <class BindValues>
+void CStatement::Run(BindValues bind) {
+    bind(false);
     const bool taken = std::exchange(m_taken, false);
     m_db.CountStatementRun();
     SQLRETURN rc = SQLExecute(m_hstmt);
@@ -156,8 +200,7 @@ void CStatement::Execute(const SqlValue* params, size_t count, const IPendingRow
         m_keep = false;
         Release();
         PrepareAfresh();
-        m_bound.assign(count, Binding{});
-        BindAll(params, count);
+        bind(true);
         rc = SQLExecute(m_hstmt);
     }
     // A statement whose run failed is not kept: its next use prepares it afresh.

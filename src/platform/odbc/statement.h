@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CColumnArrays;
 class CDatabase;
 class IPendingRows;
 
@@ -26,6 +27,10 @@ public:
     // knows they cannot change what this statement does may leave them waiting.
     void Execute(const std::vector<SqlValue>& params = {}) { Execute(params.data(), params.size()); }
     void Execute(const SqlValue* params, size_t count, const IPendingRows* unaffected = nullptr);
+    // Runs a one-row statement once for each row of the arrays, in order, stopping at the first
+    // that fails, whose error it raises (the rows before it may stay written until the rollback).
+    // Sends held rows first.
+    void ExecuteArrays(const CColumnArrays& rows);
     // The types NULL parameters are bound with, by position (repeating), so that the rows of a
     // multi-row statement agree on each column's type; without them a NULL is bound as text.
     void SetNullKinds(std::vector<SqlValue::Kind> kinds) { m_nullKinds = std::move(kinds); }
@@ -51,6 +56,10 @@ private:
     };
     void Bind(size_t index, const SqlValue& value);
     void BindAll(const SqlValue* params, size_t count);
+    // Binds (bind(fresh): fresh after the statement was prepared again) and runs the prepared
+    // statement, once more prepared afresh where a kept one's plan is outdated.
+    template <class BindValues>
+    void Run(BindValues bind);
     void Allocate();
     // The handle goes back to the connection's kept statements when it is prepared and its last
     // run went well; else it is freed.

@@ -58,7 +58,11 @@ TEST_P(OdbcRowBatchTest, SeveralFullStatementsOfRowsRunOnePreparedStatement) {
 }
 
 // The forms a batch's rows can travel in on this backend; the batch made in each.
-enum class Form { Values, Json, RowArray };
+enum class Form { Values, Json, RowArray, Arrays };
+constexpr Form kForms[] = {Form::Values, Form::Json, Form::RowArray, Form::Arrays};
+
+// The rows of a full batch in a form.
+size_t StatementRows(Form form) { return form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows; }
 
 std::unique_ptr<CRowBatch> MakeBatch(CDatabase& db, Form form, const std::string& table,
                                      const std::vector<std::string>& names) {
@@ -66,6 +70,11 @@ std::unique_ptr<CRowBatch> MakeBatch(CDatabase& db, Form form, const std::string
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
     const std::string head = "INSERT INTO " + table + " (" + list + ") ";
+    if (form == Form::Arrays) {
+        auto batch = std::make_unique<CRowBatch>(db, db.Dialect().KeptWriteLead() + head + "VALUES ", kinds, CRowBatch::kRows);
+        batch->SetArrayRows(CRowBatch::kTextRows);
+        return batch;
+    }
     auto batch = std::make_unique<CRowBatch>(db, head + "VALUES ", kinds, CRowBatch::kRows);
     if (form == Form::Values) return batch;
     std::unique_ptr<CBatchText> text;
@@ -95,12 +104,12 @@ TEST_P(OdbcRowBatchTest, ValuesGrowWithTheRowsHeld) {
         cols += (i ? ", " : "") + names.back() + " VARCHAR(20)";
     }
     Db().ExecuteSQL("CREATE TABLE TQ_WIDE (" + cols + ")");
-    for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
+    for (Form form : kForms) {
         SCOPED_TRACE(static_cast<int>(form));
         std::unique_ptr<CRowBatch> made = MakeBatch(Db(), form, "TQ_WIDE", names);
         if (!made) continue;  // not a form this backend reads
         CRowBatch& batch = *made;
-        const size_t statementRows = form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows;
+        const size_t statementRows = StatementRows(form);
         EXPECT_EQ(batch.AllocatedRows(), 0u);
         const auto store = [&](int r) {
             SqlValue* row = batch.NextRow();
@@ -135,12 +144,12 @@ bool NamesUnique(const std::string& text) { return ToUpper(text).find("UNIQUE") 
 TEST_P(OdbcRowBatchTest, RowsSentAheadAreSeenByTheNextStatementAndStoredOnce) {
     Db().ExecuteSQL("CREATE TABLE TQ_KEYED (K VARCHAR(20) PRIMARY KEY, V VARCHAR(40))");
     for (bool ahead : {true, false})
-        for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
+        for (Form form : kForms) {
             SCOPED_TRACE(std::to_string(ahead) + "/" + std::to_string(static_cast<int>(form)));
             Db().SetSendAhead(ahead);
             std::unique_ptr<CRowBatch> batch = MakeBatch(Db(), form, "TQ_KEYED", {"K", "V"});
             if (!batch) continue;
-            const int full = static_cast<int>(form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows);
+            const int full = static_cast<int>(StatementRows(form));
             for (int r = 0; r < 2 * full; ++r) StoreKeyed(*batch, r, "v" + std::to_string(r));
             EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_KEYED").at(0), std::to_string(2 * full));
             for (int r = 2 * full; r < 2 * full + 7; ++r) StoreKeyed(*batch, r, "v" + std::to_string(r));
@@ -160,11 +169,11 @@ TEST_P(OdbcRowBatchTest, AFailureOfRowsSentAheadIsRaisedWithTheRowsErrorAndNever
     Db().SetSendAhead(true);
     enum class Where { NextBatch, Send, OtherStatement, BatchDroppedThenCommit };
     for (Where where : {Where::NextBatch, Where::Send, Where::OtherStatement, Where::BatchDroppedThenCommit})
-        for (Form form : {Form::Values, Form::Json, Form::RowArray}) {
+        for (Form form : kForms) {
             SCOPED_TRACE(std::to_string(static_cast<int>(where)) + "/" + std::to_string(static_cast<int>(form)));
             std::unique_ptr<CRowBatch> batch = MakeBatch(Db(), form, "TQ_KEYED", {"K", "V"});
             if (!batch) continue;
-            const int full = static_cast<int>(form == Form::Values ? CRowBatch::kRows : CRowBatch::kTextRows);
+            const int full = static_cast<int>(StatementRows(form));
             ASSERT_TRUE(Db().BeginTrans());
             std::string error;
             try {
@@ -197,6 +206,76 @@ TEST_P(OdbcRowBatchTest, AFailureOfRowsSentAheadIsRaisedWithTheRowsErrorAndNever
             EXPECT_TRUE(Db().CommitTrans());
             Db().ExecuteSQL("DELETE FROM TQ_KEYED");
         }
+}
+
+// Rows in parameter arrays: a row of NULLs, empty texts, numbers, dates and texts longer than the
+// others of their column come back as they went; a failing row stops the run with its own error,
+// none after it written; and the statement's handle, kept for its text, runs
+// one row again when a plain statement of that text takes it.
+TEST_P(OdbcRowBatchTest, RowsInParameterArraysAreStoredAsTheyWentAndStopAtAFailingRow) {
+    Db().ExecuteSQL("CREATE TABLE TQ_MIXED (K VARCHAR(20) PRIMARY KEY, T VARCHAR(300), N NUMERIC(10,3), D TIMESTAMP)");
+    const std::vector<SqlValue::Kind> kinds = {SqlValue::Text, SqlValue::Text, SqlValue::Number, SqlValue::Timestamp};
+    const std::string head = Db().Dialect().KeptWriteLead() + "INSERT INTO TQ_MIXED (K, T, N, D) VALUES ";
+    const TIMESTAMP_STRUCT date{2021, 3, 4, 5, 6, 7, 0};
+    const std::vector<std::vector<SqlValue>> rows = {
+        {SqlValue::MakeText("a"), SqlValue::MakeText("short"), SqlValue::MakeNumber("1.5"), SqlValue::MakeTimestamp(date)},
+        {SqlValue::MakeText("b"), SqlValue{}, SqlValue{}, SqlValue{}},
+        {SqlValue::MakeText("c"), SqlValue::MakeText(std::string(260, 'x')), SqlValue::MakeNumber("-20"), SqlValue{}},
+        {SqlValue::MakeText("d"), SqlValue::MakeText(""), SqlValue::MakeNumber("0.125"), SqlValue::MakeTimestamp(date)},
+    };
+    const auto stored = [&] {
+        return Db().QueryColumn("SELECT K || '|' || COALESCE(T, 'null') || '|' || COALESCE(CAST(N AS VARCHAR(20)), 'null') || '|' || "
+                                "COALESCE(CAST(D AS VARCHAR(30)), 'null') FROM TQ_MIXED ORDER BY K");
+    };
+    std::vector<std::optional<std::string>> expected;
+    {
+        CRowBatch values(Db(), "INSERT INTO TQ_MIXED (K, T, N, D) VALUES ", kinds, CRowBatch::kRows);
+        for (const auto& row : rows) {
+            std::copy(row.begin(), row.end(), values.NextRow());
+            values.RowStored();
+        }
+        values.Send();
+        expected = stored();
+        Db().ExecuteSQL("DELETE FROM TQ_MIXED");
+    }
+    ASSERT_EQ(expected.size(), rows.size());
+    const auto arraysBatch = [&] {
+        auto batch = std::make_unique<CRowBatch>(Db(), head, kinds, CRowBatch::kRows);
+        batch->SetArrayRows(CRowBatch::kTextRows);
+        return batch;
+    };
+    auto arrays = arraysBatch();
+    for (const auto& row : rows) {
+        std::copy(row.begin(), row.end(), arrays->NextRow());
+        arrays->RowStored();
+    }
+    arrays->Send();
+    EXPECT_EQ(stored(), expected);
+    arrays.reset();
+
+    CStatement one(Db());
+    one.Prepare(head + "(?, ?, ?, ?)");
+    one.Execute({SqlValue::MakeText("g"), SqlValue::MakeText("g"), SqlValue{}, SqlValue{}});
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_MIXED").at(0), std::to_string(rows.size() + 1));
+
+    // "e" goes in; "a" again fails; "f" after it never runs.
+    arrays = arraysBatch();
+    for (const char* key : {"e", "a", "f"}) {
+        SqlValue* row = arrays->NextRow();
+        row[0].SetText(key);
+        row[1].SetText(key);
+        for (int c : {2, 3}) row[c].SetNull();
+        arrays->RowStored();
+    }
+    std::string error;
+    try {
+        arrays->Send();
+    } catch (const CDBException& e) {
+        error = e.m_strError;
+    }
+    EXPECT_TRUE(NamesUnique(error)) << error;
+    // SQLite keeps the rows before the failing one until the rollback; PostgreSQL none of the run.
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_MIXED WHERE K = 'f'").at(0), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcRowBatchTest, FERRUND_BACKENDS, PrintBackend);
