@@ -48,6 +48,7 @@ bool CRowBatch::StartAhead(size_t values) {
     const Set set = m_fill;
     const size_t rows = std::exchange(m_rows, 0);
     m_fill ^= 1;
+    if (m_arrays[set]) m_laid[set] = m_arrays[set]->Lay(m_values[set].data(), rows, kMaxTextBytes) == rows;
     ahead->Start([this, set, rows] { SendRows(set, rows); });
     m_sentAhead = true;
     return true;
@@ -62,6 +63,7 @@ void CRowBatch::Discard() {
     m_rows = 0;
     // The connection drops what the rows on their way meet.
     m_sentAhead = false;
+    m_laid[0] = m_laid[1] = false;
 }
 
 CStatement& CRowBatch::StatementFor(Set set, size_t rows) {
@@ -89,7 +91,7 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
 }
 
 void CRowBatch::SetArrayRows(size_t rows) {
-    m_arrays = std::make_unique<CColumnArrays>(m_kinds);
+    for (auto& arrays : m_arrays) arrays = std::make_unique<CColumnArrays>(m_kinds);
     m_capacity = std::max<size_t>(rows, 1);
 }
 
@@ -123,7 +125,7 @@ void CRowBatch::Send() {
 
 void CRowBatch::SendRows(Set set, size_t rows) {
     if (m_text) return SendText(set, rows);
-    if (m_arrays) return SendArrays(set, rows);
+    if (m_arrays[set]) return SendArrays(set, rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
         SendValues(set, &m_values[set][done * m_kinds.size()], n);
@@ -165,11 +167,13 @@ void CRowBatch::SendText(Set set, size_t rows) {
 
 void CRowBatch::SendArrays(Set set, size_t rows) {
     const size_t columns = m_kinds.size();
+    CColumnArrays& arrays = *m_arrays[set];
+    const bool laid = std::exchange(m_laid[set], false);
     for (size_t done = 0; done < rows;) {
         // The driver stops at a failing row and reports it as its own: the rows need no repeat.
-        const size_t n = m_arrays->Lay(&m_values[set][done * columns], rows - done, kMaxTextBytes);
+        const size_t n = laid ? rows : arrays.Lay(&m_values[set][done * columns], rows - done, kMaxTextBytes);
         CStatement& st = StatementFor(set, 1);
-        st.ExecuteArrays(*m_arrays);
+        st.ExecuteArrays(arrays);
         Finish(st, n);
         done += n;
     }

@@ -99,5 +99,8 @@ private:
     std::map<size_t, std::unique_ptr<CStatement>> m_statements[2];
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
-    std::unique_ptr<CColumnArrays> m_arrays;
+    // Each set of values' arrays, and whether they hold all its rows already: a set sent ahead is
+    // laid out on the caller's thread, which waits less than the connection's.
+    std::unique_ptr<CColumnArrays> m_arrays[2];
+    bool m_laid[2] = {false, false};
 };
