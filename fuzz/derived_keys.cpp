@@ -28,7 +28,7 @@ extern "C" void nettle_pbkdf2_hmac_sha1(size_t keyLength, const uint8_t* key, un
     if (!derive) fuzzenv::Violated("nettle's key derivation cannot be found");
     struct Key {
         std::string bytes;
-        bool confirmed = false;  // derived a second time and found the same
+        int reuses = 0;  // the second derives it again and compares
     };
     static std::unordered_map<std::string, Key> known;
 
@@ -38,12 +38,12 @@ extern "C" void nettle_pbkdf2_hmac_sha1(size_t keyLength, const uint8_t* key, un
     Append(id, salt, saltLength);
     if (auto it = known.find(id); it != known.end()) {
         Key& k = it->second;
-        if (!k.confirmed) {
-            // The first reuse derives it once more: a key kept wrongly would only show as a
-            // wrong password, which is no finding.
+        if (++k.reuses == 2) {
+            // A key kept wrongly would only show as a wrong password, which is no finding: one
+            // reuse derives it once more. The second, not the first: an input asks for its key
+            // twice, and most inputs, with their fresh salts, are never run again.
             derive(keyLength, key, iterations, saltLength, salt, length, dst);
             if (std::memcmp(dst, k.bytes.data(), length) != 0) fuzzenv::Violated("a kept AES key differs from nettle's");
-            k.confirmed = true;
         }
         std::memcpy(dst, k.bytes.data(), length);
         return;

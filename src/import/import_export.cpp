@@ -93,12 +93,12 @@ bool CImportExport::ExpandFile(const CString& archive, Expanded* expanded, const
                                CString* error) {
     // The descriptor, when given, is the archive's: the path only names it.
     const int fd = m_nExpFd;
-    if (!(fd >= 0 ? zip::IsArchive(fd) : zip::IsArchive(archive))) {
-        Report(kTextInvalidFile, kTextInvalidFile, quiet, error);
-        return false;
-    }
+    // An archive that verifies is one; only one that does not is opened again, to tell a damaged
+    // archive from a file that is none.
     if (!(fd >= 0 ? zip::VerifyArchive(fd) : VerifyArchive(archive))) {
-        Report(kTextCorruptedFile, kTextCorruptedFile, quiet, error);
+        const char* const text =
+            (fd >= 0 ? zip::IsArchive(fd) : zip::IsArchive(archive)) ? kTextCorruptedFile : kTextInvalidFile;
+        Report(text, text, quiet, error);
         return false;
     }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +19,8 @@
 
 namespace zip {
 namespace {
+
+std::atomic<uint64_t> g_readersOpened{0};
 
 // Where an archive's bytes are: a file by its name, a file already open (read from its start;
 // it stays open), or the caller's bytes in memory.
@@ -53,6 +56,7 @@ public:
     // Formats are chosen while opening, so this fails for anything that is not a zip file.
     bool Open(const Source& source, const std::string& password = {}) {
         if (!m_a) return false;
+        g_readersOpened.fetch_add(1, std::memory_order_relaxed);
         // libarchive refuses an empty passphrase; none at all is what an empty password means.
         if (!password.empty() && archive_read_add_passphrase(m_a, password.c_str()) != ARCHIVE_OK) return false;
         if (source.fd >= 0)
@@ -466,13 +470,14 @@ const char* ToString(ExpandStatus status) {
     return "?";
 }
 
+uint64_t ReadersOpened() { return g_readersOpened.load(std::memory_order_relaxed); }
+
 uint64_t ExpandLimits::AllowedFor(uint64_t archiveSize) const {
     const uint64_t byRatio = maxRatio != 0 && archiveSize > UINT64_MAX / maxRatio ? UINT64_MAX : archiveSize * maxRatio;
     return std::min(maxBytes, std::max(ratioFloor, byRatio));
 }
 
 uint64_t ExpandLimits::MarginFor(uint64_t statedSize) const { return std::max(minMargin, statedSize / 16); }
-
 
 ExpandStatus ExpandMember(const std::string& archivePath, const std::string& member, const std::string& password,
                           const std::string& directory, const ExpandLimits& limits) {

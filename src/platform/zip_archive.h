@@ -49,6 +49,10 @@ enum class ExpandStatus {
 };
 const char* ToString(ExpandStatus status);
 
+// The libarchive readers this layer has opened in the process, each one pass over an archive:
+// what a caller's checks cost, counted.
+uint64_t ReadersOpened();
+
 // Bounds of an expansion. A member may expand to at most maxRatio times the archive's size, but
 // never needs to stay below ratioFloor and never exceeds maxBytes. The directory's file system
 // must have room for the size the member states plus a margin (a sixteenth of that size, at

@@ -1,6 +1,7 @@
 // One export file through CImportExport::ImportFile: archive checks, password, signature,
 // units and the header's verdict, on real encrypted archives.
 #include "import_fixture.h"
+#include "platform/zip_archive.h"
 
 #include <gmock/gmock.h>
 
@@ -83,6 +84,41 @@ TEST_P(PasswordTest, WrongPasswordBoxWhenNotQuiet) {
               "password is case sensitive.");
     EXPECT_EQ(m_boxes.Last().Icon(), unsigned(MB_ICONERROR));
     EXPECT_EQ(m_error, "Wrong password. Password may be case sensitive.");
+}
+
+// Each check reads the archive once: one that verifies is not opened again to see that it is an
+// archive, only one that fails verification is, to name its fault.
+TEST_P(PasswordTest, EachArchiveIsOpenedOnlyAsOftenAsItsChecksNeed) {
+    struct Case {
+        const char* name;
+        ziptest::Bytes bytes;  // none: a sound archive
+        uint64_t inMemory;
+        uint64_t opened;
+        int result;
+    };
+    const std::string plain = "just some text, not a zip archive at all";
+    const Case cases[] = {
+        {"sound, in memory", {}, CImportExport::kInMemoryBytes, 2, CImportExport::kImported},  // verify, expand
+        {"sound, through a file", {}, 0, 3, CImportExport::kImported},  // and expand again into the file
+        {"text file", ziptest::Bytes(plain.begin(), plain.end()), CImportExport::kInMemoryBytes, 1,
+         CImportExport::kInvalidArchive},
+        {"archive without entries", ziptest::EmptyZip(), CImportExport::kInMemoryBytes, 1,
+         CImportExport::kInvalidArchive},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes.empty()) {
+            PrepareFile(m_reader, HeaderOnlyStream(), GetParam());
+        } else {
+            ziptest::WriteFileBytes(ExpPath(), c.bytes);
+            m_reader.m_strExpFile = ExpPath();
+        }
+        m_reader.m_strPassword = kExportPassword;
+        m_reader.m_nInMemoryBytes = c.inMemory;
+        const uint64_t before = zip::ReadersOpened();
+        EXPECT_EQ(Import(), c.result);
+        EXPECT_EQ(zip::ReadersOpened() - before, c.opened);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encryptions, PasswordTest, ::testing::Values(Encryption::Aes256, Encryption::ZipCrypto),
