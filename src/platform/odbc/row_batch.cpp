@@ -48,7 +48,7 @@ bool CRowBatch::StartAhead(size_t values) {
     const Set set = m_fill;
     const size_t rows = std::exchange(m_rows, 0);
     m_fill ^= 1;
-    if (m_arrays[set]) m_laid[set] = m_arrays[set]->Lay(m_values[set].data(), rows, kMaxTextBytes) == rows;
+    if (m_arrays[set]) m_laid[set] = m_arrays[set]->Lay(m_values[set].data(), rows, kMaxArrayBytes) == rows;
     ahead->Start([this, set, rows] { SendRows(set, rows); });
     m_sentAhead = true;
     return true;
@@ -171,7 +171,7 @@ void CRowBatch::SendArrays(Set set, size_t rows) {
     const bool laid = std::exchange(m_laid[set], false);
     for (size_t done = 0; done < rows;) {
         // The driver stops at a failing row and reports it as its own: the rows need no repeat.
-        const size_t n = laid ? rows : arrays.Lay(&m_values[set][done * columns], rows - done, kMaxTextBytes);
+        const size_t n = laid ? rows : arrays.Lay(&m_values[set][done * columns], rows - done, kMaxArrayBytes);
         CStatement& st = StatementFor(set, 1);
         st.ExecuteArrays(arrays);
         Finish(st, n);

@@ -33,6 +33,9 @@ public:
     // Rows per statement and the most text of a statement when the rows travel as one text.
     static constexpr size_t kTextRows = 256;
     static constexpr size_t kMaxTextBytes = 8u << 20;
+    // The most bytes of one run's parameter arrays, where each value takes its column's longest
+    // one's room: two sets of them may be held at once.
+    static constexpr size_t kMaxArrayBytes = 2u << 20;
     using ResultRow = std::function<void(CStatement&)>;
 
     // head: "INSERT INTO T (A, B) VALUES "; kinds: one per value of a row; rows: per statement, at most.

@@ -1,6 +1,8 @@
 // Rows held back and sent in multi-row statements.
 #include "odbc_fixture.h"
 #include "platform/odbc/json_batch.h"
+
+#include <cstdint>
 #include "platform/odbc/row_array_batch.h"
 
 namespace {
@@ -276,6 +278,40 @@ TEST_P(OdbcRowBatchTest, RowsInParameterArraysAreStoredAsTheyWentAndStopAtAFaili
     EXPECT_TRUE(NamesUnique(error)) << error;
     // SQLite keeps the rows before the failing one until the rollback; PostgreSQL none of the run.
     EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_MIXED WHERE K = 'f'").at(0), "0");
+}
+
+// Rows that would make one run's arrays too large, or whose values change kind within a column,
+// go in several runs, each laid out anew: every row is stored as the VALUES statements store it.
+TEST_P(OdbcRowBatchTest, RowsBeyondOneRunsArraysGoInSeveralRuns) {
+    Db().ExecuteSQL("CREATE TABLE TQ_LONG (K VARCHAR(20) PRIMARY KEY, T VARCHAR(30000), N VARCHAR(20))");
+    const std::vector<SqlValue::Kind> kinds = {SqlValue::Text, SqlValue::Text, SqlValue::Number};
+    std::vector<SqlValue> values;
+    const size_t rows = 300;
+    for (size_t r = 0; r < rows; ++r) {
+        values.push_back(SqlValue::MakeText("k" + std::to_string(r)));
+        values.push_back(SqlValue::MakeText(std::string(r % 7 == 0 ? 20000 : 3, static_cast<char>('a' + r % 26))));
+        // Rows 150-199 bind the column as text, the others as numbers.
+        values.push_back(r / 50 == 3 ? SqlValue::MakeText("t" + std::to_string(r)) : SqlValue::MakeNumber(std::to_string(r)));
+    }
+    CColumnArrays arrays(kinds);
+    EXPECT_LT(arrays.Lay(values.data(), rows, CRowBatch::kMaxArrayBytes), 150u);
+    EXPECT_EQ(arrays.Lay(values.data() + 150 * kinds.size(), rows - 150, SIZE_MAX), 50u);
+
+    const auto send = [&](const std::string& head, bool inArrays) {
+        CRowBatch batch(Db(), head + "INSERT INTO TQ_LONG (K, T, N) VALUES ", kinds, CRowBatch::kRows);
+        if (inArrays) batch.SetArrayRows(CRowBatch::kTextRows);
+        for (size_t r = 0; r < rows; ++r) {
+            std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(r * kinds.size()), kinds.size(), batch.NextRow());
+            batch.RowStored();
+        }
+        batch.Send();
+        auto stored = Db().QueryColumn("SELECT K || '|' || T || '|' || N FROM TQ_LONG ORDER BY K");
+        Db().ExecuteSQL("DELETE FROM TQ_LONG");
+        return stored;
+    };
+    const auto expected = send({}, false);
+    ASSERT_EQ(expected.size(), rows);
+    EXPECT_EQ(send(Db().Dialect().KeptWriteLead(), true), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OdbcRowBatchTest, FERRUND_BACKENDS, PrintBackend);
