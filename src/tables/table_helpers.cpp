@@ -25,3 +25,13 @@ bool AssignNextID(CRecordset& maxSet, const CFixedNumber& highest, CFixedNumber&
         return false;
     }
 }
+
+bool NoRowMatches(CRecordset& set, const CFilter& filter) {
+    if (set.m_pDatabase == nullptr) return true;
+    try {
+        return !set.AnyRowMatches(filter);
+    } catch (const CDBException& e) {
+        TaskModalMessageBox(nullptr, e.m_strError, e.m_strStateNativeOrigin, MB_OK);
+        return true;
+    }
+}

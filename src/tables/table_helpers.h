@@ -40,20 +40,6 @@ void NullIfRepaired(CExtRecordset& set, TIMESTAMP_STRUCT& ts);
 // `highest`, or 1 when there is none. False, after a warning box, when the database cannot answer.
 bool AssignNextID(CRecordset& maxSet, const CFixedNumber& highest, CFixedNumber& id);
 
-// The existence test of the insert-only tables: true when no row of Set's table matches the
+// The existence test of the insert-only tables: true when no row of the set's table matches the
 // filter. A database error is shown in a box of its own, and the record is then inserted.
-template <class Set>
-bool NoRowMatches(CDatabase* db, const CFilter& filter) {
-    Set existing(nullptr);
-    existing.m_pDatabase = db;
-    existing.m_strFilter = filter;
-    try {
-        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
-        existing.Close();
-        return !found;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, e.m_strStateNativeOrigin, MB_OK);
-        if (existing.IsOpen()) existing.Close();
-        return true;
-    }
-}
+bool NoRowMatches(CRecordset& set, const CFilter& filter);

@@ -58,6 +58,26 @@ TEST_P(ChoiceListTest, RowsAreAddedOnlyWhenTheirCategoryAndShortFormAreNew) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
+// Every record of a section asks whether its entry is stored: the question runs one prepared
+// statement again and again, and it reads no column of the rows it finds.
+TEST_P(ChoiceListTest, ExistenceTestsOfASectionRunOneStatementThatReadsNoRow) {
+    if (GetParam() != TestBackend::SQLite) GTEST_SKIP() << "the library's list of prepared statements is SQLite's";
+    Seed({"LITH", "S3", "stored", "1"});
+    const int records = 12;
+    ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.2.0", "INSERT", records,
+                                      [&](ExportWriter& w) {
+                                          for (int i = 0; i < records; ++i)
+                                              WriteChoice(w, {"LITH", "S" + std::to_string(i), "new", "1"}, true);
+                                      },
+                                      "[RETAIN]"))
+        << m_error;
+    EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(*) FROM TQ_CHOICE_LIST").at(0), std::to_string(records));
+    auto lookups = Db().QueryColumn(
+        "SELECT ncol || '|' || run FROM sqlite_stmt WHERE sql LIKE 'SELECT%TQ_CHOICE_LIST%' AND run >= " +
+        std::to_string(records));
+    EXPECT_THAT(lookups, ElementsAre(std::optional<std::string>("1|" + std::to_string(records))));
+}
+
 TEST_P(ChoiceListTest, UserDefinedMarkArrivedWith2016_0_1) {
     ASSERT_TRUE(Merge<CChoiceListSet>("2016.0.0.9", "INSERT", 1,
                                       [](ExportWriter& w) { WriteChoice(w, {"A", "1", "one", "1"}, false); }));

@@ -328,6 +328,7 @@ void CRecordset::SetBatchedEdits(bool on, std::function<void(const SqlValue&)> m
 void CRecordset::Close() {
     m_update.reset();
     m_at.reset();
+    m_exists.reset();
     m_keyQueries.clear();
     m_kept.clear();
     CloseQuery();

@@ -95,6 +95,9 @@ public:
     // statement; rows SkipRows names, or gone, are not kept. Nothing where rows are read one at a time.
     void KeepRows(const std::vector<std::string>& locators);
     void DropKept() { m_kept.clear(); }
+    // Whether a row of the set's table matches the filter, by a statement that reads no row and
+    // stays prepared until the set closes; rows held back are sent first, as before any query.
+    bool AnyRowMatches(const CFilter& filter);
 
     // Row locators (rowid or ctid as text); none where the backend has none.
     bool HasLocator() const { return m_hasLocator; }
@@ -197,6 +200,7 @@ protected:
     std::function<bool(const SqlValue&)> m_skip;
     PreparedStatement m_update;         // edits of the current row
     PreparedStatement m_at;             // the row of one locator (OpenAt)
+    PreparedStatement m_exists;         // AnyRowMatches
     // The queries of LookUpKeys by their text: one for each shape of key the section has.
     std::unordered_map<std::string, std::unique_ptr<CStatement>> m_keyQueries;
     SQLUSMALLINT m_keyAt = 0;

@@ -137,3 +137,16 @@ bool CRecordset::OpenKept(const SqlValue& locator) {
     RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
     return true;
 }
+
+bool CRecordset::AnyRowMatches(const CFilter& filter) {
+    if (!m_pDatabase || !m_pDatabase->IsOpen()) throw CDBException("The database is not open.", "08003");
+    std::string sql = "SELECT 1 WHERE EXISTS (SELECT 1 FROM " + GetDefaultSQL();
+    if (!filter.IsEmpty()) sql += " WHERE (" + filter.ToSql(m_pDatabase->Dialect()) + ")";
+    sql += ")";
+    CStatement& query = Prepared(m_exists, sql);
+    const std::vector<SqlValue> params = filter.Params();
+    query.Execute(params.data(), params.size());
+    const bool found = query.Fetch();
+    query.CloseCursor();
+    return found;
+}

@@ -2,6 +2,7 @@
 
 #include "db/exp_fields.h"
 #include "platform/msgbox.h"
+#include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CGraphicsSet);
 
@@ -33,23 +34,10 @@ void CGraphicsSet::Serialize(CArchive& ar) {
 }
 
 bool CGraphicsSet::ShouldInsert() {
-    CGraphicsSet stored(nullptr);
-    stored.m_pDatabase = m_pDatabase;
+    CFilter filter;
     // An empty value names the picture stored without one.
-    stored.m_strFilter.Clear()
-        .AddText("UWI", m_UWI)
-        .AddText("GROUP_ID", m_GROUP_ID)
-        .AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
-    try {
-        stored.Open(CRecordset::snapshot);
-        bool absent = stored.IsBOF() && stored.IsEOF();
-        if (stored.IsOpen()) stored.Close();
-        return absent;
-    } catch (const CDBException& e) {
-        TaskModalMessageBox(nullptr, e.m_strError, e.m_strStateNativeOrigin, MB_OK);
-        if (stored.IsOpen()) stored.Close();
-        return true;
-    }
+    filter.AddText("UWI", m_UWI).AddText("GROUP_ID", m_GROUP_ID).AddNumber("TOP_DEPTH", m_TOP_DEPTH.m_strText);
+    return NoRowMatches(*this, filter);
 }
 
 void CGraphicsSet::BuildKeyFilter() {

@@ -101,7 +101,7 @@ void CSymbolSet::BuildKeyFilter() {
 bool CSymbolSet::ShouldInsert() {
     CFilter filter;
     AddKeyTerms(filter, "SHORT_FORM", m_SHORT_FORM, "CATEGORY", m_CATEGORY);
-    return NoRowMatches<CSymbolSet>(m_pDatabase, filter);
+    return NoRowMatches(*this, filter);
 }
 
 // ---------------------------------------------------------------- CSymbolRefSet
@@ -124,7 +124,7 @@ void CSymbolRefSet::BuildKeyFilter() {
 bool CSymbolRefSet::ShouldInsert() {
     CFilter filter;
     AddKeyTerms(filter, "REF_SHORT_FORM", m_REF_SHORT_FORM, "REF_CATEGORY", m_REF_CATEGORY);
-    return NoRowMatches<CSymbolRefSet>(m_pDatabase, filter);
+    return NoRowMatches(*this, filter);
 }
 
 // ---------------------------------------------------------------- CGeologyDictSet

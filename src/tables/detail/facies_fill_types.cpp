@@ -2,6 +2,7 @@
 
 #include "db/exp_fields.h"
 #include "db/utils.h"
+#include "platform/msgbox.h"
 
 #include <algorithm>
 
@@ -58,17 +59,14 @@ void CFillTypesSet::BuildKeyFilter() {
 }
 
 bool CFillTypesSet::ShouldInsert() {
-    CFillTypesSet existing(nullptr);
-    existing.m_pDatabase = m_pDatabase;
-    existing.m_strFilter.AddText("GROUP_ID", m_GROUP_ID).AddText("FILL_ID", m_FILL_ID);
+    if (m_pDatabase == nullptr) return true;
+    CFilter filter;
+    filter.AddText("GROUP_ID", m_GROUP_ID).AddText("FILL_ID", m_FILL_ID);
     try {
-        bool found = existing.Open(CRecordset::snapshot) && !existing.IsBOF() && !existing.IsEOF();
-        existing.Close();
-        return !found;
+        return !AnyRowMatches(filter);
     } catch (const CDBException& e) {
         // Unlike the symbol tables, a fill type that cannot be checked is left out.
         TaskModalMessageBox(nullptr, e.m_strError, "", MB_OK);
-        if (existing.IsOpen()) existing.Close();
         return false;
     }
 }

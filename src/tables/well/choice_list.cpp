@@ -33,5 +33,5 @@ bool CChoiceListSet::ShouldInsert() {
     // matching an empty one: another category's short form is another entry.
     CFilter filter;
     AddKeyTerms(filter, "CATEGORY", m_CATEGORY, "SHORT_FORM", m_SHORT_FORM);
-    return NoRowMatches<CChoiceListSet>(m_pDatabase, filter);
+    return NoRowMatches(*this, filter);
 }
