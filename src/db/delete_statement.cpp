@@ -1,6 +1,7 @@
 #include "db/delete_statement.h"
 
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -16,28 +17,29 @@ struct Token {
 
 unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
 
+// The scans stop at the string's terminating zero (no character class holds it) and check for the
+// end only once they stop: a zero inside the statement is a character like any other.
 class Lexer {
 public:
-    explicit Lexer(std::string_view s) : m_s(s) {}
+    explicit Lexer(const std::string& s) : m_s(s.c_str()), m_n(s.size()) {}
 
     Token Next() {
-        while (m_i < m_s.size() && std::isspace(Byte(m_s[m_i]))) ++m_i;
-        if (m_i >= m_s.size()) return {Tok::End, {}};
+        while (std::isspace(Byte(m_s[m_i]))) ++m_i;
+        if (m_i >= m_n) return {Tok::End, {}};
         const char c = m_s[m_i];
+        const char next = m_s[m_i + 1];
         if (std::isalpha(Byte(c)) || c == '_') {
             const size_t b = m_i;
-            while (m_i < m_s.size() && (std::isalnum(Byte(m_s[m_i])) || m_s[m_i] == '_')) ++m_i;
-            return {Tok::Ident, m_s.substr(b, m_i - b)};
+            while (std::isalnum(Byte(m_s[m_i])) || m_s[m_i] == '_') ++m_i;
+            return {Tok::Ident, View(b, m_i)};
         }
-        if (std::isdigit(Byte(c)) ||
-            ((c == '-' || c == '.') && m_i + 1 < m_s.size() && (std::isdigit(Byte(m_s[m_i + 1])) || m_s[m_i + 1] == '.')))
-            return Number();
+        if (std::isdigit(Byte(c)) || ((c == '-' || c == '.') && (std::isdigit(Byte(next)) || next == '.'))) return Number();
         if (c == '\'') return Text();
         if (c == '#') {
-            const size_t e = m_s.find('#', m_i + 1);
-            if (e == std::string_view::npos) return {Tok::Bad, "unterminated date"};
-            const Token t{Tok::Hash, m_s.substr(m_i + 1, e - m_i - 1)};
-            m_i = e + 1;
+            const char* e = static_cast<const char*>(std::memchr(m_s + m_i + 1, '#', m_n - m_i - 1));
+            if (!e) return {Tok::Bad, "unterminated date"};
+            const Token t{Tok::Hash, View(m_i + 1, e - m_s)};
+            m_i = e - m_s + 1;
             return t;
         }
         if (c == ';') {
@@ -45,34 +47,31 @@ public:
             return {Tok::Semicolon, ";"};
         }
         // "<=", ">=", "<>", "!=", then "=", "<", ">".
-        const char n = m_i + 1 < m_s.size() ? m_s[m_i + 1] : '\0';
         size_t length = 0;
-        if ((c == '<' && (n == '=' || n == '>')) || ((c == '>' || c == '!') && n == '='))
+        if ((c == '<' && (next == '=' || next == '>')) || ((c == '>' || c == '!') && next == '='))
             length = 2;
         else if (c == '=' || c == '<' || c == '>')
             length = 1;
-        if (!length) return {Tok::Bad, m_s.substr(m_i, 1)};
-        const Token t{Tok::Op, m_s.substr(m_i, length)};
+        if (!length) return {Tok::Bad, View(m_i, m_i + 1)};
+        const Token t{Tok::Op, View(m_i, m_i + length)};
         m_i += length;
         return t;
     }
 
 private:
+    std::string_view View(size_t from, size_t to) const { return {m_s + from, to - from}; }
+
     Token Number() {
         const size_t b = m_i++;
         bool dot = m_s[b] == '.';
-        while (m_i < m_s.size()) {
+        for (;; ++m_i) {
             const char d = m_s[m_i];
-            if (std::isdigit(Byte(d))) {
-                ++m_i;
-            } else if (d == '.' && !dot) {
+            if (d == '.' && !dot)
                 dot = true;
-                ++m_i;
-            } else {
+            else if (!std::isdigit(Byte(d)))
                 break;
-            }
         }
-        const std::string_view num = m_s.substr(b, m_i - b);
+        const std::string_view num = View(b, m_i);
         if (num == "-" || num == "." || num == "-.") return {Tok::Bad, num};
         return {Tok::Number, num};
     }
@@ -83,25 +82,27 @@ private:
         bool doubled = false;
         m_text.clear();
         for (;;) {
-            const size_t q = m_s.find('\'', m_i);
-            if (q == std::string_view::npos) {
-                m_i = m_s.size();
+            const char* q = static_cast<const char*>(std::memchr(m_s + m_i, '\'', m_n - m_i));
+            if (!q) {
+                m_i = m_n;
                 return {Tok::Bad, "unterminated text"};
             }
-            if (q + 1 < m_s.size() && m_s[q + 1] == '\'') {
-                m_text.append(m_s, from, q + 1 - from);
-                m_i = from = q + 2;
+            const size_t at = q - m_s;
+            if (at + 1 < m_n && q[1] == '\'') {
+                m_text.append(m_s + from, at + 1 - from);
+                m_i = from = at + 2;
                 doubled = true;
                 continue;
             }
-            m_i = q + 1;
-            if (!doubled) return {Tok::String, m_s.substr(from, q - from)};
-            m_text.append(m_s, from, q - from);
+            m_i = at + 1;
+            if (!doubled) return {Tok::String, View(from, at)};
+            m_text.append(m_s + from, at - from);
             return {Tok::String, m_text};
         }
     }
 
-    std::string_view m_s;
+    const char* m_s;  // zero-terminated
+    size_t m_n;
     size_t m_i = 0;
     std::string m_text;
 };
@@ -223,6 +224,7 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
         return out;
     }
     if (!IsKeyword(t, "WHERE")) return refuse("WHERE expected");
+    out.params.reserve(4);
     for (const char* joint = " WHERE ";; joint = " AND ") {
         const Token col = lex.Next();
         if (col.kind != Tok::Ident || IsKeyword(col, "NOT") || IsKeyword(col, "SELECT") || IsKeyword(col, "EXISTS"))
