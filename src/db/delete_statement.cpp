@@ -8,8 +8,8 @@ namespace {
 
 enum class Tok { Ident, Number, String, Hash, Op, Semicolon, End, Bad };
 
-// A token's text views the statement; a text literal with doubled quotes lives in the lexer until
-// its next token. Nothing is copied per token: every statement of an export file comes this way.
+// A token's text views the statement, so no token copies it; a text literal with doubled quotes is
+// unquoted into the lexer and lives there until the next token.
 struct Token {
     Tok kind;
     std::string_view text;  // identifier (as written), number, string contents, hash contents, operator
