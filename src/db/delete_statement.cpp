@@ -195,7 +195,6 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
     if (!allowedTables.count(ToUpper(std::string(t.text))))
         return refuse("table " + std::string(t.text), " is not the section's table");
     SafeDelete out;
-    out.sql.reserve(targetTable.size() + statement.size() + 16);
     out.sql.append("DELETE FROM ").append(targetTable);
 
     // The value of one literal; dates bind as timestamps where the column holds dates.
