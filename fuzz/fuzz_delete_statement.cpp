@@ -43,12 +43,6 @@ void CheckShape(const SafeDelete& del, const std::string& statement) {
 
 }  // namespace
 
-// Freed memory waits in a quarantine of 16 MB, not the default 256 MB, before it is used again: that
-// still holds the frees of the last thousand inputs, so a use after free within an input is caught,
-// while the run's allocations stay within memory the processor keeps at hand. With 256 MB this
-// target slowed to a third after a few minutes. ASAN_OPTIONS still overrides it.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // In memory: each statement's transaction writes no journal to disk.
     Db() = fuzzenv::OpenSqliteInMemory();
