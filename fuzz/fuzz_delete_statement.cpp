@@ -32,7 +32,7 @@ std::string Schema() {
 
 // The SQL must be the plain delete on the target table with one marker per bound value.
 void CheckShape(const SafeDelete& del, const std::string& statement) {
-    const std::string head = std::string("DELETE FROM ") + kTable;
+    static const std::string head = std::string("DELETE FROM ") + kTable;
     if (del.sql.compare(0, head.size(), head) != 0 || (del.sql.size() > head.size() && del.sql[head.size()] != ' '))
         fuzzenv::Violated("accepted SQL is not a delete on the section's table: " + del.sql + " from " + statement);
     if (static_cast<size_t>(std::count(del.sql.begin(), del.sql.end(), '?')) != del.params.size())
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string statement(reinterpret_cast<const char*>(data), size);
-    const std::set<std::string> allowed = {kTable, kAlias};
+    static const std::set<std::string> allowed = {kTable, kAlias};
 
     SafeDelete pg = ParseDeleteStatement(statement, allowed, kTable, CDialect::Of(Backend::PostgreSQL));
     if (pg.ok) CheckShape(pg, statement);

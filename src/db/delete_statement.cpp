@@ -2,139 +2,174 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 enum class Tok { Ident, Number, String, Hash, Op, Semicolon, End, Bad };
 
+// A token's text views the statement, so no token copies it; a text literal with doubled quotes is
+// unquoted into the lexer and lives there until the next token.
 struct Token {
     Tok kind;
-    std::string text;  // identifier (as written), number, string contents, hash contents, operator
+    std::string_view text;  // identifier (as written), number, string contents, hash contents, operator
 };
 
+unsigned char Byte(char c) { return static_cast<unsigned char>(c); }
+
+// The scans stop at the string's terminating zero (no character class holds it) and check for the
+// end only once they stop: a zero inside the statement is a character like any other.
 class Lexer {
 public:
-    explicit Lexer(const std::string& s) : m_s(s) {}
+    explicit Lexer(const std::string& s) : m_s(s.c_str()), m_n(s.size()) {}
 
     Token Next() {
-        while (m_i < m_s.size() && std::isspace(static_cast<unsigned char>(m_s[m_i]))) ++m_i;
-        if (m_i >= m_s.size()) return {Tok::End, {}};
-        char c = m_s[m_i];
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-            size_t b = m_i;
-            while (m_i < m_s.size() && (std::isalnum(static_cast<unsigned char>(m_s[m_i])) || m_s[m_i] == '_')) ++m_i;
-            return {Tok::Ident, m_s.substr(b, m_i - b)};
+        while (std::isspace(Byte(m_s[m_i]))) ++m_i;
+        if (m_i >= m_n) return {Tok::End, {}};
+        const char c = m_s[m_i];
+        const char next = m_s[m_i + 1];
+        if (std::isalpha(Byte(c)) || c == '_') {
+            const size_t b = m_i;
+            while (std::isalnum(Byte(m_s[m_i])) || m_s[m_i] == '_') ++m_i;
+            return {Tok::Ident, View(b, m_i)};
         }
-        if (std::isdigit(static_cast<unsigned char>(c)) || ((c == '-' || c == '.') && m_i + 1 < m_s.size() &&
-                                                             (std::isdigit(static_cast<unsigned char>(m_s[m_i + 1])) ||
-                                                              m_s[m_i + 1] == '.'))) {
-            size_t b = m_i++;
-            bool dot = c == '.';
-            while (m_i < m_s.size()) {
-                char d = m_s[m_i];
-                if (std::isdigit(static_cast<unsigned char>(d))) {
-                    ++m_i;
-                } else if (d == '.' && !dot) {
-                    dot = true;
-                    ++m_i;
-                } else {
-                    break;
-                }
-            }
-            std::string num = m_s.substr(b, m_i - b);
-            if (num == "-" || num == "." || num == "-.") return {Tok::Bad, num};
-            return {Tok::Number, num};
-        }
-        if (c == '\'') {
-            std::string out;
-            ++m_i;
-            for (;;) {
-                if (m_i >= m_s.size()) return {Tok::Bad, "unterminated text"};
-                if (m_s[m_i] == '\'') {
-                    if (m_i + 1 < m_s.size() && m_s[m_i + 1] == '\'') {
-                        out += '\'';
-                        m_i += 2;
-                        continue;
-                    }
-                    ++m_i;
-                    return {Tok::String, out};
-                }
-                out += m_s[m_i++];
-            }
-        }
+        if (std::isdigit(Byte(c)) || ((c == '-' || c == '.') && (std::isdigit(Byte(next)) || next == '.'))) return Number();
+        if (c == '\'') return Text();
         if (c == '#') {
-            size_t e = m_s.find('#', m_i + 1);
-            if (e == std::string::npos) return {Tok::Bad, "unterminated date"};
-            std::string out = m_s.substr(m_i + 1, e - m_i - 1);
-            m_i = e + 1;
-            return {Tok::Hash, out};
+            const char* e = static_cast<const char*>(std::memchr(m_s + m_i + 1, '#', m_n - m_i - 1));
+            if (!e) return {Tok::Bad, "unterminated date"};
+            const Token t{Tok::Hash, View(m_i + 1, e - m_s)};
+            m_i = e - m_s + 1;
+            return t;
         }
         if (c == ';') {
             ++m_i;
             return {Tok::Semicolon, ";"};
         }
-        static const char* ops[] = {"<=", ">=", "<>", "!=", "=", "<", ">"};
-        for (const char* op : ops) {
-            if (m_s.compare(m_i, std::strlen(op), op) == 0) {
-                m_i += std::strlen(op);
-                return {Tok::Op, op};
-            }
-        }
-        return {Tok::Bad, std::string(1, c)};
+        // "<=", ">=", "<>", "!=", then "=", "<", ">".
+        size_t length = 0;
+        if ((c == '<' && (next == '=' || next == '>')) || ((c == '>' || c == '!') && next == '='))
+            length = 2;
+        else if (c == '=' || c == '<' || c == '>')
+            length = 1;
+        if (!length) return {Tok::Bad, View(m_i, m_i + 1)};
+        const Token t{Tok::Op, View(m_i, m_i + length)};
+        m_i += length;
+        return t;
     }
 
 private:
-    const std::string& m_s;
+    std::string_view View(size_t from, size_t to) const { return {m_s + from, to - from}; }
+
+    Token Number() {
+        const size_t b = m_i++;
+        bool dot = m_s[b] == '.';
+        for (;; ++m_i) {
+            const char d = m_s[m_i];
+            if (d == '.' && !dot)
+                dot = true;
+            else if (!std::isdigit(Byte(d)))
+                break;
+        }
+        const std::string_view num = View(b, m_i);
+        if (num == "-" || num == "." || num == "-.") return {Tok::Bad, num};
+        return {Tok::Number, num};
+    }
+
+    // '...' with '' standing for one quote.
+    Token Text() {
+        size_t from = ++m_i;
+        bool doubled = false;
+        m_text.clear();
+        for (;;) {
+            const char* q = static_cast<const char*>(std::memchr(m_s + m_i, '\'', m_n - m_i));
+            if (!q) {
+                m_i = m_n;
+                return {Tok::Bad, "unterminated text"};
+            }
+            const size_t at = q - m_s;
+            if (at + 1 < m_n && q[1] == '\'') {
+                m_text.append(m_s + from, at + 1 - from);
+                m_i = from = at + 2;
+                doubled = true;
+                continue;
+            }
+            m_i = at + 1;
+            if (!doubled) return {Tok::String, View(from, at)};
+            m_text.append(m_s + from, at - from);
+            return {Tok::String, m_text};
+        }
+    }
+
+    const char* m_s;  // zero-terminated
+    size_t m_n;
     size_t m_i = 0;
+    std::string m_text;
 };
 
-bool IsKeyword(const Token& t, const char* word) { return t.kind == Tok::Ident && ToUpper(t.text) == word; }
+// Letters compare as ToUpper compares them.
+bool SameUpper(std::string_view text, std::string_view upper) {
+    if (text.size() != upper.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (static_cast<char>(std::toupper(Byte(text[i]))) != upper[i]) return false;
+    return true;
+}
 
-int MonthIndex(const std::string& name) {
-    static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    std::string u = ToUpper(name);
+bool IsKeyword(const Token& t, std::string_view word) { return t.kind == Tok::Ident && SameUpper(t.text, word); }
+
+bool ContainsUpper(std::string_view text, std::string_view upper) {
+    for (size_t i = 0; i + upper.size() <= text.size(); ++i)
+        if (SameUpper({text.data() + i, upper.size()}, upper)) return true;
+    return false;
+}
+
+int MonthIndex(std::string_view name) {
+    static constexpr std::string_view months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     for (int i = 0; i < 12; ++i)
-        if (u == months[i]) return i + 1;
+        if (SameUpper(name, months[i])) return i + 1;
     return 0;
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
+std::string_view Trim(std::string_view s) {
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string_view::npos) return {};
     return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
-bool AllDigits(const std::string& s) {
-    if (s.empty() || s.size() > 4) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
+// The value of one to four digits; -1 for anything else.
+int SmallNumber(std::string_view s) {
+    if (s.empty() || s.size() > 4) return -1;
+    int n = 0;
+    for (char c : s) {
+        if (!std::isdigit(Byte(c))) return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 }  // namespace
 
-bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts) {
-    std::string t = Trim(text);
-    std::string day, month, year;
-    size_t comma = t.find(',');
-    if (comma != std::string::npos) {  // "Jan 05, 2020"
-        size_t blank = t.find(' ');
-        if (blank == std::string::npos || blank > comma) return false;
+bool ParseDateLiteral(std::string_view text, TIMESTAMP_STRUCT& ts) {
+    const std::string_view t = Trim(text);
+    std::string_view day, month, year;
+    const size_t comma = t.find(',');
+    if (comma != std::string_view::npos) {  // "Jan 05, 2020"
+        const size_t blank = t.find(' ');
+        if (blank == std::string_view::npos || blank > comma) return false;
         month = t.substr(0, blank);
         day = Trim(t.substr(blank + 1, comma - blank - 1));
         year = Trim(t.substr(comma + 1));
     } else {  // "05-Jan-2020"
-        size_t d1 = t.find('-');
-        size_t d2 = d1 == std::string::npos ? d1 : t.find('-', d1 + 1);
-        if (d2 == std::string::npos) return false;
+        const size_t d1 = t.find('-');
+        const size_t d2 = d1 == std::string_view::npos ? d1 : t.find('-', d1 + 1);
+        if (d2 == std::string_view::npos) return false;
         day = Trim(t.substr(0, d1));
         month = t.substr(d1 + 1, d2 - d1 - 1);
         year = Trim(t.substr(d2 + 1));
     }
-    int m = MonthIndex(month);
-    if (!m || !AllDigits(day) || !AllDigits(year)) return false;
-    int d = std::stoi(day), y = std::stoi(year);
-    if (d < 1 || d > 31 || y < 1) return false;
+    const int m = MonthIndex(month), d = SmallNumber(day), y = SmallNumber(year);
+    if (!m || d < 1 || d > 31 || y < 1) return false;
     ts = TIMESTAMP_STRUCT{};
     ts.year = static_cast<SQLSMALLINT>(y);
     ts.month = static_cast<SQLUSMALLINT>(m);
@@ -144,11 +179,12 @@ bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts) {
 
 SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std::string>& allowedTables,
                                 const std::string& targetTable, const CDialect& dialect) {
-    SafeDelete out;
-    auto refuse = [&](const std::string& why) {
-        out = SafeDelete{};
-        out.error = "Refused delete statement: " + statement + " (" + why + ")";
-        return out;
+    auto refuse = [&](std::string_view why, std::string_view what = {}) {
+        static constexpr std::string_view head = "Refused delete statement: ";
+        SafeDelete refused;
+        refused.error.reserve(head.size() + statement.size() + why.size() + what.size() + 3);
+        refused.error.append(head).append(statement).append(" (").append(why).append(what).append(")");
+        return refused;
     };
     Lexer lex(statement);
     Token t = lex.Next();
@@ -156,24 +192,25 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
     if (!IsKeyword(t = lex.Next(), "FROM")) return refuse("FROM expected");
     t = lex.Next();
     if (t.kind != Tok::Ident) return refuse("table expected");
-    std::string table = ToUpper(t.text);
-    if (!allowedTables.count(table)) return refuse("table " + t.text + " is not the section's table");
-    out.sql = "DELETE FROM " + targetTable;
+    if (!allowedTables.count(ToUpper(std::string(t.text))))
+        return refuse("table " + std::string(t.text), " is not the section's table");
+    SafeDelete out;
+    out.sql.append("DELETE FROM ").append(targetTable);
 
     // The value of one literal; dates bind as timestamps where the column holds dates.
-    auto literal = [&](const Token& v, const std::string& column, SqlValue& value) -> bool {
+    auto literal = [&](const Token& v, std::string_view column, SqlValue& value) -> bool {
         TIMESTAMP_STRUCT ts{};
         switch (v.kind) {
-        case Tok::Number: value = SqlValue::MakeNumber(v.text); return true;
+        case Tok::Number: value = SqlValue::MakeNumber(std::string(v.text)); return true;
         case Tok::Hash:
             if (!ParseDateLiteral(v.text, ts)) return false;
             value = SqlValue::MakeTimestamp(ts);
             return true;
         case Tok::String:
-            if (Contains(ToUpper(column), "DATE") && ParseDateLiteral(v.text, ts))
+            if (ContainsUpper(column, "DATE") && ParseDateLiteral(v.text, ts))
                 value = SqlValue::MakeTimestamp(ts);
             else
-                value = SqlValue::MakeText(v.text);
+                value = SqlValue::MakeText(std::string(v.text));
             return true;
         default: return false;
         }
@@ -181,39 +218,40 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
 
     t = lex.Next();
     if (t.kind == Tok::Semicolon) t = lex.Next();
-    if (t.kind == Tok::End) return out.ok = true, out;
+    if (t.kind == Tok::End) {
+        out.ok = true;
+        return out;
+    }
     if (!IsKeyword(t, "WHERE")) return refuse("WHERE expected");
-    std::string where;
-    for (;;) {
-        Token col = lex.Next();
+    out.params.reserve(4);
+    for (const char* joint = " WHERE ";; joint = " AND ") {
+        const Token col = lex.Next();
         if (col.kind != Tok::Ident || IsKeyword(col, "NOT") || IsKeyword(col, "SELECT") || IsKeyword(col, "EXISTS"))
             return refuse("column expected");
-        Token op = lex.Next();
-        std::string cond = SqlIdentifier(col.text, dialect);
+        const Token op = lex.Next();
+        out.sql.append(joint).append(SqlIdentifier(std::string(col.text), dialect));
         if (IsKeyword(op, "BETWEEN")) {
             SqlValue lo, hi;
             if (!literal(lex.Next(), col.text, lo)) return refuse("literal expected");
             if (!IsKeyword(lex.Next(), "AND")) return refuse("AND expected in BETWEEN");
             if (!literal(lex.Next(), col.text, hi)) return refuse("literal expected");
-            cond += " BETWEEN ? AND ?";
-            out.params.push_back(lo);
-            out.params.push_back(hi);
+            out.sql.append(" BETWEEN ? AND ?");
+            out.params.push_back(std::move(lo));
+            out.params.push_back(std::move(hi));
         } else if (op.kind == Tok::Op && op.text != "!=") {
             SqlValue v;
             if (!literal(lex.Next(), col.text, v)) return refuse("literal expected");
-            cond += " " + op.text + " ?";
-            out.params.push_back(v);
+            out.sql.append(" ").append(op.text).append(" ?");
+            out.params.push_back(std::move(v));
         } else {
             return refuse("comparison expected");
         }
-        where += where.empty() ? cond : " AND " + cond;
         t = lex.Next();
         if (IsKeyword(t, "AND")) continue;
         if (t.kind == Tok::Semicolon) t = lex.Next();
-        if (t.kind != Tok::End) return refuse("unexpected " + (t.text.empty() ? std::string("text") : t.text));
+        if (t.kind != Tok::End) return refuse("unexpected ", t.text.empty() ? "text" : t.text);
         break;
     }
-    out.sql += " WHERE " + where;
     out.ok = true;
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SafeDelete {
@@ -22,4 +23,4 @@ SafeDelete ParseDeleteStatement(const std::string& statement, const std::set<std
 
 // A date literal in one of the forms the delete statements use ("Jan 05, 2020", "05-Jan-2020",
 // with blanks around tolerated); false when the text is none of them.
-bool ParseDateLiteral(const std::string& text, TIMESTAMP_STRUCT& ts);
+bool ParseDateLiteral(std::string_view text, TIMESTAMP_STRUCT& ts);

@@ -2,7 +2,10 @@
 
 #include "platform/types.h"
 
-#include <set>
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -291,8 +294,9 @@ const CDialect& CDialect::Of(Backend backend) {
 std::string CDialect::TimestampText(const TIMESTAMP_STRUCT& ts) const { return DateText(ts, 3); }
 
 std::string SqlIdentifier(const std::string& name, const CDialect& dialect) {
-    // Words both servers refuse as bare column names.
-    static const std::set<std::string> reserved = {
+    // Words both servers refuse as bare column names, in order for the search: a name is looked up
+    // for every column of every statement, so without copying it.
+    static constexpr std::string_view reserved[] = {
         "ALL", "ANALYSE", "ANALYZE", "AND", "ANY", "ARRAY", "AS", "ASC", "ASYMMETRIC", "AUTHORIZATION", "BINARY",
         "BOTH", "CASE", "CAST", "CHECK", "COLLATE", "COLLATION", "COLUMN", "CONCURRENTLY", "CONSTRAINT", "CREATE",
         "CROSS", "CURRENT_CATALOG", "CURRENT_DATE", "CURRENT_ROLE", "CURRENT_SCHEMA", "CURRENT_TIME",
@@ -303,6 +307,13 @@ std::string SqlIdentifier(const std::string& name, const CDialect& dialect) {
         "ORDER", "OUTER", "OVERLAPS", "PLACING", "PRIMARY", "REFERENCES", "RETURNING", "RIGHT", "SELECT",
         "SESSION_USER", "SIMILAR", "SOME", "SYMMETRIC", "TABLE", "TABLESAMPLE", "THEN", "TO", "TRAILING", "TRUE",
         "UNION", "UNIQUE", "USER", "USING", "VARIADIC", "VERBOSE", "WHEN", "WHERE", "WINDOW", "WITH"};
-    if (!reserved.count(ToUpper(name))) return name;
+    static_assert(std::is_sorted(std::begin(reserved), std::end(reserved)));
+    constexpr size_t longest = std::max_element(std::begin(reserved), std::end(reserved), [](auto a, auto b) {
+                                   return a.size() < b.size();
+                               })->size();
+    if (name.size() > longest) return name;
+    char upper[longest];
+    for (size_t i = 0; i < name.size(); ++i) upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    if (!std::binary_search(std::begin(reserved), std::end(reserved), std::string_view(upper, name.size()))) return name;
     return dialect.QuotedName(name);
 }
