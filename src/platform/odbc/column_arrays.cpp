@@ -80,7 +80,7 @@ size_t CColumnArrays::Lay(const SqlValue* first, size_t rows, size_t maxBytes) {
 
 bool CColumnArrays::Bind(SQLHSTMT h) const {
     for (size_t i = m_columns.size(); i-- > 0;) {
-        const Column& col = m_columns[m_order.empty() ? i : m_order[i]];
+        const Column& col = m_columns[i];
         const ParameterType t = ParameterTypeOf(col.kind, col.width);
         // Column-wise arrays: each value of a column is `width` bytes after the last.
         SQLRETURN rc = SQLBindParameter(h, static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, t.cType, t.sqlType, t.size,

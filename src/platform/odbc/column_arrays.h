@@ -17,10 +17,8 @@ public:
     // Answers the rows laid out, at least one.
     size_t Lay(const SqlValue* first, size_t rows, size_t maxBytes);
     size_t Rows() const { return m_rows; }
-    // Binds the arrays to the statement's parameters, last to first: parameter p to column
-    // order[p] (to column p where no order is set); false where the driver refuses one.
+    // Binds the arrays to the statement's parameters, last to first; false where the driver refuses one.
     bool Bind(SQLHSTMT h) const;
-    void SetOrder(std::vector<size_t> order) { m_order = std::move(order); }
 
 private:
     struct Column {
@@ -35,5 +33,4 @@ private:
     std::vector<SqlValue::Kind> m_kinds;
     std::vector<Column> m_columns;
     size_t m_rows = 0;
-    std::vector<size_t> m_order;
 };

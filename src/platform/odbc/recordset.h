@@ -160,7 +160,6 @@ protected:
                      const std::string& returning);
     // The statement that sends held-back edits, and a row of it from the fields.
     std::unique_ptr<CRowBatch> MakeEditBatch();
-    std::unique_ptr<CRowBatch> MakeEditArrays(std::vector<SqlValue::Kind> kinds);
     std::string JsonEditStatement(const CJsonBatch& json);
     void StoreEdit(SqlValue* row);
     // Ends the query, keeping the statements that write rows.

@@ -188,16 +188,12 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
         json = std::make_unique<CJsonBatch>(dialect, kinds);
         jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
     }
+    // A library without the JSON functions: every value is a parameter.
+    const bool packed = jsonSql.empty() && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
+    kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
     m_editArrays.clear();
-    if (form == RowsForm::Arrays && dialect.ReturnLocator(m_table).empty() &&
-        std::find(kinds.begin(), kinds.end(), SqlValue::Binary) == kinds.end())
-        return MakeEditArrays(kinds);
-    // A library without the JSON functions: every value is a parameter.
-    const bool packed = jsonSql.empty() && form != RowsForm::Parameters && form != RowsForm::Arrays &&
-                        m_pDatabase->HasJsonFunctions();
-    kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     std::string sets;
     size_t inArray = kJsonValues;
     for (size_t i = 0; i < m_columns.size(); ++i) {
@@ -240,25 +236,6 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
                                              std::move(tail), std::move(onResult));
     batch->SetFirstRow(std::move(firstRow));
     if (!jsonSql.empty()) batch->SetTextRows(std::move(json), jsonSql, CRowBatch::kTextRows);
-    return batch;
-}
-
-// Held-back edits as parameter arrays of one row's UPDATE by locator, each value a parameter;
-// `kinds`: the locator's, then the columns'.
-std::unique_ptr<CRowBatch> CRecordset::MakeEditArrays(std::vector<SqlValue::Kind> kinds) {
-    const CDialect& dialect = m_pDatabase->Dialect();
-    std::string sets;
-    std::vector<size_t> order;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        m_editSlot[i] = static_cast<int>(i + 1);
-        sets += (i ? ", " : "") + m_ids[i] + " = ?";
-        order.push_back(i + 1);
-    }
-    order.push_back(0);
-    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, std::string(), std::move(kinds), CRowBatch::kRows);
-    batch->SetArrayRows(CRowBatch::kTextRows,
-                        dialect.KeptWriteLead() + "UPDATE " + m_table + " SET " + sets + " WHERE " + dialect.LocatorCondition(),
-                        std::move(order));
     return batch;
 }
 

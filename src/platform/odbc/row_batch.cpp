@@ -83,15 +83,6 @@ CStatement& CRowBatch::StatementFor(Set set, size_t rows) {
     return *st;
 }
 
-CStatement& CRowBatch::ArraysStatement(Set set) {
-    std::unique_ptr<CStatement>& st = m_statements[set][0];
-    if (!st) {
-        st = std::make_unique<CStatement>(m_db);
-        st->Prepare(m_arraysSql);
-    }
-    return *st;
-}
-
 void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows) {
     m_text = std::move(text);
     m_textStatement = std::make_unique<CStatement>(m_db);
@@ -99,12 +90,8 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
     m_capacity = std::max<size_t>(rows, 1);
 }
 
-void CRowBatch::SetArrayRows(size_t rows, std::string sql, std::vector<size_t> order) {
-    for (auto& arrays : m_arrays) {
-        arrays = std::make_unique<CColumnArrays>(m_kinds);
-        arrays->SetOrder(order);
-    }
-    m_arraysSql = std::move(sql);
+void CRowBatch::SetArrayRows(size_t rows) {
+    for (auto& arrays : m_arrays) arrays = std::make_unique<CColumnArrays>(m_kinds);
     m_capacity = std::max<size_t>(rows, 1);
 }
 
@@ -185,7 +172,7 @@ void CRowBatch::SendArrays(Set set, size_t rows) {
     for (size_t done = 0; done < rows;) {
         // The driver stops at a failing row and reports it as its own: the rows need no repeat.
         const size_t n = laid ? rows : arrays.Lay(&m_values[set][done * columns], rows - done, kMaxArrayBytes);
-        CStatement& st = m_arraysSql.empty() ? StatementFor(set, 1) : ArraysStatement(set);
+        CStatement& st = StatementFor(set, 1);
         st.ExecuteArrays(arrays);
         Finish(st, n);
         done += n;

@@ -59,9 +59,8 @@ public:
     // `rows` at a time.
     void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
     // Before the first row: the rows go as parameter arrays of the one-row statement, up to `rows`
-    // at a time; or of `sql`, its parameter p taking a row's value order[p]. Not for rows the
-    // statement answers.
-    void SetArrayRows(size_t rows, std::string sql = {}, std::vector<size_t> order = {});
+    // at a time. Not for rows the statement answers.
+    void SetArrayRows(size_t rows);
     // The rows the values have room for now: as many as were held at once, rounded up to a power
     // of two, never more than a statement's.
     size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values[m_fill].size() / m_kinds.size(); }
@@ -72,8 +71,6 @@ private:
     // The values' set a statement binds: each set has statements of its own, so that they stay bound.
     using Set = unsigned;
     CStatement& StatementFor(Set set, size_t rows);
-    // The statement of `m_arraysSql`, kept under the row count 0.
-    CStatement& ArraysStatement(Set set);
     void Run(Set set, size_t rows, const SqlValue* first);
     void RunText();
     // What follows a statement that went through: the callbacks, the rows it answered.
@@ -109,5 +106,4 @@ private:
     // laid out on the caller's thread, which waits less than the connection's.
     std::unique_ptr<CColumnArrays> m_arrays[2];
     bool m_laid[2] = {false, false};
-    std::string m_arraysSql;
 };
