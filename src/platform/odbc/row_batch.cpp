@@ -48,7 +48,7 @@ bool CRowBatch::StartAhead(size_t values) {
     const Set set = m_fill;
     const size_t rows = std::exchange(m_rows, 0);
     m_fill ^= 1;
-    if (m_arrays[set]) m_laid[set] = m_arrays[set]->Lay(m_values[set].data(), rows, kMaxArrayBytes) == rows;
+    if (m_inArrays && rows > 1) m_laid[set] = ArraysOf(set).Lay(m_values[set].data(), rows, kMaxArrayBytes) == rows;
     ahead->Start([this, set, rows] { SendRows(set, rows); });
     m_sentAhead = true;
     return true;
@@ -91,8 +91,13 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
 }
 
 void CRowBatch::SetArrayRows(size_t rows) {
-    for (auto& arrays : m_arrays) arrays = std::make_unique<CColumnArrays>(m_kinds);
+    m_inArrays = true;
     m_capacity = std::max<size_t>(rows, 1);
+}
+
+CColumnArrays& CRowBatch::ArraysOf(Set set) {
+    if (!m_arrays[set]) m_arrays[set] = std::make_unique<CColumnArrays>(m_kinds);
+    return *m_arrays[set];
 }
 
 void CRowBatch::Run(Set set, size_t rows, const SqlValue* first) {
@@ -125,7 +130,8 @@ void CRowBatch::Send() {
 
 void CRowBatch::SendRows(Set set, size_t rows) {
     if (m_text) return SendText(set, rows);
-    if (m_arrays[set]) return SendArrays(set, rows);
+    // A single row goes as the same statement's plain run: a one-record section pays for no arrays.
+    if (m_inArrays && rows > 1) return SendArrays(set, rows);
     for (size_t done = 0; done < rows;) {
         size_t n = std::min(m_capacity, rows - done);
         SendValues(set, &m_values[set][done * m_kinds.size()], n);
@@ -167,7 +173,7 @@ void CRowBatch::SendText(Set set, size_t rows) {
 
 void CRowBatch::SendArrays(Set set, size_t rows) {
     const size_t columns = m_kinds.size();
-    CColumnArrays& arrays = *m_arrays[set];
+    CColumnArrays& arrays = ArraysOf(set);
     const bool laid = std::exchange(m_laid[set], false);
     for (size_t done = 0; done < rows;) {
         // The driver stops at a failing row and reports it as its own: the rows need no repeat.

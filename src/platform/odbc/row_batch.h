@@ -102,8 +102,11 @@ private:
     std::map<size_t, std::unique_ptr<CStatement>> m_statements[2];
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
-    // Each set of values' arrays, and whether they hold all its rows already: a set sent ahead is
-    // laid out on the caller's thread, which waits less than the connection's.
+    // Whether the rows go in parameter arrays; each set of values' arrays, made when first laid
+    // out, and whether they hold all its rows already: a set sent ahead is laid out on the
+    // caller's thread, which waits less than the connection's.
+    bool m_inArrays = false;
     std::unique_ptr<CColumnArrays> m_arrays[2];
     bool m_laid[2] = {false, false};
+    CColumnArrays& ArraysOf(Set set);
 };
