@@ -44,11 +44,18 @@ void CRowBatch::SendHeldAhead(size_t valuesPerRow) {
 bool CRowBatch::StartAhead(size_t values) {
     CSendAhead* ahead = m_onResult || m_afterRun ? nullptr : m_db.SendAhead(values);
     if (!ahead) return false;
-    AwaitSentAhead();
     const Set set = m_fill;
-    const size_t rows = std::exchange(m_rows, 0);
-    m_fill ^= 1;
+    const size_t rows = m_rows;
+    // Laid out while the set before is still on its way: its arrays are the other set's.
     if (m_inArrays && rows > 1) m_laid[set] = ArraysOf(set).Lay(m_values[set].data(), rows, kMaxArrayBytes) == rows;
+    try {
+        AwaitSentAhead();
+    } catch (...) {
+        m_laid[set] = false;
+        throw;
+    }
+    m_rows = 0;
+    m_fill ^= 1;
     ahead->Start([this, set, rows] { SendRows(set, rows); });
     m_sentAhead = true;
     return true;
