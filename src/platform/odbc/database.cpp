@@ -140,6 +140,7 @@ bool CDatabase::Reopen() {
 void CDatabase::Connect(const std::string& connectionString, const std::string* dsn, const std::string* uid,
                         const std::string* pwd) {
     Close();
+    CDialect::PrepareLibraries();
     if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_henv))) throw CMemoryException();
     SQLSetEnvAttr(m_henv, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     if (!OdbcOk(SQLAllocHandle(SQL_HANDLE_DBC, m_henv, &m_hdbc))) {

@@ -2,6 +2,8 @@
 
 #include "platform/types.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -275,6 +277,14 @@ public:
 };
 
 }  // namespace
+
+void CDialect::PrepareLibraries() {
+    // SQLite counts every allocation under one lock, for statistics nothing here reads, and the
+    // driver allocates for each value it binds: about a sixth of an insert's time (78 columns).
+    // Once the library has started, the setting is refused and the counts go on.
+    static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)uncounted;
+}
 
 const CDialect& CDialect::Of(Backend backend) {
     static const CSqliteDialect sqlite;

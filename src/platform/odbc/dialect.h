@@ -22,6 +22,9 @@ class CDialect {
 public:
     virtual ~CDialect() = default;
     static const CDialect& Of(Backend backend);
+    // Settings of the libraries behind the drivers that must come before a driver starts them:
+    // called before every connection is made, whichever its backend.
+    static void PrepareLibraries();
 
     // A reserved word as a quoted name that matches how the server folds bare names.
     virtual std::string QuotedName(const std::string& name) const { return "\"" + name + "\""; }

@@ -1,6 +1,8 @@
 // The connection against real drivers: transactions, savepoints, held-back rows, connecting.
 #include "odbc_fixture.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 class OdbcDatabaseTest : public OdbcTest {};
@@ -161,6 +163,17 @@ TEST(OdbcConnect, UnknownDataSourceRaises) {
     CDatabase db;
     EXPECT_THROW(db.Open("NO_SUCH_SOURCE", false, false, "ODBC;UID=a;PWD=b"), CDBException);
     EXPECT_FALSE(db.IsOpen());
+}
+
+// The SQLite driver allocates for each value it binds; the library's counts of its allocations,
+// a lock each, are off from the process's first connection.
+TEST(OdbcConnect, SqliteCountsNoAllocationsOfTheDriver) {
+    TestDatabase tdb(TestBackend::SQLite);
+    tdb.Db().ExecuteSQL("CREATE TABLE T (V TEXT)");
+    tdb.Db().ExecuteSQL("INSERT INTO T (V) VALUES (?)", {SqlValue::MakeText(std::string(1000, 'v'))});
+    EXPECT_EQ(tdb.Db().QueryColumn("SELECT LENGTH(V) FROM T").at(0), "1000");
+    EXPECT_EQ(sqlite3_memory_used(), 0);
+    EXPECT_EQ(sqlite3_memory_highwater(false), 0);
 }
 
 TEST(OdbcConnect, QuotesConnectionValues) {
