@@ -30,7 +30,8 @@ public:
     // Parameters per statement: psqlODBC loses the connection when the server describes more
     // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
     static constexpr size_t kMaxParameters = 6000;
-    // Rows per statement and the most text of a statement when the rows travel as one text.
+    // Rows per statement and the most text of a statement when the rows travel as one text: three
+    // such texts' room may be held (the one on its way, the next, and the one the rows are written in).
     static constexpr size_t kTextRows = 256;
     static constexpr size_t kMaxTextBytes = 8u << 20;
     // The most bytes of one run's parameter arrays, where each value takes its column's longest
