@@ -34,6 +34,12 @@ const SqlValue& CBatchText::Value() {
     return m_value;
 }
 
+void CBatchText::SwapValue(SqlValue& value) {
+    Value();
+    std::swap(m_value, value);
+    Clear();
+}
+
 bool CBatchText::AppendValue(std::string& text, const SqlValue& v, const CDialect& dialect, const char* null,
                              bool binaries, Quote quote) {
     switch (v.kind) {

@@ -22,6 +22,9 @@ public:
     size_t Rows() const { return m_rows; }
     // The batch as the statement's parameter.
     const SqlValue& Value();
+    // The batch, closed, in `value`, and what `value` held in its place: the batch's next text
+    // reuses its room.
+    void SwapValue(SqlValue& value);
 
 protected:
     CBatchText(std::string open, std::string close);

@@ -46,8 +46,10 @@ bool CRowBatch::StartAhead(size_t values) {
     if (!ahead) return false;
     const Set set = m_fill;
     const size_t rows = m_rows;
-    // Laid out while the set before is still on its way: its arrays are the other set's.
+    // Laid out while the set before is still on its way: its arrays, or its text, are the other
+    // set's. Rows that do not all go in one text go in line, where the text is made as they go.
     if (m_inArrays && rows > 1) m_laid[set] = ArraysOf(set).Lay(m_values[set].data(), rows, kMaxArrayBytes) == rows;
+    if (m_text && !(m_laid[set] = LayText(set, rows))) return false;
     try {
         AwaitSentAhead();
     } catch (...) {
@@ -113,9 +115,20 @@ void CRowBatch::Run(Set set, size_t rows, const SqlValue* first) {
     Finish(st, rows);
 }
 
-void CRowBatch::RunText() {
-    m_textStatement->Execute(&m_text->Value(), 1);
-    Finish(*m_textStatement, m_text->Rows());
+void CRowBatch::RunText(const SqlValue& text, size_t rows) {
+    m_textStatement->Execute(&text, 1);
+    Finish(*m_textStatement, rows);
+}
+
+bool CRowBatch::LayText(Set set, size_t rows) {
+    const size_t columns = m_kinds.size();
+    m_text->Clear();
+    while (m_text->Rows() < rows && m_text->Add(&m_values[set][m_text->Rows() * columns], kMaxTextBytes)) {
+    }
+    if (m_text->Rows() < rows) return false;
+    // The text of the set before is on its way in the other value; this one's was sent before that.
+    m_text->SwapValue(m_laidText[set]);
+    return true;
 }
 
 void CRowBatch::Finish(CStatement& st, size_t rows) {
@@ -157,6 +170,14 @@ void CRowBatch::SendValues(Set set, const SqlValue* first, size_t rows) {
 
 void CRowBatch::SendText(Set set, size_t rows) {
     const size_t columns = m_kinds.size();
+    if (std::exchange(m_laid[set], false)) {
+        try {
+            RunText(m_laidText[set], rows);
+        } catch (const CDBException& batch) {
+            RepeatRowByRow(batch, set, m_values[set].data(), rows);
+        }
+        return;
+    }
     for (size_t done = 0; done < rows;) {
         const SqlValue* first = &m_values[set][done * columns];
         m_text->Clear();
@@ -170,7 +191,7 @@ void CRowBatch::SendText(Set set, size_t rows) {
             continue;
         }
         try {
-            RunText();
+            RunText(m_text->Value(), n);
         } catch (const CDBException& batch) {
             RepeatRowByRow(batch, set, first, n);
         }

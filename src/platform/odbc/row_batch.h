@@ -30,7 +30,8 @@ public:
     // Parameters per statement: psqlODBC loses the connection when the server describes more
     // than about 8000 (the widest table, 97 columns, still sends 61 rows at a time).
     static constexpr size_t kMaxParameters = 6000;
-    // Rows per statement and the most text of a statement when the rows travel as one text.
+    // Rows per statement and the most text of a statement when the rows travel as one text: three
+    // such texts' room may be held (the one on its way, the next, and the one the rows are written in).
     static constexpr size_t kTextRows = 256;
     static constexpr size_t kMaxTextBytes = 8u << 20;
     // The most bytes of one run's parameter arrays, where each value takes its column's longest
@@ -72,7 +73,9 @@ private:
     using Set = unsigned;
     CStatement& StatementFor(Set set, size_t rows);
     void Run(Set set, size_t rows, const SqlValue* first);
-    void RunText();
+    void RunText(const SqlValue& text, size_t rows);
+    // Writes all the set's rows in one text for it to send; false where they do not all fit.
+    bool LayText(Set set, size_t rows);
     // What follows a statement that went through: the callbacks, the rows it answered.
     void Finish(CStatement& st, size_t rows);
     // The first rows of a set of values.
@@ -103,10 +106,11 @@ private:
     std::unique_ptr<CBatchText> m_text;
     std::unique_ptr<CStatement> m_textStatement;
     // Whether the rows go in parameter arrays; each set of values' arrays, made when first laid
-    // out, and whether they hold all its rows already: a set sent ahead is laid out on the
-    // caller's thread, which waits less than the connection's.
+    // out, or its text, and whether they hold all its rows already: a set sent ahead is laid out
+    // on the caller's thread, which waits less than the connection's.
     bool m_inArrays = false;
     std::unique_ptr<CColumnArrays> m_arrays[2];
+    SqlValue m_laidText[2];
     bool m_laid[2] = {false, false};
     CColumnArrays& ArraysOf(Set set);
 };

@@ -2,7 +2,9 @@
 #include "odbc_fixture.h"
 #include "platform/odbc/json_batch.h"
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include "platform/odbc/row_array_batch.h"
 
 namespace {
@@ -208,6 +210,52 @@ TEST_P(OdbcRowBatchTest, AFailureOfRowsSentAheadIsRaisedWithTheRowsErrorAndNever
             EXPECT_TRUE(Db().CommitTrans());
             Db().ExecuteSQL("DELETE FROM TQ_KEYED");
         }
+}
+
+// Rows as JSON arrays of their texts, where a text is plain; each row written on a thread other
+// than the one that made the text is counted, and a row whose value is "refused" is refused.
+class NotingText : public CBatchText {
+public:
+    NotingText() : CBatchText("[", "]") {}
+    std::atomic<int> elsewhere{0};
+
+private:
+    bool AppendRow(std::string& text, const SqlValue* row) override {
+        if (std::this_thread::get_id() != m_maker) ++elsewhere;
+        if (row[1].text == "refused") return false;
+        text += "[\"" + row[0].text + "\",\"" + row[1].text + "\"]";
+        return true;
+    }
+    const std::thread::id m_maker = std::this_thread::get_id();
+};
+
+// The text of a full batch sent ahead is written on the thread that holds the rows, while the
+// batch before it is still on its way, never on the connection's; rows that do not all go in
+// one text go in line, the refused one in a statement of its own, every row stored once.
+TEST_P(OdbcRowBatchTest, TheTextOfRowsSentAheadIsWrittenWhereTheRowsAreHeld) {
+    Db().ExecuteSQL("CREATE TABLE TQ_KEYED (K VARCHAR(20) PRIMARY KEY, V VARCHAR(40))");
+    const std::vector<SqlValue::Kind> kinds(2, SqlValue::Text);
+    const std::string source = CJsonBatch(Db().Dialect(), kinds).Source(Db(), "TQ_KEYED", {"K", "V"}, {"K", "V"});
+    if (source.empty()) GTEST_SKIP() << "the library reads no JSON rows";
+    Db().SetSendAhead(true);
+    const int full = static_cast<int>(CRowBatch::kTextRows);
+    for (int refusedAt : {-1, 5, full + 5}) {
+        SCOPED_TRACE(refusedAt);
+        const std::string head = "INSERT INTO TQ_KEYED (K, V) ";
+        CRowBatch batch(Db(), head + "VALUES ", kinds, CRowBatch::kRows);
+        auto text = std::make_unique<NotingText>();
+        NotingText& noted = *text;
+        batch.SetTextRows(std::move(text), head + source, CRowBatch::kTextRows);
+        const int rows = 3 * full + 7;
+        for (int r = 0; r < rows; ++r) StoreKeyed(batch, r, r == refusedAt ? "refused" : "v" + std::to_string(r));
+        batch.Send();
+        EXPECT_EQ(noted.elsewhere, 0);
+        EXPECT_EQ(*Db().QueryColumn("SELECT COUNT(DISTINCT V) FROM TQ_KEYED").at(0), std::to_string(rows));
+        for (int r : {0, full - 1, full, 2 * full + 1, rows - 1, std::max(refusedAt, 0)})
+            EXPECT_EQ(*Db().QueryColumn("SELECT V FROM TQ_KEYED WHERE K = ?", {SqlValue::MakeText(std::to_string(r))}).at(0),
+                      r == refusedAt ? "refused" : "v" + std::to_string(r));
+        Db().ExecuteSQL("DELETE FROM TQ_KEYED");
+    }
 }
 
 // Rows in parameter arrays: a row of NULLs, empty texts, numbers, dates and texts longer than the
