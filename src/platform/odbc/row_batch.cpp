@@ -115,17 +115,25 @@ void CRowBatch::Run(Set set, size_t rows, const SqlValue* first) {
     Finish(st, rows);
 }
 
-void CRowBatch::RunText(const SqlValue& text, size_t rows) {
-    m_textStatement->Execute(&text, 1);
-    Finish(*m_textStatement, rows);
+void CRowBatch::RunText(Set set, const SqlValue& text, const SqlValue* first, size_t rows) {
+    try {
+        m_textStatement->Execute(&text, 1);
+        Finish(*m_textStatement, rows);
+    } catch (const CDBException& batch) {
+        RepeatRowByRow(batch, set, first, rows);
+    }
+}
+
+size_t CRowBatch::FillText(const SqlValue* first, size_t rows) {
+    const size_t columns = m_kinds.size();
+    m_text->Clear();
+    while (m_text->Rows() < rows && m_text->Add(first + m_text->Rows() * columns, kMaxTextBytes)) {
+    }
+    return m_text->Rows();
 }
 
 bool CRowBatch::LayText(Set set, size_t rows) {
-    const size_t columns = m_kinds.size();
-    m_text->Clear();
-    while (m_text->Rows() < rows && m_text->Add(&m_values[set][m_text->Rows() * columns], kMaxTextBytes)) {
-    }
-    if (m_text->Rows() < rows) return false;
+    if (FillText(m_values[set].data(), rows) < rows) return false;
     // The text of the set before is on its way in the other value; this one's was sent before that.
     m_text->SwapValue(m_laidText[set]);
     return true;
@@ -170,31 +178,17 @@ void CRowBatch::SendValues(Set set, const SqlValue* first, size_t rows) {
 
 void CRowBatch::SendText(Set set, size_t rows) {
     const size_t columns = m_kinds.size();
-    if (std::exchange(m_laid[set], false)) {
-        try {
-            RunText(m_laidText[set], rows);
-        } catch (const CDBException& batch) {
-            RepeatRowByRow(batch, set, m_values[set].data(), rows);
-        }
-        return;
-    }
+    if (std::exchange(m_laid[set], false)) return RunText(set, m_laidText[set], m_values[set].data(), rows);
     for (size_t done = 0; done < rows;) {
         const SqlValue* first = &m_values[set][done * columns];
-        m_text->Clear();
-        while (done + m_text->Rows() < rows && m_text->Add(first + m_text->Rows() * columns, kMaxTextBytes)) {
-        }
-        const size_t n = m_text->Rows();
+        const size_t n = FillText(first, rows - done);
         if (n == 0) {
             // A value that cannot travel in the text, or a row too long for one text.
             SendValues(set, first, 1);
             ++done;
             continue;
         }
-        try {
-            RunText(m_text->Value(), n);
-        } catch (const CDBException& batch) {
-            RepeatRowByRow(batch, set, first, n);
-        }
+        RunText(set, m_text->Value(), first, n);
         done += n;
     }
 }

@@ -73,7 +73,10 @@ private:
     using Set = unsigned;
     CStatement& StatementFor(Set set, size_t rows);
     void Run(Set set, size_t rows, const SqlValue* first);
-    void RunText(const SqlValue& text, size_t rows);
+    // Runs the text of `rows` rows from `first`; where it fails, the rows again one by one.
+    void RunText(Set set, const SqlValue& text, const SqlValue* first, size_t rows);
+    // Writes as many of `rows` rows from `first` as fit into the batch's text; answers how many.
+    size_t FillText(const SqlValue* first, size_t rows);
     // Writes all the set's rows in one text for it to send; false where they do not all fit.
     bool LayText(Set set, size_t rows);
     // What follows a statement that went through: the callbacks, the rows it answered.

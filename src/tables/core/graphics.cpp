@@ -1,7 +1,6 @@
 #include "tables/core/graphics.h"
 
 #include "db/exp_fields.h"
-#include "platform/msgbox.h"
 #include "tables/table_helpers.h"
 
 FERRUND_REGISTER_TABLE(CGraphicsSet);
