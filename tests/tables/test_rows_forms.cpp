@@ -6,6 +6,7 @@
 
 #include "db/table_registry.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -30,13 +31,14 @@ std::string NumberOf(size_t c, int r, int generation) {
 
 class RowsFormsTest : public TableTest {
 protected:
-    // A section of `rows` records of the table, keyed by their number.
-    ExportWriter Section(CExtRecordset& shape, const std::string& mode, int generation) {
+    // A section of `count` records of the table from record `first`, keyed by their number.
+    ExportWriter Section(CExtRecordset& shape, const std::string& mode, int generation, int first = 0,
+                         uint16_t count = kRows) {
         const auto columns = shape.DescribeColumns();
         const auto key = KeyColumns(shape);
         ExportWriter w;
-        w.BeginTable(shape.GetDefaultSQL(), "DELETE", mode, kRows);
-        for (int r = 0; r < kRows; ++r) {
+        w.BeginTable(shape.GetDefaultSQL(), "DELETE", mode, count);
+        for (int r = first; r < first + count; ++r) {
             for (size_t c = 0; c < columns.size(); ++c) {
                 const auto& col = columns[c];
                 const bool isKey = std::find(key.begin(), key.end(), col.name) != key.end();
@@ -85,17 +87,19 @@ protected:
 };
 
 // A wide table of texts, numbers and dates; a narrow one; one with a long binary.
+const std::vector<std::pair<const char*, std::optional<RowsForm>>> kForms = {
+    {"the dialect's", std::nullopt},  {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed},
+    {"text", RowsForm::Text}, {"arrays", RowsForm::Arrays}};
+const char* const kTables[] = {"TQ_WELL", "TQ_MUD_TYPE", "TQ_DIGITAL_CURVE"};
+
 TEST_P(RowsFormsTest, EveryFormStoresTheSameRowsInsertedAndEdited) {
-    const std::vector<std::pair<const char*, std::optional<RowsForm>>> forms = {
-        {"the dialect's", std::nullopt},  {"parameters", RowsForm::Parameters}, {"packed", RowsForm::Packed},
-        {"text", RowsForm::Text}, {"arrays", RowsForm::Arrays}};
-    for (const char* table : {"TQ_WELL", "TQ_MUD_TYPE", "TQ_DIGITAL_CURVE"}) {
+    for (const char* table : kTables) {
         SCOPED_TRACE(table);
         const auto shape = SetOf(table);
         ASSERT_TRUE(shape);
         const ExportWriter inserted = Section(*shape, "INSERT", 0), edited = Section(*shape, "UPDATE", 1);
         std::vector<std::optional<std::string>> afterInsert, afterEdit;
-        for (const auto& [name, form] : forms) {
+        for (const auto& [name, form] : kForms) {
             SCOPED_TRACE(name);
             Db().ExecuteSQL("DELETE FROM " + shape->GetDefaultSQL());
             Db().SetRowsForm(form);
@@ -117,6 +121,41 @@ TEST_P(RowsFormsTest, EveryFormStoresTheSameRowsInsertedAndEdited) {
             }
             EXPECT_EQ(insertedRows, afterInsert);
             EXPECT_EQ(editedRows, afterEdit);
+        }
+    }
+}
+
+// A partial update section: it edits the second half of the stored records and adds records
+// enough to fill batches of their own. In every form the rows it does not carry stay as they were,
+// each edited record edits its row, and the added ones are added.
+TEST_P(RowsFormsTest, APartialUpdateKeepsTheRowsItDoesNotCarryInEveryForm) {
+    constexpr uint16_t kKept = kRows / 2, kAdded = 40;
+    for (const char* table : kTables) {
+        SCOPED_TRACE(table);
+        const auto shape = SetOf(table);
+        ASSERT_TRUE(shape);
+        const ExportWriter inserted = Section(*shape, "INSERT", 0),
+                           partial = Section(*shape, "UPDATE", 1, kKept, kRows - kKept + kAdded);
+        // The rows of the records the update does not carry, as the insert stores them.
+        Db().ExecuteSQL("DELETE FROM " + shape->GetDefaultSQL());
+        ASSERT_TRUE(MergeSection(*SetOf(table), kVersion, Section(*shape, "INSERT", 0, 0, kKept))) << m_error;
+        const auto kept = Stored(*shape);
+        ASSERT_EQ(kept.size(), kKept);
+        std::vector<std::optional<std::string>> first;
+        for (const auto& [name, form] : kForms) {
+            SCOPED_TRACE(name);
+            Db().ExecuteSQL("DELETE FROM " + shape->GetDefaultSQL());
+            Db().SetRowsForm(form);
+            ASSERT_TRUE(MergeSection(*SetOf(table), kVersion, inserted)) << m_error;
+            ASSERT_TRUE(MergeSection(*SetOf(table), kVersion, partial)) << m_error;
+            Db().SetRowsForm(std::nullopt);
+            const auto rows = Stored(*shape);
+            EXPECT_EQ(rows.size(), kRows + kAdded);
+            EXPECT_TRUE(std::includes(rows.begin(), rows.end(), kept.begin(), kept.end()));
+            if (first.empty())
+                first = rows;
+            else
+                EXPECT_EQ(rows, first);
         }
     }
 }
