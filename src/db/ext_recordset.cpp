@@ -268,6 +268,62 @@ bool CExtRecordset::ValidateTimestamp(TIMESTAMP_STRUCT* ts) {
     return sound;
 }
 
+namespace {
+// Texts are read as UTF-8, which has no 0xFF byte; a date reads 16 bytes, so a record may carry
+// the mark, and is then only taken for one that leaves the column out. No check of a date's
+// parts changes the month, the second or the fraction.
+const char kUnreadText[] = "\xFF";
+constexpr TIMESTAMP_STRUCT kUnreadDate{2000, 0xFFFF, 1, 0, 0, 0xFFFF, 0xFFFFFFFFu};
+constexpr size_t kUnreadLength = static_cast<size_t>(-1);
+
+bool IsUnreadText(const CString& s) { return s.find('\xFF') != CString::npos; }
+}  // namespace
+
+void CExtRecordset::MarkFieldsUnread() {
+    if (m_columns.empty()) DescribeColumns();
+    for (const auto& c : m_columns) {
+        switch (c.kind) {
+        case CFieldExchange::kText: static_cast<CString*>(c.member)->assign(kUnreadText); break;
+        case CFieldExchange::kNumber:
+        case CFieldExchange::kNumberAsText: static_cast<CFixedNumber*>(c.member)->m_strText.assign(kUnreadText); break;
+        case CFieldExchange::kTimestamp: *static_cast<TIMESTAMP_STRUCT*>(c.member) = kUnreadDate; break;
+        case CFieldExchange::kLongBinary: {
+            auto* binary = static_cast<CLongBinary*>(c.member);
+            binary->Release();
+            binary->m_bHasBlock = true;
+            binary->m_dwDataLength = kUnreadLength;
+            break;
+        }
+        }
+    }
+}
+
+bool CExtRecordset::AnyFieldUnread() const {
+    for (const auto& c : m_columns) {
+        switch (c.kind) {
+        case CFieldExchange::kText:
+            if (IsUnreadText(*static_cast<const CString*>(c.member))) return true;
+            break;
+        case CFieldExchange::kNumber:
+        case CFieldExchange::kNumberAsText:
+            if (IsUnreadText(static_cast<const CFixedNumber*>(c.member)->m_strText)) return true;
+            break;
+        case CFieldExchange::kTimestamp: {
+            const auto& ts = *static_cast<const TIMESTAMP_STRUCT*>(c.member);
+            if (ts.month == kUnreadDate.month && ts.second == kUnreadDate.second && ts.fraction == kUnreadDate.fraction)
+                return true;
+            break;
+        }
+        case CFieldExchange::kLongBinary: {
+            const auto& binary = *static_cast<const CLongBinary*>(c.member);
+            if (binary.m_bHasBlock && binary.m_dwDataLength == kUnreadLength) return true;
+            break;
+        }
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- the merge
 
 namespace {

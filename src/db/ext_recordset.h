@@ -77,6 +77,11 @@ public:
     void ReadBoundFields(CArchive& ar, size_t from, size_t to);
     // Empties the columns [from, to): what a record of an older layout leaves out.
     void EmptyBoundFields(size_t from, size_t to);
+    // Puts into every column a mark that no record's reading gives, and tells whether a column
+    // still holds it: a record read over the marks that leaves none writes every column itself,
+    // so the stored row's values are not needed for its edit.
+    void MarkFieldsUnread();
+    bool AnyFieldUnread() const;
 
     // The merge of one table section (its fields after the table name).
     bool ImportTable(CArchive& ar, IStatusSink* status, bool quiet, CString* error);

@@ -38,7 +38,7 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
         if (const SectionRows::Key* noted = rows.Find(key))
             if (const std::string* next = rows.Upcoming(*noted, taking[noted]++)) upcoming.push_back(*next);
     }
-    rs.KeepRows(upcoming);
+    rs.KeepRows(upcoming, m_values);
     for (const auto& [shape, group] : shapes) {
         std::vector<std::string> ids;
         for (const CFilter* key : group) ids.push_back(SectionRows::Identity(*key));
@@ -52,7 +52,7 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
             }
             key.locators.push_back(locator.text);
             return key.locators.size() <= wanted[ids[k]];
-        });
+        }, m_values);
         // Keys of this shape are looked up one at a time.
         if (!together)
             for (const std::string& id : ids) m_keys.erase(id);

@@ -25,6 +25,9 @@ public:
     Found Take(CExtRecordset& rs, SectionRows& rows);
     // The key of the batch's record at `index` (from 0) as read ahead; null past those read.
     const CFilter* KeyOf(unsigned index) const { return index < m_records.size() ? &m_records[index] : nullptr; }
+    // Rows are found by their locators alone until a record needs a stored row's values (it
+    // leaves a column out): from the next batch on they are read with their keys.
+    void ReadValues() { m_values = true; }
 
 private:
     struct Rows {
@@ -33,4 +36,5 @@ private:
     };
     std::vector<CFilter> m_records;  // each record's key, in the stream's order
     std::unordered_map<std::string, Rows> m_keys;
+    bool m_values = false;
 };

@@ -76,6 +76,22 @@ bool FindKeyRow(CExtRecordset& rs, SectionRows& rows, KeyBatch& batch) {
     return true;
 }
 
+// Reads the record at `recordStart` over the row being edited. A row found without its values
+// needs them only for the columns the record leaves out: the record is read over marks first,
+// and over the stored row only where a mark is left.
+void ReadEdit(CExtRecordset& rs, CArchive& ar, uint64_t recordStart, KeyBatch& batch) {
+    if (!rs.RowRead()) {
+        rs.MarkFieldsUnread();
+        rs.Serialize(ar);
+        if (!rs.AnyFieldUnread()) return;
+        batch.ReadValues();
+        rs.ReadCurrentRow();
+        rs.Edit();
+        ar.Seek(recordStart);
+    }
+    rs.Serialize(ar);
+}
+
 // Adds the record at the stream's position; false when it read nothing from the stream: it is
 // then the same record every time, and the rest of the count would only repeat it, one database
 // round trip each.
@@ -184,7 +200,7 @@ void UpdateRecords(CExtRecordset& rs, CArchive& ar, unsigned count, const Status
             continue;
         }
         rs.Edit();
-        rs.Serialize(ar);
+        ReadEdit(rs, ar, recordStart, batch);
         rs.Update();
         written.Add(rs.LastWritten());
         if (ar.GetPosition() == recordStart) break;

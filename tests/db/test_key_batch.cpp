@@ -25,8 +25,10 @@ public:
     FERRUND_TABLE("TQ_KEYED_ROWS", CKEYEDROWS_COLUMNS)
     explicit CKeyedRowsSet(CDatabase* db, bool ahead) : CExtRecordset(db), m_ahead(ahead) { InitColumns(); }
 
+    // Records of the well "W2" carry no REMARK: an edit keeps the stored one.
     void Serialize(CArchive& ar) override {
-        ReadBoundFields(ar, 0, 3);
+        ReadBoundFields(ar, 0, 2);
+        if (m_UWI != "W2") ReadBoundFields(ar, 2, 3);
         ++m_reads;
         if (m_onRead) m_onRead(m_reads);
     }
@@ -96,7 +98,10 @@ protected:
     Outcome Merge(CKeyedRowsSet& set, const std::vector<Rec>& recs, size_t cut = 0) {
         ExportWriter w;
         w.BeginTable("TQ_KEYED_ROWS", "DELETE", "UPDATE", static_cast<uint16_t>(recs.size()));
-        for (const Rec& r : recs) w.Str(r.uwi).Num(r.id).Str(r.remark);
+        for (const Rec& r : recs) {
+            w.Str(r.uwi).Num(r.id);
+            if (r.uwi != "W2") w.Str(r.remark);
+        }
         std::vector<unsigned char> bytes = w.Bytes();
         bytes.resize(bytes.size() - cut);
         CArchive ar(bytes);
@@ -133,6 +138,7 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
         std::vector<Rec> records;
         std::vector<std::string> expected;  // empty: not spelled out
         int aheadOpens = 1;                 // queries of the set read ahead: the opening alone
+        int readsAgain = 0;                 // records read once more over the stored row
     };
     std::vector<Case> cases = {
         {"records of one key in a batch take its rows in the stable order; the one left over is added",
@@ -168,6 +174,23 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
     for (int i = 0; i < stored; ++i)
         many.expected.push_back("W1/1/" + (i < stored - 5 ? Numbered("new-", i) : Numbered("old-", i)) + "/" + Numbered("s-", i));
     cases.push_back(many);
+    // Records that leave a column out need the stored rows' values: those of the batch where the
+    // first of them shows are read once more over their rows, and later batches read the rows
+    // with their keys.
+    Case partial{"records that leave a column out keep its stored value", {{"W1", "1", "old", "s-w1"}}, {}, {}};
+    const int partialRecords = static_cast<int>(KeyBatch::kRecords) + 5;
+    partial.records.push_back({"W1", "1", "a"});
+    partial.expected.push_back("W1/1/a/s-w1");
+    for (int i = 1; i <= partialRecords + 1; ++i) {
+        partial.stored.push_back({"W2", std::to_string(i), Numbered("old-", i), Numbered("s-", i)});
+        if (i <= partialRecords) partial.records.push_back({"W2", std::to_string(i), "not carried"});
+        partial.expected.push_back("W2/" + std::to_string(i) + "/" + Numbered("old-", i) + "/" + Numbered("s-", i));
+    }
+    partial.records.push_back({"W1", "2", "added"});
+    partial.expected.push_back("W1/2/added/-");
+    std::sort(partial.expected.begin(), partial.expected.end());
+    partial.readsAgain = static_cast<int>(KeyBatch::kRecords) - 1;
+    cases.push_back(partial);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,8 +216,8 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
             EXPECT_EQ(batched.status, expected.status);
             EXPECT_EQ(batched.imported, expected.imported);
             // Each record is read ahead in place of the reading for its key, then read to be written.
-            EXPECT_EQ(ahead.m_reads, alone.m_reads);
-            EXPECT_EQ(ahead.m_reads, 2 * static_cast<int>(c.records.size()));
+            EXPECT_EQ(ahead.m_reads, alone.m_reads + c.readsAgain);
+            EXPECT_EQ(alone.m_reads, 2 * static_cast<int>(c.records.size()));
             EXPECT_EQ(ahead.m_opens, c.aheadOpens);
             EXPECT_GT(alone.m_opens, ahead.m_opens);
         }

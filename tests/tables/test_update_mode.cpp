@@ -65,10 +65,10 @@ TIMESTAMP_STRUCT StampValue(int record, size_t field, bool changed) {
     return Ts(2001 + static_cast<int>(field % 20), record + (changed ? 6 : 0), 1 + static_cast<int>(field % 27));
 }
 
-std::unique_ptr<CExtRecordset> NewSet(const CTableRegistry::Entry& e, CDatabase* db) {
+std::unique_ptr<CExtRecordset> NewSet(const CTableRegistry::Entry& e, CDatabase* db, const char* version = kVersion) {
     auto set = e.create(db);
     set->m_pDatabase = db;
-    set->m_strVersion = kVersion;
+    set->m_strVersion = version;
     set->m_strUWI = "W1";
     set->m_strDbKind = "MICROSOFT JET";
     return set;
@@ -90,13 +90,13 @@ void WriteFields(ExportWriter& w, const std::vector<FieldKind>& kinds, int recor
 
 // The fields a class's reader asks for, found by giving it one field more each time it runs out.
 std::vector<FieldKind> Probe(const CTableRegistry::Entry& e, CDatabase& db, int record,
-                             const std::function<FieldValue(size_t)>& value) {
+                             const std::function<FieldValue(size_t)>& value, const char* version = kVersion) {
     std::vector<FieldKind> kinds;
     static const std::regex needed(": (\\d+) bytes needed");
     for (int guard = 0; guard < 400; ++guard) {
         ExportWriter w;
         WriteFields(w, kinds, record, value);
-        auto set = NewSet(e, &db);
+        auto set = NewSet(e, &db, version);
         CArchive ar(w.Bytes());
         try {
             set->Serialize(ar);
@@ -466,6 +466,77 @@ TEST_P(UpdateModeTest, EmptyOptionalKeyValueTouchesNoRowWithAValue) {
         }
         EXPECT_THAT(results[1], ElementsAreArray(results[0])) << "SQLite and PostgreSQL differ";
     }
+}
+
+// An edit reads its record over the stored row, or, where the row was found without its values,
+// over marks: a record that leaves no mark must read the same over any row, and one that leaves
+// marks must keep the row's values in exactly the marked columns. Files of each version the
+// readers tell apart, for every class whose records are read ahead.
+TEST_P(UpdateModeTest, ARecordThatLeavesNoMarkReadsTheSameOverAnyRow) {
+    const CTableRegistry::Entry* entry = CTableRegistry::ByClass(GetParam());
+    ASSERT_NE(entry, nullptr);
+    CDatabase& db = m_dbs[0]->Db();
+    if (!NewSet(*entry, &db)->ReadsAheadFreely()) GTEST_SKIP() << "its update sections read no record ahead";
+    auto value = [](size_t) { return FieldValue{}; };
+    int whole = 0;
+    for (const char* version : {"1.0", "3.0", "6.0.2.0", "7.1.0.0", "9.0.0.0", "10.0.0.0", "12.0.0.0", "2015.0.0.0",
+                                "2016.0.1.0", kVersion}) {
+        SCOPED_TRACE(version);
+        ExportWriter w;
+        WriteFields(w, Probe(*entry, db, 1, value, version), 1, value);
+        auto overMarks = NewSet(*entry, &db, version);
+        auto overRow = NewSet(*entry, &db, version);
+        overMarks->MarkFieldsUnread();
+        const std::vector<CFieldExchange::Column> marked = overMarks->DescribeColumns();
+        const std::vector<CFieldExchange::Column> stored = overRow->DescribeColumns();
+        // A stored row with a value of its own in every column.
+        for (size_t i = 0; i < stored.size(); ++i) {
+            void* member = stored[i].member;
+            switch (stored[i].kind) {
+            case CFieldExchange::kText: *static_cast<CString*>(member) = "stored-" + std::to_string(i); break;
+            case CFieldExchange::kNumber:
+            case CFieldExchange::kNumberAsText: static_cast<CFixedNumber*>(member)->SetText(std::to_string(9000 + i)); break;
+            case CFieldExchange::kTimestamp: *static_cast<TIMESTAMP_STRUCT*>(member) = Ts(1999, 2, 3); break;
+            case CFieldExchange::kLongBinary: {
+                const unsigned char bytes[] = {1, 2, static_cast<unsigned char>(i)};
+                static_cast<CLongBinary*>(member)->SetData(bytes, sizeof bytes);
+                break;
+            }
+            }
+        }
+        // Each column as text, a binary as its bytes.
+        auto text = [](const CFieldExchange::Column& c) {
+            if (c.kind != CFieldExchange::kLongBinary) return ColumnText(c);
+            const auto& binary = *static_cast<CLongBinary*>(c.member);
+            const auto bytes = BytesOfBinary(binary);
+            return binary.HasBlock() ? std::string(bytes.begin(), bytes.end()) : std::string("<no block>");
+        };
+        auto unread = NewSet(*entry, &db, version);
+        unread->MarkFieldsUnread();
+        std::vector<std::string> before, mark;
+        for (const auto& c : stored) before.push_back(text(c));
+        for (const auto& c : unread->DescribeColumns()) mark.push_back(text(c));
+        CArchive a(w.Bytes()), b(w.Bytes());
+        overMarks->Serialize(a);
+        overRow->Serialize(b);
+        const bool left = overMarks->AnyFieldUnread();
+        whole += left ? 0 : 1;
+        for (size_t i = 0; i < marked.size(); ++i) {
+            SCOPED_TRACE(marked[i].name);
+            const std::string overMark = text(marked[i]), overStored = text(stored[i]);
+            if (overMark == mark[i] || overMark.find('\xFF') != std::string::npos) {
+                EXPECT_TRUE(left) << "a column left marked that the check does not see";
+                EXPECT_EQ(overStored, before[i]) << "a marked column that does not keep the row's value";
+            } else {
+                EXPECT_EQ(overMark, overStored) << "a column the record wrote reads differently over the row";
+            }
+        }
+    }
+    // Records of some version write every column: their rows are found without their values.
+    if (GetParam() == "CSideWallCoreRunSet")
+        EXPECT_EQ(whole, 0) << "no record carries TEST_DATE";
+    else
+        EXPECT_GT(whole, 0) << "no version's record wrote every column";
 }
 
 std::vector<std::string> MergedClasses() {

@@ -79,6 +79,13 @@ static std::string StableOrder(const std::vector<CFieldExchange::Column>& column
     return order;
 }
 
+// Rows of keys looked up together: by key, then each key's in the stable order.
+static std::string KeysOrder(const std::vector<CFieldExchange::Column>& columns, const std::vector<std::string>& ids,
+                             const CDialect& dialect) {
+    std::string order = StableOrder(columns, ids, dialect);
+    return " ORDER BY batch_key_at" + (order.empty() ? "" : ", " + order.substr(10));
+}
+
 std::string CRecordset::SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys) {
     const CDialect& dialect = m_pDatabase->Dialect();
     std::string text;
@@ -142,11 +149,16 @@ std::string CRecordset::SelectText(const std::string& source, bool& locator, boo
         for (size_t i = 0; i < m_columns.size(); ++i) m_fetchAt.push_back(static_cast<SQLUSMALLINT>(i + 1));
     if (!m_strFilter.IsEmpty() && !keys)
         text += (Contains(ToUpper(text), " WHERE ") ? " AND (" : " WHERE (") + m_strFilter.ToSql(dialect) + ")";
-    if (ordered && !m_table.empty()) {
-        std::string order = StableOrder(m_columns, m_ids, dialect);
-        if (keys) order = " ORDER BY batch_key_at" + (order.empty() ? "" : ", " + order.substr(10));
-        text += order;
-    }
+    if (ordered && !m_table.empty()) text += keys ? KeysOrder(m_columns, m_ids, dialect) : StableOrder(m_columns, m_ids, dialect);
+    return text;
+}
+
+std::string CRecordset::KeyLocatorsText(const KeyJoin& keys, const CFilter& shape, bool ordered) const {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    std::string text = "SELECT " + dialect.LocatorColumn(m_table) + ", batch_key_at FROM " +
+                       dialect.KeyRowsJoin(keys.from, m_table,
+                                           keys.condition.empty() ? shape.ToSql(dialect, keys.values) : keys.condition);
+    if (ordered) text += KeysOrder(m_columns, m_ids, dialect);
     return text;
 }
 
@@ -238,6 +250,7 @@ bool CRecordset::NextLocator(SqlValue& locator) {
 
 void CRecordset::FetchCurrent() {
     ReadRow();
+    m_rowRead = true;
     // Without a locator an edit finds its row by the values it had.
     if (!m_hasLocator) m_original = m_fetched;
     RunFieldExchange(CFieldExchange::Fetch, &m_fetched);

@@ -84,16 +84,23 @@ public:
 
     // Reads with one statement the rows of several keys of one shape, each key's in the stable
     // order, passing over the rows SkipRows names: `each` hears the key's index and the row's
-    // locator, and answers whether to keep the row's values for OpenKept. False, having read
-    // nothing, where such keys are looked up one at a time (no locators, a date among the values).
-    // The current row is lost.
-    bool LookUpKeys(const std::vector<const CFilter*>& keys, const std::function<bool(size_t, const SqlValue&)>& each);
+    // locator, and answers whether to keep the row for OpenKept. Without `values` only the rows'
+    // locators are read and kept. False, having read nothing, where such keys are looked up one at
+    // a time (no locators, a date among the values). The current row is lost.
+    bool LookUpKeys(const std::vector<const CFilter*>& keys, const std::function<bool(size_t, const SqlValue&)>& each,
+                    bool values = true);
     // Makes current, as OpenAt does, a row LookUpKeys kept, without a statement; false when it
-    // kept none for the locator. A kept row is handed out once.
+    // kept none for the locator. A kept row is handed out once. A row kept without its values
+    // leaves the fields as they are (RowRead is false).
     bool OpenKept(const SqlValue& locator);
     // Keeps, for OpenKept, the rows of these locators that a query of the set read, with one
     // statement; rows SkipRows names, or gone, are not kept. Nothing where rows are read one at a time.
-    void KeepRows(const std::vector<std::string>& locators);
+    void KeepRows(const std::vector<std::string>& locators, bool values = true);
+    // Whether the fields hold the current row's values: false on a row kept without them.
+    bool RowRead() const { return m_rowRead; }
+    // Reads the current row's values into the fields, as OpenAt does; a row gone meanwhile is the
+    // change of another session.
+    void ReadCurrentRow();
     void DropKept() { m_kept.clear(); }
     // Whether a row of the set's table matches the filter, by a statement that reads no row and
     // stays prepared until the set closes; rows held back are sent first, as before any query.
@@ -143,10 +150,14 @@ protected:
     // The SELECT for the set's columns and filter; sets m_table. A row locator comes first; with
     // keys, the index of the key a row answers comes last (m_keyAt) and leads the order.
     std::string SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys = nullptr);
+    // The query of the keys' rows that reads their locators and key indexes alone, with the
+    // condition of the filter `shape`; the set's own query has described its columns.
+    std::string KeyLocatorsText(const KeyJoin& keys, const CFilter& shape, bool ordered) const;
     // Reads the current row of m_cursor into m_fetched.
     void ReadRow();
-    // Runs the query of LookUpKeys for the keys, handing each row's key index and locator on.
-    void RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered,
+    // Runs the query of LookUpKeys for the keys, handing each row's key index and locator on;
+    // without `values` the query reads the locators alone.
+    void RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered, bool values,
                      const std::function<void(size_t, const SqlValue&)>& each);
     // Reads on to the next row not passed over and answers its locator; false at the end.
     bool NextLocator(SqlValue& locator);
@@ -203,7 +214,9 @@ protected:
     // The queries of LookUpKeys by their text: one for each shape of key the section has.
     std::unordered_map<std::string, std::unique_ptr<CStatement>> m_keyQueries;
     SQLUSMALLINT m_keyAt = 0;
-    std::unordered_map<std::string, std::vector<SqlValue>> m_kept;  // rows LookUpKeys kept, by locator
+    // Rows LookUpKeys kept, by locator; no values where it read the locators alone.
+    std::unordered_map<std::string, std::vector<SqlValue>> m_kept;
+    bool m_rowRead = true;
     bool m_bBatchInserts = false;
     // Row locator of the current row (rowid or ctid), or its original values where there is none.
     bool m_hasLocator = false;

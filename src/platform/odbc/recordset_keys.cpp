@@ -24,7 +24,7 @@ SqlValue KeysAsJson(const std::vector<const CFilter*>& keys) {
 }  // namespace
 
 bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
-                            const std::function<bool(size_t, const SqlValue&)>& each) {
+                            const std::function<bool(size_t, const SqlValue&)>& each, bool values) {
     if (!m_bOpen && !m_select) throw CDBException("The recordset is not open.", "HY010");
     if (keys.empty()) return true;
     const CDialect& dialect = m_pDatabase->Dialect();
@@ -49,9 +49,10 @@ bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
         size_t rows = 0;
     };
     std::vector<First> first(keys.size());
-    RunKeyQuery(join, keys, false, [&](size_t k, const SqlValue& locator) {
+    RunKeyQuery(join, keys, false, values, [&](size_t k, const SqlValue& locator) {
         if (first[k].rows++ > 0) return;
         first[k].locator = locator;
+        if (!values) return;
         ReadRow();
         first[k].values = m_fetched;
     });
@@ -66,21 +67,29 @@ bool CRecordset::LookUpKeys(const std::vector<const CFilter*>& keys,
         }
     }
     if (several.empty()) return true;
-    RunKeyQuery(join, several, true, [&](size_t k, const SqlValue& locator) {
+    RunKeyQuery(join, several, true, values, [&](size_t k, const SqlValue& locator) {
         if (!each(severalAt[k], locator)) return;
+        std::vector<SqlValue>& kept = m_kept[locator.text];
+        if (!values) return;
         ReadRow();
-        m_kept[locator.text] = m_fetched;
+        kept = m_fetched;
     });
     return true;
 }
 
-void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered,
+void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilter*>& keys, bool ordered, bool values,
                              const std::function<void(size_t, const SqlValue&)>& each) {
     // The condition has the shape of the keys' filters, with the key rows' values for markers.
-    CFilter filter = std::exchange(m_strFilter, *keys[0]);
-    bool located = false;
-    std::string text = SelectText(m_table, located, ordered, &join);
-    m_strFilter = std::move(filter);
+    std::string text;
+    if (values) {
+        CFilter filter = std::exchange(m_strFilter, *keys[0]);
+        bool located = false;
+        text = SelectText(m_table, located, ordered, &join);
+        m_strFilter = std::move(filter);
+    } else {
+        text = KeyLocatorsText(join, *keys[0], ordered);
+    }
+    const SQLUSMALLINT keyAt = values ? m_keyAt : 2;
     std::unique_ptr<CStatement>& query = m_keyQueries[text];
     if (!query) {
         query = std::make_unique<CStatement>(*m_pDatabase);
@@ -96,14 +105,14 @@ void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilte
     m_exhausted = false;
     SqlValue locator, at;
     while (NextLocator(locator)) {
-        m_cursor->GetText(m_keyAt, at);
+        m_cursor->GetText(keyAt, at);
         const size_t key = std::strtoull(at.text.c_str(), nullptr, 10);
         if (key >= keys.size()) throw CDBException("The database returned a row that cannot be read.", "HY000");
         each(key, locator);
     }
 }
 
-void CRecordset::KeepRows(const std::vector<std::string>& locators) {
+void CRecordset::KeepRows(const std::vector<std::string>& locators, bool values) {
     if (!m_bOpen && !m_select) throw CDBException("The recordset is not open.", "HY010");
     const CDialect& dialect = m_pDatabase->Dialect();
     if (locators.empty() || !m_hasLocator || m_table.empty()) return;
@@ -116,16 +125,19 @@ void CRecordset::KeepRows(const std::vector<std::string>& locators) {
     for (const std::string& locator : locators) filters.push_back(CFilter().AddText(dialect.LocatorName(), locator));
     std::vector<const CFilter*> keys;
     for (const CFilter& filter : filters) keys.push_back(&filter);
-    RunKeyQuery(join, keys, false, [&](size_t, const SqlValue& locator) {
+    RunKeyQuery(join, keys, false, values, [&](size_t, const SqlValue& locator) {
+        std::vector<SqlValue>& kept = m_kept[locator.text];
+        if (!values) return;
         ReadRow();
-        m_kept[locator.text] = m_fetched;
+        kept = m_fetched;
     });
 }
 
 bool CRecordset::OpenKept(const SqlValue& locator) {
     auto it = m_kept.find(locator.text);
     if (it == m_kept.end()) return false;
-    m_fetched = std::move(it->second);
+    m_rowRead = !it->second.empty();
+    if (m_rowRead) m_fetched = std::move(it->second);
     m_kept.erase(it);
     m_bOpen = true;
     m_nEditMode = noMode;
@@ -134,8 +146,13 @@ bool CRecordset::OpenKept(const SqlValue& locator) {
     m_exhausted = true;
     m_bBOF = m_bEOF = false;
     m_locator = locator;
-    RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
+    if (m_rowRead) RunFieldExchange(CFieldExchange::Fetch, &m_fetched);
     return true;
+}
+
+void CRecordset::ReadCurrentRow() {
+    const SqlValue locator = m_locator;
+    if (!OpenAt(locator)) ThrowNoted(CDBException(kTextChangedMeanwhile, kStateChangedMeanwhile));
 }
 
 bool CRecordset::AnyRowMatches(const CFilter& filter) {

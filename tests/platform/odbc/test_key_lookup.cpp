@@ -37,22 +37,26 @@ protected:
         return rows;
     }
     // The same keys looked up together on an open set; false when they cannot be.
+    // With `values` false the rows' locators alone are read.
     template <class Set>
-    bool Together(Set& set, const std::vector<CFilter>& keys, KeyRows& rows) {
+    bool Together(Set& set, const std::vector<CFilter>& keys, KeyRows& rows, bool values = true) {
         std::vector<const CFilter*> pointers;
         for (const CFilter& key : keys) pointers.push_back(&key);
-        return set.LookUpKeys(pointers, [&](size_t k, const SqlValue& locator) {
-            rows[k].push_back(locator.text);
-            return true;
-        });
+        return set.LookUpKeys(
+            pointers,
+            [&](size_t k, const SqlValue& locator) {
+                rows[k].push_back(locator.text);
+                return true;
+            },
+            values);
     }
     template <class Set>
-    KeyRows Together(const std::vector<CFilter>& keys) {
+    KeyRows Together(const std::vector<CFilter>& keys, bool values = true) {
         Set set(&Db());
         set.m_strFilter = CFilter::None();
         set.Open();
         KeyRows rows;
-        EXPECT_TRUE(Together(set, keys, rows));
+        EXPECT_TRUE(Together(set, keys, rows, values));
         return rows;
     }
 };
@@ -85,6 +89,7 @@ TEST_P(KeyLookupTest, EachKeyFindsTheRowsItFindsAlone) {
         const KeyRows alone = OneAtATime<CSampleSet>(c.keys);
         ASSERT_FALSE(alone.empty());
         EXPECT_EQ(Together<CSampleSet>(c.keys), alone);
+        EXPECT_EQ(Together<CSampleSet>(c.keys, false), alone) << "locators alone";
     }
     // The several rows of one key come in the stable order, not as stored.
     CFilter plain = CFilter().AddText("NAME", "plain");
@@ -109,6 +114,7 @@ TEST_P(KeyLookupTest, NumberKeysCompareAsNumberParametersDo) {
     EXPECT_EQ(alone.at(0).size(), 1u);
     EXPECT_EQ(alone.at(1).size(), 1u);
     EXPECT_EQ(Together<CAmountSet>(amounts), alone);
+    EXPECT_EQ(Together<CAmountSet>(amounts, false), alone);
 
     // A number quoted like a text, beside a text.
     std::vector<CFilter> codes = {CFilter().AddText("CODE", "a").AddNumberText("AMOUNT", "1.5"),
@@ -167,6 +173,70 @@ TEST_P(KeyLookupTest, KeptRowsAreReadAsTheirLocatorReadsThemAndHandedOutOnce) {
     const std::string offset = SqlIdentifier("OFFSET", Db().Dialect());
     EXPECT_EQ(Count(offset + " = '9'"), 2);
     EXPECT_EQ(Count(offset + " = '9' AND WHEN_DONE IS NOT NULL AND DATA IS NOT NULL"), 1) << "the edits kept the values";
+}
+
+// Rows kept without their values: found as they are with them, current without touching the
+// fields, and read on demand.
+TEST_P(KeyLookupTest, RowsKeptWithoutValuesLeaveTheFieldsUntilTheRowIsRead) {
+    Insert("w", "first");
+    Insert("w", "second");
+    Insert("v", "third");
+    CSampleSet set(&Db());
+    set.m_strFilter = CFilter::None();
+    set.Open();
+    std::vector<CFilter> keys = {CFilter().AddText("NAME", "w"), CFilter().AddText("NAME", "v")};
+    KeyRows heard;
+    ASSERT_TRUE(Together(set, keys, heard, false));
+    ASSERT_EQ(heard[0].size(), 2u);
+    ASSERT_EQ(heard[1].size(), 1u);
+    for (const std::string& locator : heard[0]) {
+        set.m_NAME = "untouched";
+        set.m_MEMO = "untouched";
+        ASSERT_TRUE(set.OpenKept(SqlValue::MakeText(locator)));
+        EXPECT_FALSE(set.RowRead());
+        EXPECT_EQ(set.Locator().text, locator);
+        EXPECT_EQ(set.m_NAME, "untouched");
+        EXPECT_EQ(set.m_MEMO, "untouched");
+        set.ReadCurrentRow();
+        EXPECT_TRUE(set.RowRead());
+        EXPECT_EQ(set.m_NAME, "w");
+        EXPECT_TRUE(set.m_MEMO == "first" || set.m_MEMO == "second") << set.m_MEMO;
+        set.Edit();
+        set.m_MEMO += "-edited";
+        set.Update();
+        EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locator))) << "handed out twice";
+    }
+    // The row of the other key is gone when it is read: another session's change, as an edit of
+    // it would find.
+    ASSERT_TRUE(set.OpenKept(SqlValue::MakeText(heard[1][0])));
+    Db().ExecuteSQL("DELETE FROM TQ_SAMPLE WHERE NAME = 'v'");
+    try {
+        set.ReadCurrentRow();
+        ADD_FAILURE() << "a row gone was read";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_strError, kTextChangedMeanwhile);
+    }
+    set.Close();
+    EXPECT_EQ(Count("MEMO LIKE '%-edited'"), 2);
+
+    // Rows kept by locator without their values: those passed over, or gone, are not kept.
+    std::map<std::string, std::string> locatorOf;
+    for (const char* name : {"a", "b", "gone"}) Insert(name, "m");
+    {
+        CSampleSet all(&Db());
+        all.Open();
+        for (; !all.IsEOF(); all.MoveNext()) locatorOf[all.m_NAME] = all.Locator().text;
+    }
+    Db().ExecuteSQL("DELETE FROM TQ_SAMPLE WHERE NAME = 'gone'");
+    CSampleSet kept(&Db());
+    kept.m_strFilter = CFilter::None();
+    kept.Open();
+    kept.SkipRows([&](const SqlValue& locator) { return locator.text == locatorOf["b"]; });
+    kept.KeepRows({locatorOf["b"], locatorOf["gone"], locatorOf["a"]}, false);
+    ASSERT_TRUE(kept.OpenKept(SqlValue::MakeText(locatorOf["a"])));
+    EXPECT_FALSE(kept.RowRead());
+    EXPECT_FALSE(kept.OpenKept(SqlValue::MakeText(locatorOf["b"]))) << "a row the set passes over";
+    EXPECT_FALSE(kept.OpenKept(SqlValue::MakeText(locatorOf["gone"]))) << "a row deleted";
 }
 
 TEST_P(KeyLookupTest, RowsKeptByLocatorAreReadAsTheirLocatorReadsThem) {
