@@ -8,7 +8,7 @@
 // picks being the one named "merge". Each method's values and connections are made before it is
 // timed: the merge's timed part is the merge alone. Wall clock; one markdown table at the end.
 //   build/bench/ferrund_bench [--rows N] [--update-rows N] [--one-key-rows N] [--reps R] [--only SQLite|PostgreSQL]
-//   build/bench/ferrund_bench --profile insert|update|update-reset SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|in-line|ahead|raw|raw-kept]
+//   build/bench/ferrund_bench --profile insert|update|update-reset SQLite|PostgreSQL TABLE ROWS RUNS [parameters|packed|text|arrays|in-line|ahead|raw|raw-kept]
 //     (merges only, for a profiler; in the dialect's form of batches of rows, or the one named, or with full
 //     batches sent in line or ahead)
 //   build/bench/ferrund_bench --stream 100,330,1000 [--reps R] [--only ...]   (only the long streams, bench_stream.h:
@@ -183,7 +183,7 @@ private:
         std::vector<Method> methods;
         std::vector<std::pair<std::string, std::optional<RowsForm>>> forms = {
             {"merge", std::nullopt}, {"merge/parameters", RowsForm::Parameters}, {"merge/text", RowsForm::Text}};
-        if (!edits) forms.emplace_back("merge/arrays", RowsForm::Arrays);
+        forms.emplace_back("merge/arrays", RowsForm::Arrays);
         // Packed rows need the library's JSON functions (elsewhere they go as parameters).
         if (edits && db.HasJsonFunctions()) forms.emplace_back("merge/packed", RowsForm::Packed);
         for (const auto& [name, form] : forms) methods.push_back(MergeMethod(name, db, bytes, form, [] {}));

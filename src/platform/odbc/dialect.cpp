@@ -109,12 +109,13 @@ public:
     // 0.7x; 15-35 columns: no gain, and a table of long texts 0.6x). As one JSON text each value
     // costs a json_extract that looks the whole row's text up in the library's cache and copies
     // it out of the subquery: a cost per value that grows with the row's width. Held-back edits
-    // go in VALUES rows of short JSON arrays, measured faster than one parameter per value for
-    // every shape and than one JSON text for wide tables.
+    // go as parameter arrays of one row's UPDATE by rowid, for every shape: 1.1-1.7x the VALUES
+    // rows of short JSON arrays (4-97 columns), which beat one parameter per value and one JSON
+    // text.
     RowsForm InsertForm(const std::vector<SqlValue::Kind>& kinds) const override {
         return kinds.size() >= 48 ? RowsForm::Arrays : RowsForm::Parameters;
     }
-    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Packed; }
+    RowsForm EditForm(const std::vector<SqlValue::Kind>&) const override { return RowsForm::Arrays; }
     // The library has no function that turns a text into a binary before 3.41.
     bool JsonCarries(SqlValue::Kind kind) const override { return kind != SqlValue::Binary; }
     // The driver stores a date as its text to the millisecond.

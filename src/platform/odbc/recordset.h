@@ -169,8 +169,10 @@ protected:
     std::unique_ptr<CRowBatch> MakeInsertBatch(bool located);
     void SetRowsText(CRowBatch& batch, const std::string& head, const std::vector<SqlValue::Kind>& kinds,
                      const std::string& returning);
-    // The statement that sends held-back edits, and a row of it from the fields.
+    // The statement that sends held-back edits (its form over parameter arrays apart), and a row
+    // of it from the fields.
     std::unique_ptr<CRowBatch> MakeEditBatch();
+    std::unique_ptr<CRowBatch> MakeEditArrays();
     std::string JsonEditStatement(const CJsonBatch& json);
     void StoreEdit(SqlValue* row);
     // Ends the query, keeping the statements that write rows.
@@ -204,6 +206,7 @@ protected:
     // Texts and numbers of an edit travel in JSON arrays of at most this many values.
     static constexpr size_t kJsonValues = 16;
     std::vector<int> m_editSlot;       // each column's parameter in an edit's row (its array's)
+    int m_editLocator = 0;             // the locator's
     std::vector<bool> m_editInJson;    // the column's value is in a JSON array
     std::vector<int> m_editArrays;     // the parameters that hold JSON arrays
     std::function<void(const SqlValue&)> m_moved;

@@ -188,8 +188,15 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
         json = std::make_unique<CJsonBatch>(dialect, kinds);
         jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
     }
+    // Parameter arrays of the one-row statement, where no row answers and no value is a binary
+    // (the SQLite driver stores a binary of parameter arrays changed).
+    const bool arrays = form == RowsForm::Arrays && dialect.ReturnLocator(m_table).empty() &&
+                        std::find(kinds.begin(), kinds.end(), SqlValue::Binary) == kinds.end();
     // A library without the JSON functions: every value is a parameter.
-    const bool packed = jsonSql.empty() && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
+    const bool packed =
+        jsonSql.empty() && !arrays && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
+    if (arrays) return MakeEditArrays();
+    m_editLocator = 0;
     kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
     m_editInJson.assign(m_columns.size(), false);
@@ -239,6 +246,29 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     return batch;
 }
 
+// The edit of one row by its locator, run over parameter arrays of the rows: the row is the
+// columns' values in order, then the locator.
+std::unique_ptr<CRowBatch> CRecordset::MakeEditArrays() {
+    const CDialect& dialect = m_pDatabase->Dialect();
+    std::vector<SqlValue::Kind> kinds;
+    std::string sets;
+    m_editSlot.clear();
+    m_editInJson.assign(m_columns.size(), false);
+    m_editArrays.clear();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        m_editSlot.push_back(static_cast<int>(kinds.size()));
+        kinds.push_back(ValueKind(m_columns[i].kind));
+        sets += (i ? ", " : "") + m_ids[i] + " = ?";
+    }
+    m_editLocator = static_cast<int>(kinds.size());
+    kinds.push_back(SqlValue::Text);
+    const std::string sql =
+        dialect.KeptWriteLead() + "UPDATE " + m_table + " SET " + sets + " WHERE " + dialect.LocatorCondition();
+    auto batch = std::make_unique<CRowBatch>(*m_pDatabase, std::string(), std::move(kinds), 1);
+    batch->SetArrayRows(CRowBatch::kTextRows, sql);
+    return batch;
+}
+
 // The edits of a JSON batch: its rows (the locator, then every column's value) joined to the
 // table's rows by locator; empty where the table does not say what the dialect needs.
 std::string CRecordset::JsonEditStatement(const CJsonBatch& json) {
@@ -259,7 +289,7 @@ std::string CRecordset::JsonEditStatement(const CJsonBatch& json) {
 void CRecordset::StoreEdit(SqlValue* row) {
     m_stored.resize(m_columns.size());
     StoreFields(m_stored.data());
-    row[0] = m_locator;
+    row[m_editLocator] = m_locator;
     for (int slot : m_editArrays) {
         row[slot].kind = SqlValue::Text;
         row[slot].text.assign("[");

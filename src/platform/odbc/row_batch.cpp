@@ -77,6 +77,11 @@ void CRowBatch::Discard() {
 
 CStatement& CRowBatch::StatementFor(Set set, size_t rows) {
     std::unique_ptr<CStatement>& st = m_statements[set][rows];
+    if (!st && rows == 1 && !m_rowSql.empty()) {
+        st = std::make_unique<CStatement>(m_db);
+        st->Prepare(m_rowSql);
+        st->SetNullKinds(m_kinds);
+    }
     if (!st) {
         std::string row = "(";
         for (size_t c = 0; c < m_kinds.size(); ++c) row += c ? ", ?" : "?";
@@ -99,8 +104,9 @@ void CRowBatch::SetTextRows(std::unique_ptr<CBatchText> text, const std::string&
     m_capacity = std::max<size_t>(rows, 1);
 }
 
-void CRowBatch::SetArrayRows(size_t rows) {
+void CRowBatch::SetArrayRows(size_t rows, std::string rowSql) {
     m_inArrays = true;
+    m_rowSql = std::move(rowSql);
     m_capacity = std::max<size_t>(rows, 1);
 }
 

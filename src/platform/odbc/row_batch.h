@@ -59,9 +59,9 @@ public:
     // Before the first row: the rows go as one text in `sql`, its one parameter the batch, up to
     // `rows` at a time.
     void SetTextRows(std::unique_ptr<CBatchText> text, const std::string& sql, size_t rows);
-    // Before the first row: the rows go as parameter arrays of the one-row statement, up to `rows`
-    // at a time. Not for rows the statement answers.
-    void SetArrayRows(size_t rows);
+    // Before the first row: the rows go as parameter arrays of the one-row statement (`rowSql`
+    // where given), up to `rows` at a time. Not for rows the statement answers.
+    void SetArrayRows(size_t rows, std::string rowSql = {});
     // The rows the values have room for now: as many as were held at once, rounded up to a power
     // of two, never more than a statement's.
     size_t AllocatedRows() const { return m_kinds.empty() ? 0 : m_values[m_fill].size() / m_kinds.size(); }
@@ -96,7 +96,7 @@ private:
     void AwaitSentAhead();
 
     CDatabase& m_db;
-    std::string m_head, m_tail, m_firstRow;
+    std::string m_head, m_tail, m_firstRow, m_rowSql;
     std::vector<SqlValue::Kind> m_kinds;
     ResultRow m_onResult;
     std::function<void(size_t)> m_afterRun;
