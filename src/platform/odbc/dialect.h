@@ -78,7 +78,7 @@ public:
     virtual std::string JsonColumnName(const std::string& column) const { return column; }
     // The form of a batch of rows to insert, and of held-back edits (joined to the table by
     // locator), of these kinds. Packed and Text need the JSON functions (Packed is for edits
-    // only); Arrays runs one row's statement over parameter arrays (for edits, where no row moves
+    // only); Arrays runs one row's statement over parameter arrays (edits only where no row moves
     // when it is written); where the rows cannot go in the form asked, they go in the nearest one
     // that they can.
     virtual RowsForm InsertForm(const std::vector<SqlValue::Kind>&) const { return RowsForm::Parameters; }
