@@ -287,6 +287,12 @@ std::string CRecordset::JsonEditStatement(const CJsonBatch& json) {
 }
 
 void CRecordset::StoreEdit(SqlValue* row) {
+    // The values in the columns' order, then the locator: the row is the fields as they stand.
+    if (m_editLocator == static_cast<int>(m_columns.size())) {
+        StoreFields(row);
+        row[m_editLocator] = m_locator;
+        return;
+    }
     m_stored.resize(m_columns.size());
     StoreFields(m_stored.data());
     row[m_editLocator] = m_locator;
