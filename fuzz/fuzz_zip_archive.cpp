@@ -104,8 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zip::MemoryArchive archive{data, size};
-    const bool sound = zip::VerifyArchive(archive);
-    if (!zip::IsArchive(archive) && sound) fuzzenv::Violated("an archive that verifies is no archive");
+    // Only an archive that verifies is asked again: each question is a reader of its own.
+    if (zip::VerifyArchive(archive) && !zip::IsArchive(archive)) fuzzenv::Violated("an archive that verifies is no archive");
     const zip::ExpandLimits limits = Limits();
     ExpandBothWays(archive, "Quill-Pass-1", limits);
     std::vector<unsigned char> bytes;
