@@ -97,6 +97,9 @@ void ExpandBothWays(const zip::MemoryArchive& archive, const char* password, con
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // libarchive turns each entry's time into the clock's with mktime, which reads the zone file
+    // again every time unless TZ names it: the same zone, named.
+    setenv("TZ", ":/etc/localtime", 0);
     static const std::string dir = OutDir();
     std::atexit([] { rmdir(dir.c_str()); });
     return 0;
