@@ -97,6 +97,9 @@ void ExpandBothWays(const zip::MemoryArchive& archive, const char* password, con
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // libarchive turns each entry's time into the clock's with mktime, which reads the zone file
+    // again every time unless TZ names it: the same zone, named.
+    setenv("TZ", ":/etc/localtime", 0);
     static const std::string dir = OutDir();
     std::atexit([] { rmdir(dir.c_str()); });
     return 0;
@@ -104,8 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const zip::MemoryArchive archive{data, size};
-    const bool sound = zip::VerifyArchive(archive);
-    if (!zip::IsArchive(archive) && sound) fuzzenv::Violated("an archive that verifies is no archive");
+    // Only an archive that verifies is asked again: each question is a reader of its own.
+    if (zip::VerifyArchive(archive) && !zip::IsArchive(archive)) fuzzenv::Violated("an archive that verifies is no archive");
     const zip::ExpandLimits limits = Limits();
     ExpandBothWays(archive, "Quill-Pass-1", limits);
     std::vector<unsigned char> bytes;
