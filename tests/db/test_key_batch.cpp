@@ -191,6 +191,18 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
     std::sort(partial.expected.begin(), partial.expected.end());
     partial.readsAgain = static_cast<int>(KeyBatch::kRecords) - 1;
     cases.push_back(partial);
+    // Records that leave a column out and take a key's rows in turn, the key met again after a
+    // batch boundary: its next row is kept with its values then.
+    Case turns{"records that leave a column out take a key's rows in turn", {{"W2", "1", "old-b", "s-b"}, {"W2", "1", "old-a", "s-a"}}, {}, {}};
+    turns.records.push_back({"W2", "1", "x"});
+    for (int i = 2; i <= static_cast<int>(KeyBatch::kRecords); ++i) turns.records.push_back({"W1", std::to_string(100 + i), "f"});
+    turns.records.push_back({"W2", "1", "x"});
+    turns.records.push_back({"W2", "1", "x"});
+    turns.expected = {"W2/1//-", "W2/1/old-a/s-a", "W2/1/old-b/s-b"};
+    for (int i = 2; i <= static_cast<int>(KeyBatch::kRecords); ++i) turns.expected.push_back("W1/" + std::to_string(100 + i) + "/f/-");
+    std::sort(turns.expected.begin(), turns.expected.end());
+    turns.readsAgain = 1;
+    cases.push_back(turns);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,20 +239,24 @@ TEST_P(KeyBatchTest, SectionsEndAsWhenEachRecordLooksItsKeyUpAlone) {
 TEST_P(KeyBatchTest, ARowAnotherSessionChangesAfterTheLookupStillRaisesTheChange) {
     if (GetParam() == TestBackend::SQLite)
         GTEST_SKIP() << "SQLite lets no other session write between a transaction's read and its edit";
-    const std::vector<Stored> stored = {{"W1", "1", "old", "s-1"}, {"W1", "2", "old", "s-2"}, {"W1", "3", "old", "s-3"}};
-    Seed(stored);
     CDatabase other;
     other.OpenEx(m_tdb->ConnectionString());
-    CKeyedRowsSet set(&Db(), true);
-    // The three records are read ahead and their keys looked up; then, as the first is read
-    // again, another session changes the row the third takes.
-    set.m_onRead = [&](int read) {
-        if (read == 4) other.ExecuteSQL("UPDATE TQ_KEYED_ROWS SET SEED = 'other' WHERE ID = 3");
-    };
-    const Outcome out = Merge(set, {{"W1", "1", "a"}, {"W1", "2", "b"}, {"W1", "3", "c"}});
-    EXPECT_EQ(out.error, kTextChangedMeanwhile);
-    EXPECT_EQ(out.rows, (std::vector<std::string>{"W1/1/old/s-1", "W1/2/old/s-2", "W1/3/old/other"}));
-    EXPECT_FALSE(Db().InTransaction());
+    // The third record carries every column, or leaves one out, so that its row is read when
+    // it is written.
+    for (const std::string well : {"W1", "W2"}) {
+        SCOPED_TRACE(well);
+        Seed({{"W1", "1", "old", "s-1"}, {"W1", "2", "old", "s-2"}, {well, "3", "old", "s-3"}});
+        CKeyedRowsSet set(&Db(), true);
+        // The three records are read ahead and their keys looked up; then, as the first is read
+        // again, another session changes the row the third takes.
+        set.m_onRead = [&](int read) {
+            if (read == 4) other.ExecuteSQL("UPDATE TQ_KEYED_ROWS SET SEED = 'other' WHERE ID = 3");
+        };
+        const Outcome out = Merge(set, {{"W1", "1", "a"}, {"W1", "2", "b"}, {well, "3", "c"}});
+        EXPECT_EQ(out.error, kTextChangedMeanwhile);
+        EXPECT_EQ(out.rows, (std::vector<std::string>{"W1/1/old/s-1", "W1/2/old/s-2", well + "/3/old/other"}));
+        EXPECT_FALSE(Db().InTransaction());
+    }
 }
 
 TEST_P(KeyBatchTest, AStreamEndingWithinARecordReadAheadFailsAtThatRecord) {
