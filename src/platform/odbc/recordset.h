@@ -150,9 +150,11 @@ protected:
     // The SELECT for the set's columns and filter; sets m_table. A row locator comes first; with
     // keys, the index of the key a row answers comes last (m_keyAt) and leads the order.
     std::string SelectText(const std::string& source, bool& locator, bool ordered, const KeyJoin* keys = nullptr);
-    // The query of the keys' rows that reads their locators and key indexes alone, with the
-    // condition of the filter `shape`; the set's own query has described its columns.
+    // The query of the keys' rows that reads their locators and key indexes alone (the index the
+    // second column), with the condition of the filter `shape`; the set's own query has described
+    // its columns.
     std::string KeyLocatorsText(const KeyJoin& keys, const CFilter& shape, bool ordered) const;
+    static constexpr SQLUSMALLINT kLocatorsKeyAt = 2;
     // Reads the current row of m_cursor into m_fetched.
     void ReadRow();
     // Runs the query of LookUpKeys for the keys, handing each row's key index and locator on;

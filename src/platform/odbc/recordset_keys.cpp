@@ -89,7 +89,7 @@ void CRecordset::RunKeyQuery(const KeyJoin& join, const std::vector<const CFilte
     } else {
         text = KeyLocatorsText(join, *keys[0], ordered);
     }
-    const SQLUSMALLINT keyAt = values ? m_keyAt : 2;
+    const SQLUSMALLINT keyAt = values ? m_keyAt : kLocatorsKeyAt;
     std::unique_ptr<CStatement>& query = m_keyQueries[text];
     if (!query) {
         query = std::make_unique<CStatement>(*m_pDatabase);

@@ -182,20 +182,19 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
     std::vector<SqlValue::Kind> kinds = {SqlValue::Text};
     for (const auto& c : m_columns) kinds.push_back(ValueKind(c.kind));
     const RowsForm form = m_pDatabase->EditForm(kinds);
+    // Parameter arrays of the one-row statement, where no row answers and no value is a binary
+    // (the SQLite driver stores a binary of parameter arrays changed).
+    if (form == RowsForm::Arrays && dialect.ReturnLocator(m_table).empty() &&
+        std::find(kinds.begin(), kinds.end(), SqlValue::Binary) == kinds.end())
+        return MakeEditArrays();
     std::string jsonSql;
     std::unique_ptr<CJsonBatch> json;
     if (form == RowsForm::Text && (dialect.JsonRowsAlways() || m_pDatabase->HasJsonFunctions())) {
         json = std::make_unique<CJsonBatch>(dialect, kinds);
         jsonSql = json->Carries() ? JsonEditStatement(*json) : std::string();
     }
-    // Parameter arrays of the one-row statement, where no row answers and no value is a binary
-    // (the SQLite driver stores a binary of parameter arrays changed).
-    const bool arrays = form == RowsForm::Arrays && dialect.ReturnLocator(m_table).empty() &&
-                        std::find(kinds.begin(), kinds.end(), SqlValue::Binary) == kinds.end();
     // A library without the JSON functions: every value is a parameter.
-    const bool packed =
-        jsonSql.empty() && !arrays && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
-    if (arrays) return MakeEditArrays();
+    const bool packed = jsonSql.empty() && form != RowsForm::Parameters && m_pDatabase->HasJsonFunctions();
     m_editLocator = 0;
     kinds.resize(1);  // the VALUES row: the locator, then the parameters laid out below
     m_editSlot.assign(m_columns.size(), -1);
@@ -247,16 +246,12 @@ std::unique_ptr<CRowBatch> CRecordset::MakeEditBatch() {
 }
 
 // The edit of one row by its locator, run over parameter arrays of the rows: the row is the
-// columns' values in order, then the locator.
+// columns' values in order, then the locator (StoreEdit writes the fields straight into it).
 std::unique_ptr<CRowBatch> CRecordset::MakeEditArrays() {
     const CDialect& dialect = m_pDatabase->Dialect();
     std::vector<SqlValue::Kind> kinds;
     std::string sets;
-    m_editSlot.clear();
-    m_editInJson.assign(m_columns.size(), false);
-    m_editArrays.clear();
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        m_editSlot.push_back(static_cast<int>(kinds.size()));
         kinds.push_back(ValueKind(m_columns[i].kind));
         sets += (i ? ", " : "") + m_ids[i] + " = ?";
     }

@@ -218,25 +218,6 @@ TEST_P(KeyLookupTest, RowsKeptWithoutValuesLeaveTheFieldsUntilTheRowIsRead) {
     }
     set.Close();
     EXPECT_EQ(Count("MEMO LIKE '%-edited'"), 2);
-
-    // Rows kept by locator without their values: those passed over, or gone, are not kept.
-    std::map<std::string, std::string> locatorOf;
-    for (const char* name : {"a", "b", "gone"}) Insert(name, "m");
-    {
-        CSampleSet all(&Db());
-        all.Open();
-        for (; !all.IsEOF(); all.MoveNext()) locatorOf[all.m_NAME] = all.Locator().text;
-    }
-    Db().ExecuteSQL("DELETE FROM TQ_SAMPLE WHERE NAME = 'gone'");
-    CSampleSet kept(&Db());
-    kept.m_strFilter = CFilter::None();
-    kept.Open();
-    kept.SkipRows([&](const SqlValue& locator) { return locator.text == locatorOf["b"]; });
-    kept.KeepRows({locatorOf["b"], locatorOf["gone"], locatorOf["a"]}, false);
-    ASSERT_TRUE(kept.OpenKept(SqlValue::MakeText(locatorOf["a"])));
-    EXPECT_FALSE(kept.RowRead());
-    EXPECT_FALSE(kept.OpenKept(SqlValue::MakeText(locatorOf["b"]))) << "a row the set passes over";
-    EXPECT_FALSE(kept.OpenKept(SqlValue::MakeText(locatorOf["gone"]))) << "a row deleted";
 }
 
 TEST_P(KeyLookupTest, RowsKeptByLocatorAreReadAsTheirLocatorReadsThem) {
@@ -248,19 +229,25 @@ TEST_P(KeyLookupTest, RowsKeptByLocatorAreReadAsTheirLocatorReadsThem) {
         for (; !all.IsEOF(); all.MoveNext()) locatorOf[all.m_NAME] = all.Locator().text;
     }
     Db().ExecuteSQL("DELETE FROM TQ_SAMPLE WHERE NAME = 'gone'");
-    CSampleSet set(&Db());
-    set.m_strFilter = CFilter::None();
-    set.Open();
-    set.SkipRows([&](const SqlValue& locator) { return locator.text == locatorOf["b"]; });
-    set.KeepRows({locatorOf["c"], locatorOf["b"], locatorOf["gone"], locatorOf["a"]});
-    for (const char* name : {"c", "a"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(set.OpenKept(SqlValue::MakeText(locatorOf[name])));
-        EXPECT_EQ(set.m_NAME, name);
-        EXPECT_EQ(set.m_MEMO, std::string(name) + "-memo");
+    // Kept with their values, or without them: then the fields stay as they are.
+    for (bool values : {true, false}) {
+        SCOPED_TRACE(values ? "with values" : "locators alone");
+        CSampleSet set(&Db());
+        set.m_strFilter = CFilter::None();
+        set.Open();
+        set.SkipRows([&](const SqlValue& locator) { return locator.text == locatorOf["b"]; });
+        set.KeepRows({locatorOf["c"], locatorOf["b"], locatorOf["gone"], locatorOf["a"]}, values);
+        for (const char* name : {"c", "a"}) {
+            SCOPED_TRACE(name);
+            set.m_NAME = set.m_MEMO = "untouched";
+            ASSERT_TRUE(set.OpenKept(SqlValue::MakeText(locatorOf[name])));
+            EXPECT_EQ(set.RowRead(), values);
+            EXPECT_EQ(set.m_NAME, values ? std::string(name) : "untouched");
+            EXPECT_EQ(set.m_MEMO, values ? std::string(name) + "-memo" : "untouched");
+        }
+        EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["b"]))) << "a row the set passes over";
+        EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["gone"]))) << "a row deleted";
     }
-    EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["b"]))) << "a row the set passes over";
-    EXPECT_FALSE(set.OpenKept(SqlValue::MakeText(locatorOf["gone"]))) << "a row deleted";
 }
 
 TEST_P(KeyLookupTest, KeysWithADateAreLeftToBeLookedUpAlone) {
