@@ -16,9 +16,10 @@ void KeyBatch::Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRo
         } catch (...) {
             break;
         }
+        // One that reads nothing ends the section when its turn comes, unread here.
+        if (ar.GetPosition() == at) break;
         rs.BuildKeyFilter();
         keys.push_back(rs.m_strKeyFilter);
-        if (ar.GetPosition() == at) break;
     }
     ar.Seek(start);
 

@@ -16,8 +16,8 @@ public:
     enum class Found { Row, None, Unknown };
 
     // Reads the keys of up to `records` records from the stream's position, which it keeps, and
-    // looks up those of them `rows` knows nothing of. A record that cannot be read ends the batch
-    // early: it fails when its turn comes, as it would have.
+    // looks up those of them `rows` knows nothing of. A record that cannot be read, or reads
+    // nothing, ends the batch early: it fails, or ends the section, when its turn comes.
     void Read(CExtRecordset& rs, CArchive& ar, unsigned records, SectionRows& rows);
     // For the key of the record just read, as a first lookup of it would: makes current its first
     // row that no record of the section wrote and notes the rest in `rows` (Row), or notes that it

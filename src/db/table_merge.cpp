@@ -92,17 +92,18 @@ void ReadEdit(CExtRecordset& rs, CArchive& ar, uint64_t recordStart, KeyBatch& b
     rs.Serialize(ar);
 }
 
-// Adds the record at the stream's position; false when it read nothing from the stream: it is
-// then the same record every time, and the rest of the count would only repeat it, one database
-// round trip each.
+// Adds the record at the stream's position; false when it read nothing from the stream. Such a
+// record (an old layout that carries no field of its table) holds nothing of the file, not even
+// its well, and is not stored; every record after it would be the same one again.
 bool AddRecord(CExtRecordset& rs, CArchive& ar, uint64_t recordStart) {
     rs.AddNew();
     rs.Serialize(ar);
+    if (ar.GetPosition() == recordStart) return false;
     // An added row's locator reaches the section's written rows when the held-back row is sent,
     // which is before any lookup runs.
     if (rs.ShouldInsert()) rs.Update();
     rs.OnRecordImported(ar);
-    return ar.GetPosition() != recordStart;
+    return true;
 }
 }  // namespace
 
@@ -189,6 +190,8 @@ void UpdateRecords(CExtRecordset& rs, CArchive& ar, unsigned count, const Status
             rs.m_strKeyFilter = *key;
         } else {
             rs.Serialize(ar);
+            // A record that reads nothing stores nothing, and ends the section as it does there.
+            if (ar.GetPosition() == recordStart) break;
             ar.Seek(recordStart);
             rs.BuildKeyFilter();
         }
@@ -203,7 +206,6 @@ void UpdateRecords(CExtRecordset& rs, CArchive& ar, unsigned count, const Status
         ReadEdit(rs, ar, recordStart, batch);
         rs.Update();
         written.Add(rs.LastWritten());
-        if (ar.GetPosition() == recordStart) break;
     }
     // The writes held back go with Close, while the lookups still hear the rows they move.
     rs.Close();

@@ -53,31 +53,30 @@ protected:
     }
 };
 
-// The first record that reads nothing is merged like any other; the rest of the count would be
-// the same record again and is not run.
-TEST_P(EmptyRecordsTest, ARecordThatReadsNothingIsMergedOnceAndEndsTheSection) {
+// A record that reads nothing holds nothing of the file and is not stored, in either mode; the
+// rest of the count would be the same record again and is not run. Records before it are merged.
+TEST_P(EmptyRecordsTest, ARecordThatReadsNothingStoresNothingAndEndsTheSection) {
     struct Case {
         const char* name;
         std::string mode;
+        bool deletes;        // the section's delete statement removes the well's rows
         int readingRecords;  // records before the first one that reads nothing
         std::vector<std::string> rows;
     } cases[] = {
-        {"insert, from the first record", "INSERT", 0, {"W1/nothing read"}},
-        {"insert, after two records", "INSERT", 2, {"W1/good 0", "W1/good 1", "W1/nothing read"}},
-        {"update, from the first record", "UPDATE", 0, {"W1/nothing read"}},
-        {"update, after two records", "UPDATE", 2, {"W1/good 0", "W1/good 1", "W1/nothing read"}},
-        // Found by its key, the record edits its row once.
-        {"update of an existing row", "UPDATE", 0, {"W1/nothing read"}},
+        {"insert, from the first record", "INSERT", true, 0, {}},
+        {"insert, after two records", "INSERT", true, 2, {"W1/good 0", "W1/good 1"}},
+        {"update, from the first record", "UPDATE", true, 0, {}},
+        {"update, after two records", "UPDATE", true, 2, {"W1/good 0", "W1/good 1"}},
+        // The stored row stays as it is and is not added again.
+        {"insert over a row its key names", "INSERT", false, 0, {"W1/nothing read"}},
+        {"update of the row its key names", "UPDATE", false, 1, {"W1/good 0", "W1/nothing read"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Db().ExecuteSQL("DELETE FROM TQ_EMPTY_RECORDS");
         Db().ExecuteSQL("INSERT INTO TQ_EMPTY_RECORDS (UWI, REMARK) VALUES ('W1', 'nothing read')");
         ExportWriter w;
-        w.BeginTable("TQ_EMPTY_RECORDS",
-                     std::string(c.name).find("existing") != std::string::npos
-                         ? "DELETE"
-                         : "DELETE FROM TQ_EMPTY_RECORDS WHERE UWI = 'W1'",
+        w.BeginTable("TQ_EMPTY_RECORDS", c.deletes ? "DELETE FROM TQ_EMPTY_RECORDS WHERE UWI = 'W1'" : "DELETE",
                      c.mode, 65535);
         for (int i = 0; i < c.readingRecords; ++i) w.Str("good " + std::to_string(i));
         ASSERT_LT(w.Size(), 1024u);

@@ -5,6 +5,7 @@
 #include "import/import_fixture.h"
 #include "table_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,13 +37,6 @@ void WriteHeader(ExportWriter& w, const HeaderRecord& r, HeaderLayout layout) {
 
 RecordWriter Header(const HeaderRecord& r, HeaderLayout layout) {
     return [=](ExportWriter& w) { WriteHeader(w, r, layout); };
-}
-
-// A stored row of `count` columns that are all NULL.
-std::string NullRow(int count) {
-    std::string out = "<null>";
-    for (int i = 1; i < count; ++i) out += "|<null>";
-    return out;
 }
 
 // A date as the record reader leaves it; the all-zero date (NULL) as "-".
@@ -375,13 +369,13 @@ TEST_P(CoreTablesTest, OlderLayoutsAddWhatTheyCarry) {
               (std::vector<std::string>{"W1|<null>|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|<null>|"
                                         "<null>|<null>|<null>|<null>|<null>"}));
 
-    // Before 7.0 a box or row record holds no field: the record is an empty row, and nothing of
-    // the stream is read for it; it is merged once, since the rest of the count would repeat it.
+    // Before 7.0 a box or row record holds no field: nothing of the stream is read for it and
+    // nothing is stored, and the next section follows.
     for (const char* version : {"6.0.2.0", "5.0"}) {
         SCOPED_TRACE(version);
         ASSERT_TRUE(Merge<CCoreBoxSet>(version, "INSERT", 2, [](ExportWriter&) {}, "DELETE FROM TQ_CORE_BOX_DATA"))
             << m_error;
-        EXPECT_EQ(Lines<CCoreBoxSet>(), (std::vector<std::string>{NullRow(6)}));
+        EXPECT_THAT(Lines<CCoreBoxSet>(), ::testing::IsEmpty());
 
         ExportWriter rows = SectionOf(CCoreRowSet::kTableName, "INSERT", 1, [](ExportWriter&) {},
                                       "DELETE FROM TQ_CORE_ROW_DATA");
@@ -389,7 +383,7 @@ TEST_P(CoreTablesTest, OlderLayoutsAddWhatTheyCarry) {
         CCoreRowSet rowSet(&Db());
         ASSERT_TRUE(MergeSection(rowSet, version, rows)) << m_error;
         EXPECT_EQ(m_rest, 8u);  // the next section's marker is still there
-        EXPECT_EQ(Lines<CCoreRowSet>(), (std::vector<std::string>{NullRow(8)}));
+        EXPECT_THAT(Lines<CCoreRowSet>(), ::testing::IsEmpty());
     }
 }
 
@@ -410,8 +404,8 @@ TEST_P(CoreTablesTest, UpdateKeepsTheColumnsAnOlderHeaderLacks) {
         {"6.0", HeaderLayout::Eight,
          {"W1|2010-06-01 00:00:00|J. Smith|1500.5|1518.25|on depth|Y|N|Fractured limestone.|11|12|13|old lease|"
           "old lab|old project"}},
-        // Nothing read: without a UWI the record names no row and is added.
-        {"4.0", HeaderLayout::None, {NullRow(15), stored}},
+        // Nothing read: nothing stored, and the stored row stays as it was.
+        {"4.0", HeaderLayout::None, {stored}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -54,19 +55,17 @@ TEST_P(DipMeterTest, OldFilesCarryNoFieldsAndTheNextSectionFollowsTheCount) {
         auto storedGroups = Pick(Rows<CDipMeterGroupSet>(), {"UWI", "GROUP_ID"});
         auto storedReadings = Pick(Rows<CDipMeterSet>(), {"UWI", "GROUP_ID", "DEPTH", "DIP", "AZIM", "QUAL", "DEVI",
                                                           "HAZI", "TYPE"});
-        // A record without fields is a row with every column empty; it is merged once, since the
-        // rest of the count would only repeat it.
-        const std::string emptyReading = "<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>";
+        // A record without fields stores nothing.
         if (c.groups) {
             EXPECT_THAT(storedGroups, ElementsAre("W1|G1", "W1|G2"));
         } else {
-            EXPECT_THAT(storedGroups, ElementsAre("<null>|<null>"));
+            EXPECT_THAT(storedGroups, IsEmpty());
         }
         if (c.readings) {
             EXPECT_THAT(storedReadings, ElementsAre("W1|G1|1500.25|12.5|245.25|0.8|1.75|310.5|B",
                                                     "W1|G1|1500.5|12.5|245.25|0.8|1.75|310.5|B"));
         } else {
-            EXPECT_THAT(storedReadings, ElementsAre(emptyReading));
+            EXPECT_THAT(storedReadings, IsEmpty());
         }
     }
 }

@@ -117,13 +117,13 @@ TEST_P(GraphicsSectionTest, StoredPictureIsNotInsertedAgain) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-TEST_P(GraphicsSectionTest, RecordsWithoutADepthAreStoredOnceWithoutComplaint) {
-    // Files before 5.0 carry no picture fields: both rows have no well and no depth, so the
-    // second would find the first and not be stored again; a record that reads nothing is
-    // merged once anyway, the rest of the count would only repeat it.
-    ASSERT_TRUE(Merge<CGraphicsSet>("4.0", "INSERT", 2, Records({}))) << m_error;
-    EXPECT_EQ(Pick(Rows<CGraphicsSet>(), {"UWI", "GROUP_ID", "TOP_DEPTH", "GRAPHICS_POSX", "GRAPHIC"}),
-              (std::vector<std::string>{"<null>|0|<null>|0|<null>"}));
+TEST_P(GraphicsSectionTest, FilesBefore50StoreNoPictureAndAskNothing) {
+    // Files before 5.0 carry no picture fields: a record reads nothing and stores nothing.
+    for (const char* mode : {"INSERT", "UPDATE"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(Merge<CGraphicsSet>("4.0", mode, 2, Records({}))) << m_error;
+        EXPECT_THAT(Rows<CGraphicsSet>(), ::testing::IsEmpty());
+    }
     EXPECT_TRUE(m_boxes.Empty());
 }
 

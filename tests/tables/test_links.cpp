@@ -29,15 +29,10 @@ TEST_P(LinksTest, FileGoesUnderTheHomeDirectoryAndTheRowPointsThere) {
     EXPECT_TRUE(m_boxes.Empty());
 }
 
-// Before 12.0.0.0 a record has no fields at all: nothing is read and every column is empty.
+// Before 12.0.0.0 a record has no fields at all: nothing is read, stored or written.
 TEST_P(LinksTest, RecordsOfOlderFilesCarryNothing) {
-    // A record that reads nothing is merged once; the rest of the count would only repeat it.
     ASSERT_TRUE(Merge<CLinksSet>("11.9.9.9", "INSERT", 2, [](ExportWriter&) {})) << m_error;
-    auto rows = Rows<CLinksSet>();
-    ASSERT_EQ(rows.size(), 1u);
-    for (const auto& row : rows)
-        EXPECT_EQ(Pick(row, {"UWI", "LOG_ID", "LINKDEPTH", "LINKXPOS", "LINK_PATH", "LINK_FILE", "LINK_REMARK"}),
-                  "<null>|<null>|<null>|<null>|<null>|<null>|<null>");
+    EXPECT_THAT(Rows<CLinksSet>(), ::testing::IsEmpty());
     EXPECT_THAT(FilesUnder(m_home), ::testing::IsEmpty());
 }
 

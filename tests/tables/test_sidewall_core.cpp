@@ -43,18 +43,16 @@ TEST_P(SideWallTest, RecordsFrom511) {
     }
 }
 
-// Older files carry no fields: each record reads nothing and adds an empty row.
+// Older files carry no fields: a record reads nothing and stores nothing.
 TEST_P(SideWallTest, OlderFilesCarryNothing) {
     for (const char* version : {"5.1.0", "5.0", "4.9.9.9"}) {
         SCOPED_TRACE(version);
         Db().ExecuteSQL("DELETE FROM TQ_SIDEWALL_CORE_RUN");
         Db().ExecuteSQL("DELETE FROM TQ_SIDEWALL_CORE");
-        // A record that reads nothing is merged once; the rest of the count would only repeat it.
         ASSERT_TRUE(Merge<CSideWallCoreRunSet>(version, "INSERT", 2, [](ExportWriter&) {})) << m_error;
-        ASSERT_TRUE(Merge<CSideWallCoreSet>(version, "INSERT", 1, [](ExportWriter&) {})) << m_error;
-        EXPECT_THAT(Pick(Rows<CSideWallCoreRunSet>(), kRunColumns),
-                    ElementsAre("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>"));
-        EXPECT_EQ(Rows<CSideWallCoreSet>().size(), 1u);
+        ASSERT_TRUE(Merge<CSideWallCoreSet>(version, "UPDATE", 1, [](ExportWriter&) {})) << m_error;
+        EXPECT_THAT(Rows<CSideWallCoreRunSet>(), ::testing::IsEmpty());
+        EXPECT_THAT(Rows<CSideWallCoreSet>(), ::testing::IsEmpty());
     }
 }
 
