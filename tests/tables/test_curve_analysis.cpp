@@ -27,15 +27,12 @@ TEST_P(CurveAnalysisTest, StoresTheAnalysisFrom3_3) {
                 ElementsAre("W1|12|GR|SP|crossover|fill|255|75.12345|16777215|1.5|sh|m gy|gy"));
 }
 
-TEST_P(CurveAnalysisTest, FilesBefore3_3ReadNothingAndLeaveEveryColumnEmpty) {
+TEST_P(CurveAnalysisTest, FilesBefore3_3ReadNothingAndStoreNothing) {
     // "3.25" is below "3.3": the second parts compare as 25 against 30.
     for (const char* version : {"3.2", "3.25"}) {
         SCOPED_TRACE(version);
-        Db().ExecuteSQL("DELETE FROM TQ_CURVE_ANALYSIS");
         ASSERT_TRUE(Merge<CCurveAnalysisSet>(version, "INSERT", 1, [](ExportWriter&) {})) << m_error;
-        auto rows = Rows<CCurveAnalysisSet>();
-        ASSERT_EQ(rows.size(), 1u);
-        for (const auto& [column, value] : rows[0]) EXPECT_EQ(value, "<null>") << column;
+        EXPECT_TRUE(Rows<CCurveAnalysisSet>().empty());
     }
 }
 

@@ -78,21 +78,21 @@ TEST_P(GroupsTest, SurveyGroupsBy325And33) {
     struct Case {
         const char* version;
         RecordWriter record;
-        const char* stored;
+        std::vector<std::string> stored;
     } cases[] = {
-        {"3.2.4", [](ExportWriter&) {}, "<null>|<null>|<null>|<null>|<null>"},
-        {"3.2.5", Fields({"W1", "1500.5", "2", "S1"}), "W1|1500.5|2|S1|<null>"},
-        {"3.25", Fields({"W1", "1500.5", "2", "S1"}), "W1|1500.5|2|S1|<null>"},
-        {"3.3", Fields({"W1", "1500.5", "2", "S1", "C1"}), "W1|1500.5|2|S1|C1"},
-        {"2016.0.2.0", Fields({"W1", "1500.5", "2", "S1", "C1"}), "W1|1500.5|2|S1|C1"},
+        {"3.2.4", [](ExportWriter&) {}, {}},
+        {"3.2.5", Fields({"W1", "1500.5", "2", "S1"}), {"W1|1500.5|2|S1|<null>"}},
+        {"3.25", Fields({"W1", "1500.5", "2", "S1"}), {"W1|1500.5|2|S1|<null>"}},
+        {"3.3", Fields({"W1", "1500.5", "2", "S1", "C1"}), {"W1|1500.5|2|S1|C1"}},
+        {"2016.0.2.0", Fields({"W1", "1500.5", "2", "S1", "C1"}), {"W1|1500.5|2|S1|C1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_MASTER_DIR_SURVEY_GROUP");
         ASSERT_TRUE(Merge<CMasterDirSurveyGroupSet>(c.version, "INSERT", 1, c.record)) << m_error;
-        EXPECT_THAT(Pick(Rows<CMasterDirSurveyGroupSet>(),
-                         {"UWI", "TOP_DEPTH", "GROUP_ID", "DIR_SURVEY_ID", "WELL_PATH_CURVE_ID"}),
-                    ElementsAre(c.stored));
+        EXPECT_EQ(Pick(Rows<CMasterDirSurveyGroupSet>(),
+                       {"UWI", "TOP_DEPTH", "GROUP_ID", "DIR_SURVEY_ID", "WELL_PATH_CURVE_ID"}),
+                  c.stored);
     }
 
     CMasterDirSurveyGroupSet set;

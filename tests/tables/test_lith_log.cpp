@@ -208,12 +208,10 @@ TEST_P(LithInterbedTest, EmptyLithologiesAndBeddingBecomeMT) {
                             "W1|L1|200|110|ss|sh|20|30|lam|f|m|mdst|wkst|N"));
 }
 
-TEST_P(LithInterbedTest, FilesBefore7ReadNothingAndLeaveEveryColumnEmpty) {
+TEST_P(LithInterbedTest, FilesBefore7ReadNothingAndStoreNothing) {
     // The record carries no bytes at all; the section still counts one record.
     ASSERT_TRUE(Merge<CLithInterbedSet>("6.9.9.9", "INSERT", 1, [](ExportWriter&) {})) << m_error;
-    auto rows = Rows<CLithInterbedSet>();
-    ASSERT_EQ(rows.size(), 1u);
-    for (const auto& [column, value] : rows[0]) EXPECT_EQ(value, "<null>") << column;
+    EXPECT_TRUE(Rows<CLithInterbedSet>().empty());
 }
 
 // Choice on the well-only key: the interval names the row too, so an update section edits

@@ -17,13 +17,12 @@ TEST_P(PermeabilityTest, CorePermeabilityFrom511) {
     ASSERT_TRUE(Merge<CCorePermeabilitySet>("5.1.1", "INSERT", 1,
                                             Fields({"W1", "10.5", "12", "G1", "10", "20", "30", "15", "15", "10"})))
         << m_error;
-    // Older files: no bytes, an empty row.
+    // Older files: no bytes, and nothing stored.
     ASSERT_TRUE(Merge<CCorePermeabilitySet>("5.1.0", "INSERT", 1, kNothing)) << m_error;
     EXPECT_THAT(Pick(Rows<CCorePermeabilitySet>(), {"UWI", "TOP_DEPTH", "BASE_DEPTH", "GROUP_ID", "A_TYPE_PCT",
                                                     "B_TYPE_PCT", "C_TYPE_PCT", "D_TYPE_PCT", "ONE_TYPE_PCT",
                                                     "TWO_TYPE_PCT"}),
-                ElementsAre("<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>|<null>",
-                            "W1|10.5|12|G1|10|20|30|15|15|10"));
+                ElementsAre("W1|10.5|12|G1|10|20|30|15|15|10"));
 }
 
 // The record has the type before the group.
@@ -32,25 +31,25 @@ TEST_P(PermeabilityTest, GeoPermeabilityTypeBeforeGroup) {
         << m_error;
     ASSERT_TRUE(Merge<CGeoPermeabilitySet>("5.0", "INSERT", 1, kNothing)) << m_error;
     EXPECT_THAT(Pick(Rows<CGeoPermeabilitySet>(), {"UWI", "TOP_DEPTH", "BASE_DEPTH", "PERMEABILITY_TYPE", "GROUP_ID"}),
-                ElementsAre("<null>|<null>|<null>|<null>|<null>", "W1|10|12|A|G1"));
+                ElementsAre("W1|10|12|A|G1"));
 }
 
 TEST_P(PermeabilityTest, OilStainsFrom50) {
     struct Case {
         const char* version;
         RecordWriter record;
-        const char* stored;
+        std::vector<std::string> stored;
     } cases[] = {
-        {"5.0", Fields({"W1", "10", "12", "3", "spotty", "4"}), "W1|10|12|3|spotty|4"},
-        {"2016.0.2.0", Fields({"W1", "10", "12", "3", "", "4"}), "W1|10|12|3|None|4"},
-        {"4.9.9.9", kNothing, "<null>|<null>|<null>|<null>|<null>|<null>"},
+        {"5.0", Fields({"W1", "10", "12", "3", "spotty", "4"}), {"W1|10|12|3|spotty|4"}},
+        {"2016.0.2.0", Fields({"W1", "10", "12", "3", "", "4"}), {"W1|10|12|3|None|4"}},
+        {"4.9.9.9", kNothing, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         Db().ExecuteSQL("DELETE FROM TQ_OIL_STAINS");
         ASSERT_TRUE(Merge<COilStainSet>(c.version, "INSERT", 1, c.record)) << m_error;
-        EXPECT_THAT(Pick(Rows<COilStainSet>(), {"UWI", "TOP_DEPTH", "BASE_DEPTH", "COLOR", "TYPE", "GROUP_ID"}),
-                    ElementsAre(c.stored));
+        EXPECT_EQ(Pick(Rows<COilStainSet>(), {"UWI", "TOP_DEPTH", "BASE_DEPTH", "COLOR", "TYPE", "GROUP_ID"}),
+                  c.stored);
     }
 }
 
