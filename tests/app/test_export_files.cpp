@@ -2,6 +2,7 @@
 #include "app/station/export_files.h"
 #include "app_test_util.h"
 #include "file_size_limit.h"
+#include "read_only_mount.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -34,20 +35,52 @@ TEST_F(ExportFilesTest, AFreeRegularFileIsAvailable) {
     EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
 }
 
-TEST_F(ExportFilesTest, FilesThatCannotBeHadExclusivelyAreBusy) {
+TEST_F(ExportFilesTest, FilesThatCannotBeHadExclusivelyAreBusyAndSayWhy) {
     const std::string missing = m_dir / "missing.exp";
     const std::string dir = m_dir / "sub";
     ::mkdir(dir.c_str(), 0755);
     const std::string readOnly = m_dir / "ro.exp";
     WriteFile(readOnly, "x");
     ::chmod(readOnly.c_str(), 0444);
-    for (const std::string& path : {missing, dir, readOnly}) {
-        SCOPED_TRACE(path);
-        CString message;
-        EXPECT_EQ(CheckFileAccess(path, &message), kFileBusy);
+    const std::string link = m_dir / "link.exp";
+    ASSERT_EQ(::symlink(readOnly.c_str(), link.c_str()), 0);
+    const struct {
+        std::string path;
+        const char* cause;
+    } cases[] = {{missing, "No such file or directory"},
+                 {dir, kNotRegularFileText},
+                 {link, kNotRegularFileText},
+                 {readOnly, kReadOnlyFileText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        CString message, cause;
+        EXPECT_EQ(CheckFileAccess(c.path, &message, &cause), kFileBusy);
         EXPECT_EQ(message, "File access error. Try again later.");
+        EXPECT_EQ(cause, c.cause);
     }
     EXPECT_FALSE(Exists(missing));
+}
+
+// An export folder on a file system mounted read-only (a share, say): its files wait, since
+// none could be moved once imported, and their lines say why.
+TEST_F(ExportFilesTest, AFileOnAReadOnlyFileSystemIsBusyWithTheSystemsReason) {
+    const std::string folder = m_dir / "share";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/well-00.exp";
+    const int result = InReadOnlyMount(
+        folder,
+        [&] {
+            WriteFile(path, "data");
+            return Exists(path);
+        },
+        [&] {
+            CString message, cause;
+            if (CheckFileAccess(path, &message, &cause) != kFileBusy) return 1;
+            if (message != kFileAccessErrorText) return 2;
+            return cause == "Read-only file system" ? 0 : 3;
+        });
+    if (result == kNoReadOnlyMount) GTEST_SKIP() << "no mount namespace to mount a read-only file system in";
+    EXPECT_EQ(result, 0) << "1: the file was taken; 2: the message; 3: the reason";
 }
 
 TEST_F(ExportFilesTest, AFileOpenInAnotherProcessIsBusy) {
@@ -59,7 +92,9 @@ TEST_F(ExportFilesTest, AFileOpenInAnotherProcessIsBusy) {
         {
             FileHolder holder(path, flags);
             ASSERT_TRUE(holder.Running());
-            EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+            CString cause;
+            EXPECT_EQ(CheckFileAccess(path, nullptr, &cause), kFileBusy);
+            EXPECT_EQ(cause, kOpenElsewhereText);
         }
         EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
     }
@@ -120,13 +155,16 @@ TEST_F(ExportFilesTest, AFileOpenOrLockedHereIsBusy) {
     WriteFile(path, "data");
     int fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+    CString cause;
+    EXPECT_EQ(CheckFileAccess(path, nullptr, &cause), kFileBusy);
+    EXPECT_EQ(cause, kOpenElsewhereText);
     ::close(fd);
 
     // Locked as well as open: still busy until it is closed.
     fd = ::open(path.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    EXPECT_EQ(CheckFileAccess(path, nullptr), kFileBusy);
+    EXPECT_EQ(CheckFileAccess(path, nullptr, &cause), kFileBusy);
+    EXPECT_EQ(cause, kLockedElsewhereText);
     ::close(fd);
     EXPECT_EQ(CheckFileAccess(path, nullptr), 1);
 }
@@ -339,6 +377,31 @@ TEST_F(BusyByAnotherUser, AFileTheStationMayOnlyReadIsTakenOnceAtRest) {
                    : 1;
     });
     EXPECT_EQ(unreadable, 0) << "a file the station cannot read is busy, with the reason";
+}
+
+// A file that waits for the settle time says what it waits for, and why the station cannot see
+// its writers.
+TEST_F(BusyByAnotherUser, AFileWaitingToSettleSaysWhatItWaitsFor) {
+    const struct {
+        bool station;  // owned by the station's user, else by the writer's
+        mode_t mode;
+        const char* cause;
+    } cases[] = {{false, 0666, "Another user's file: imported once unchanged for 100 milliseconds"},
+                 {false, 0644, "Another user's file: imported once unchanged for 100 milliseconds"},
+                 {true, 0464, "Read-only for the station: imported once unchanged for 100 milliseconds"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        ASSERT_EQ(::chown(m_path.c_str(), c.station ? kStationUser : m_writerUid, c.station ? kStationGroup : m_writerGid),
+                  0);
+        ASSERT_EQ(::chmod(m_path.c_str(), c.mode), 0);
+        const int result = RunAsUser(kStationUser, kStationGroup, [&] {
+            CFileLooks looks{std::chrono::milliseconds(100)};
+            CString message, cause;
+            if (CheckFileAccess(m_path, &message, looks, nullptr, &cause) != kFileBusy) return 1;
+            return message == kFileAccessErrorText && cause == c.cause ? 0 : 2;
+        });
+        EXPECT_EQ(result, 0) << "1: taken at the first look; 2: the message or the reason";
+    }
 }
 
 // A file the station may not lease: after the pass's look, only a fresh look at the file's

@@ -11,6 +11,7 @@
 #include "app/progress_dlg.h"
 #include "app/setup_dlg.h"
 #include "app/station/resource.h"
+#include "app/station/export_files.h"
 #include "app/station/setup_settings.h"
 #include "app/tools/well_export.h"
 #include "app/wx_support.h"
@@ -332,7 +333,8 @@ TEST_F(GuiStation, ConnectStartImportStop) {
     EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "FAILED", "wrong.exp",
                                              "Wrong password. Password may be case sensitive.", "")
                                    .substr(19)));
-    EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "WAIT", "busy.exp", "File access error. Try again later.", "")
+    EXPECT_THAT(log, HasSubstr(FormatLogLine(std::tm{}, "WAIT", "busy.exp", "File access error. Try again later.",
+                                             kOpenElsewhereText)
                                    .substr(19)));
     EXPECT_TRUE(Exists(Export("oldfiles/GOOD.EXP")));
     EXPECT_FALSE(Exists(Export("GOOD.EXP")));

@@ -4,6 +4,7 @@
 #include "app_test_util.h"
 #include "file_size_limit.h"
 #include "log_line.h"
+#include "read_only_mount.h"
 #include "platform/exceptions.h"
 #include "recording_msgbox.h"
 
@@ -226,7 +227,7 @@ TEST_F(ImportPassTest, BusyFileWaitsWithoutATryAndStays) {
     EXPECT_TRUE(Run({"busy.exp"}));
     ::close(fd);
     EXPECT_THAT(m_importer.tries, IsEmpty());
-    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "busy.exp", "", "File access error. Try again later."}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "busy.exp", kOpenElsewhereText, kFileAccessErrorText}));
     EXPECT_TRUE(Exists(m_dir / "busy.exp"));
     EXPECT_FALSE(Exists(m_dir / "badfiles/busy.exp"));
 }
@@ -237,7 +238,7 @@ TEST_F(ImportPassTest, TheProcessTableIsLookedThroughOncePerPass) {
     for (const char* name : {"a.exp", "b.exp", "c.exp", "d.exp"}) Put(name);
     int looks = 0;
     m_hooks.processTableLooked = [&] { ++looks; };
-    const LogLine waits{"WAIT", "b.exp", "", "File access error. Try again later."};
+    const LogLine waits{"WAIT", "b.exp", kOpenElsewhereText, kFileAccessErrorText};
     {
         FileHolder holder(m_dir / "b.exp");
         ASSERT_TRUE(holder.Running());
@@ -272,7 +273,7 @@ TEST_F(ImportPassTest, AFileOpenedAfterThePassLookedWaits) {
     EXPECT_TRUE(Run({"first.exp", "later.exp"}));
     ASSERT_TRUE(holder && holder->Running());
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "first.exp", "Main Log [Test Well]", ""},
-                                     LogLine{"WAIT", "later.exp", "", "File access error. Try again later."}));
+                                     LogLine{"WAIT", "later.exp", kOpenElsewhereText, kFileAccessErrorText}));
     EXPECT_EQ(m_importer.tries.size(), 1u);
     EXPECT_TRUE(Exists(m_dir / "later.exp"));
 }
@@ -528,7 +529,7 @@ TEST_F(ImportPassTest, AFileReplacedBetweenTheAccessTestAndItsOpeningWaits) {
         return 1;
     };
     EXPECT_TRUE(Run({"well.exp"}));
-    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "well.exp", "", kFileAccessErrorText}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "well.exp", kReplacedWhileCheckedText, kFileAccessErrorText}));
     EXPECT_TRUE(m_importer.tries.empty());
     EXPECT_EQ(ReadFile(path), "an export still being written");
 
@@ -536,6 +537,75 @@ TEST_F(ImportPassTest, AFileReplacedBetweenTheAccessTestAndItsOpeningWaits) {
     EXPECT_TRUE(Run({"well.exp"}));
     EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well.exp", "Main Log [Test Well]", ""}));
     EXPECT_EQ(ReadFile(m_dir / "oldfiles/well.exp"), "an export still being written");
+}
+
+// An export folder on a file system mounted read-only: its files could not be moved once
+// imported, so they wait, pass after pass, and every line says why.
+TEST_F(ImportPassTest, FilesOfAReadOnlyExportFolderWaitWithTheReason) {
+    const std::string path = m_dir / "well-00.exp";
+    const int result = InReadOnlyMount(
+        m_dir.Path(),
+        [&] {
+            Put("well-00.exp");
+            return ::mkdir((m_dir / "oldfiles").c_str(), 0755) == 0 && Exists(path);
+        },
+        [&] {
+            const LogLine waits{"WAIT", "well-00.exp", "Read-only file system", kFileAccessErrorText};
+            for (int pass = 0; pass < 2; ++pass) {
+                m_lines.clear();
+                if (!Run({"well-00.exp"})) return 1;
+                if (m_lines != std::vector<LogLine>{waits}) return 2;
+            }
+            return m_importer.tries.empty() && Exists(path) ? 0 : 3;
+        });
+    if (result == kNoReadOnlyMount) GTEST_SKIP() << "no mount namespace to mount a read-only file system in";
+    EXPECT_EQ(result, 0) << "1: the pass was cancelled; 2: its lines; 3: the file was tried or is gone";
+}
+
+// A file changed after its line was written, before its move: one more "WAIT" line says what
+// changed, the file now at the name stays, and the history folder has what was imported.
+TEST_F(ImportPassTest, AFileChangedAfterItsLineWaitsAndSaysWhatChanged) {
+    const std::string path = m_dir / "well.exp";
+    const struct {
+        bool renamedOver;  // else written to in place
+        const char* cause;
+        const char* copied;  // what the history folder holds after
+    } cases[] = {{true, kReplacedDuringImportText, "imported"}, {false, kWrittenDuringImportText, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        Put("well.exp", "imported");
+        ::unlink((m_dir / "oldfiles/well.exp").c_str());
+        m_lines.clear();
+        m_hooks.log = [&](const CString& s, const CString& f, const CString& d, const CString& m) {
+            m_lines.push_back({s, f, d, m});
+            if (s != "ok") return;
+            if (c.renamedOver) {
+                WriteFile(path + ".part", "newer");
+                ::rename((path + ".part").c_str(), path.c_str());
+            } else {
+                std::ofstream(path, std::ios::app) << " and more";
+            }
+        };
+        EXPECT_TRUE(Run({"well.exp"}));
+        EXPECT_THAT(m_lines, ElementsAre(LogLine{"ok", "well.exp", "Main Log [Test Well]", ""},
+                                         LogLine{"WAIT", "well.exp", c.cause, kChangedDuringImportText}));
+        EXPECT_EQ(ReadFile(path), c.renamedOver ? "newer" : "imported and more");
+        if (c.copied)
+            EXPECT_EQ(ReadFile(m_dir / "oldfiles/well.exp"), c.copied);
+        else
+            EXPECT_FALSE(Exists(m_dir / "oldfiles/well.exp"));
+    }
+}
+
+// A lost connection that cannot be opened again, without a reason from the driver: the line
+// still says why the files wait.
+TEST_F(ImportPassTest, AConnectionThatCannotBeOpenedAgainSaysSo) {
+    Put("well.exp");
+    m_station.m_pDatabase = std::make_unique<CDynaDatabase>();
+    EXPECT_TRUE(Run({"well.exp"}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "", kNotReconnectedText, kNoConnectionText}));
+    EXPECT_TRUE(m_importer.tries.empty());
+    EXPECT_TRUE(Exists(m_dir / "well.exp"));
 }
 
 // A file waiting for its move that is replaced before the move is a new export: imported, and
@@ -617,7 +687,9 @@ TEST_F(ImportPassTest, AnotherUsersFilesAreImportedOnceAtRestOrWaitWithTheReason
         m_importer.onFd = [&](int fd) { read = ReadAll(fd); };
         const LogLine unreadable{"WAIT", "u600.exp", "Permission denied", kFileAccessErrorText};
         if (!Run({"u600.exp", "u644.exp"})) return 10;
-        if (m_lines != std::vector<LogLine>{unreadable, {"WAIT", "u644.exp", "", kFileAccessErrorText}}) return 11;
+        const LogLine settling{"WAIT", "u644.exp", "Another user's file: imported once unchanged for 30 seconds",
+                               kFileAccessErrorText};
+        if (m_lines != std::vector<LogLine>{unreadable, settling}) return 11;
         now += std::chrono::seconds(30);
         m_lines.clear();
         if (!Run({"u600.exp", "u644.exp"})) return 12;
@@ -642,7 +714,7 @@ TEST_F(ImportPassTest, AFileWaitingForItsMoveWaitsWhileBusy) {
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(Run({"held.exp"}));
     ::close(fd);
-    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "held.exp", "", "File access error. Try again later."}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "held.exp", kOpenElsewhereText, kFileAccessErrorText}));
     EXPECT_TRUE(Exists(m_dir / "held.exp"));
     m_lines.clear();
     EXPECT_TRUE(Run({"held.exp"}));
@@ -796,7 +868,7 @@ TEST_F(ImportPassTest, ALinkSwappedInAfterTheListingIsNotFollowed) {
     ::symlink((elsewhere / "private.exp").c_str(), (m_dir / "late.exp").c_str());
     EXPECT_TRUE(Run({"late.exp"}));
     EXPECT_THAT(m_importer.tries, IsEmpty());
-    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "late.exp", "", "File access error. Try again later."}));
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"WAIT", "late.exp", kNotRegularFileText, kFileAccessErrorText}));
     EXPECT_FALSE(Exists(m_dir / "oldfiles/late.exp"));
 }
 

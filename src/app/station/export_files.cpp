@@ -113,6 +113,12 @@ bool CFileLooks::Settled(const CString& path, const struct stat& st) {
     return now - it->second.since >= m_settle;
 }
 
+CString CFileLooks::SettleText() const {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(m_settle).count();
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " seconds" : std::to_string(ms) + " milliseconds";
+}
+
 void CFileLooks::ForgetGoneFiles() {
     for (auto it = m_looks.begin(); it != m_looks.end();) {
         struct stat st {};
@@ -131,42 +137,46 @@ CFileLooks& StationFileLooks() {
 
 int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, COpenFiles* passOpenFiles,
                     CString* cause) {
-    auto busy = [&] {
+    auto busy = [&](const CString& why) {
         if (message) *message = kFileAccessErrorText;
+        if (cause) *cause = why;
         return kFileBusy;
     };
     // Only a regular file that is itself in the folder: a link would lead elsewhere, and
     // opening a device or a pipe may block or act.
     struct stat entry {};
-    if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) return busy();
+    if (::lstat(path.c_str(), &entry) != 0) return busy(std::strerror(errno));
+    if (!S_ISREG(entry.st_mode)) return busy(kNotRegularFileText);
     // Non-blocking: a lease someone else holds refuses the open at once instead of holding it.
     constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
     Fd f{::open(path.c_str(), O_RDWR | kFlags)};
     // The import only reads the file, and its move writes the folder: another user's file that
     // its owner's mode keeps us from writing is taken once it is at rest.
     const bool writable = f.fd >= 0;
-    if (!writable && (errno == EACCES || errno == EPERM)) {
-        f.fd = ::open(path.c_str(), O_RDONLY | kFlags);
-        if (f.fd < 0 && cause) *cause = std::strerror(errno);
-    }
-    if (f.fd < 0) return busy();
+    if (!writable && (errno == EACCES || errno == EPERM)) f.fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (f.fd < 0) return busy(errno == EWOULDBLOCK ? kOpenElsewhereText : std::strerror(errno));
     struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode) || !SameFile(st, entry)) return busy();
+    if (::fstat(f.fd, &st) != 0) return busy(std::strerror(errno));
+    if (!S_ISREG(st.st_mode) || !SameFile(st, entry)) return busy(kReplacedWhileCheckedText);
     // A read-only file is refused even where the superuser could write it.
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return busy();
-    if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return busy();
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return busy(kReadOnlyFileText);
+    if (::flock(f.fd, LOCK_EX | LOCK_NB) != 0) return busy(kLockedElsewhereText);
     const int lease = TryWriteLease(f.fd);
-    if (lease == 0) return busy();
+    if (lease == 0) return busy(kOpenElsewhereText);
     // The lease does not count handles that can only name the file; those the pass saw at its
     // start are looked for again. Without a lease, only a fresh look shows a process that opened
     // the file after the pass looked.
     COpenFiles ownLook;
     COpenFiles& open = passOpenFiles ? *passOpenFiles : ownLook;
     const bool lookAgain = lease < 0 || !passOpenFiles || open.WasOpen(st.st_dev, st.st_ino, f.fd);
-    if (lookAgain && open.IsOpenNow(st.st_dev, st.st_ino, f.fd)) return busy();
+    if (lookAgain && open.IsOpenNow(st.st_dev, st.st_ino, f.fd)) return busy(kOpenElsewhereText);
     // Without a lease, or without a handle to write, a writer of another user is out of sight:
     // only a file at rest will do.
-    if ((lease < 0 || !writable) && !looks.Settled(path, st)) return busy();
+    if ((lease < 0 || !writable) && !looks.Settled(path, st))
+        return busy(CString(st.st_uid != ::geteuid() ? "Another user's file"
+                            : !writable                ? "Read-only for the station"
+                                                       : "No lease on this file system") +
+                    ": imported once unchanged for " + looks.SettleText());
     return 1;
 }
 
@@ -191,7 +201,7 @@ bool CopyExportFile(int source, const CString& destination, CString* error) {
     };
     struct stat src {};
     if (::fstat(source, &src) != 0) return failed();
-    if (!S_ISREG(src.st_mode)) return failed("Not a regular file");
+    if (!S_ISREG(src.st_mode)) return failed(kNotRegularFileText);
     // The copy may be read by no one whom the original, or the older copy it replaces, keeps out.
     mode_t mode = src.st_mode & 0777;
     struct stat dst {};

@@ -14,6 +14,12 @@
 
 inline constexpr int kFileBusy = -100;
 inline constexpr char kFileAccessErrorText[] = "File access error. Try again later.";
+// Why a file is busy, where the system gives no reason of its own.
+inline constexpr char kNotRegularFileText[] = "Not a regular file";
+inline constexpr char kOpenElsewhereText[] = "Open in another program";
+inline constexpr char kLockedElsewhereText[] = "Locked by another program";
+inline constexpr char kReplacedWhileCheckedText[] = "Replaced while it was checked";
+inline constexpr char kReadOnlyFileText[] = "Read-only file";
 inline constexpr size_t kCopyChunkBytes = 30000;
 
 // How long a file whose writers the station cannot see must stay unchanged before it counts
@@ -40,6 +46,8 @@ public:
     bool Settled(const CString& path, const struct stat& st);
     // How many files are remembered (the files that have gone are forgotten now and then).
     size_t Remembered() const { return m_looks.size(); }
+    // The settle time as a person reads it: "30 seconds".
+    CString SettleText() const;
 
 private:
     using Signature = std::array<long long, 7>;
@@ -64,8 +72,9 @@ CFileLooks& StationFileLooks();
 // any other whose handles we may see), and nobody has it open for writing: a write lease is
 // granted to a handle that may write it, or, where the station may not lease it or its mode
 // lets the station only read it, the file has not changed for the settle time (looks).
-// Otherwise stores kFileAccessErrorText through message (when given) and answers kFileBusy;
-// a file that cannot even be read gets the system's reason through cause (when given).
+// Otherwise stores kFileAccessErrorText through message (when given) and answers kFileBusy,
+// with why through cause (when given): the system's reason where there is one, otherwise what
+// holds the file or what the station waits for.
 // passOpenFiles: what a pass saw open at its start. A granted lease shows that no one else
 // has the file open now, so the process table is looked through again for this file only when
 // the pass saw it open then, or the file cannot be leased; without passOpenFiles, always.

@@ -133,9 +133,18 @@ int TakeFile(const CString& path, const AccessFn& access, CImportedFile& importe
     const int status = access(path, &message, &cause);
     if (status != 1) return status;
     if (imported.Open(path, &cause) && seen && SameFileUnchanged(tested, imported.Opened())) return 1;
+    if (cause.empty()) cause = kReplacedWhileCheckedText;
     imported.Close();
     message = kFileAccessErrorText;
     return kFileBusy;
+}
+
+// Why the name no longer names, unchanged, the file that was imported.
+CString ChangeCause(const CImportedFile& imported, const CString& path) {
+    if (!imported.Unchanged()) return kWrittenDuringImportText;
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0) return std::strerror(errno);
+    return kReplacedDuringImportText;
 }
 
 // A connection closed after it was lost is opened again; false, with one line, when it cannot be.
@@ -148,7 +157,7 @@ bool ConnectionReady(const CStation& station, const ImportPassHooks& hooks) {
     } catch (const CException& e) {
         error = e.what();
     }
-    hooks.log(kWaitStatus, "", FirstLine(error), kNoConnectionText);
+    hooks.log(kWaitStatus, "", error.empty() ? CString(kNotReconnectedText) : FirstLine(error), kNoConnectionText);
     return false;
 }
 
@@ -242,7 +251,7 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
                         unmoved.Forget(path);
                         break;
                     case Moved::Changed:
-                        hooks.log(kWaitStatus, file.lowerName, "", kChangedDuringImportText);
+                        hooks.log(kWaitStatus, file.lowerName, ChangeCause(imported, path), kChangedDuringImportText);
                         unmoved.Forget(path);
                         break;
                     case Moved::Failed: break;
@@ -279,7 +288,8 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
             case Moved::Yes: break;
             case Moved::Changed:
                 // Changed after its line was written: one more line says so.
-                if (!changed) hooks.log(kWaitStatus, file.lowerName, "", kChangedDuringImportText);
+                if (!changed)
+                    hooks.log(kWaitStatus, file.lowerName, ChangeCause(imported, path), kChangedDuringImportText);
                 break;
             case Moved::Failed:
                 // Imported but still here: the next passes move it without importing it again.

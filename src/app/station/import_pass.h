@@ -23,6 +23,9 @@ inline constexpr char kMovedAfterImportText[] = "Imported before. Moved to oldfi
 // Said of a file whose name stands for another file, or a changed one, once it was imported:
 // the file now there stays and is imported by a later pass.
 inline constexpr char kChangedDuringImportText[] = "Changed while it was imported; left for the next pass.";
+// What changed, as the detail of such a "WAIT" line (or the system's reason when the name is gone).
+inline constexpr char kWrittenDuringImportText[] = "Written to while it was imported";
+inline constexpr char kReplacedDuringImportText[] = "Another file took its name";
 
 // Files imported at an earlier pass whose move to "oldfiles/" failed: the next passes only
 // move them. Each is known by what it was then (device, inode, size, modification time), so
@@ -58,6 +61,8 @@ CUnmovedFiles& StationUnmovedFiles();
 
 // The one line of a pass whose lost connection cannot be opened again; its files wait.
 inline constexpr char kNoConnectionText[] = "No database connection. Try again later.";
+// Its detail where the driver gave no reason.
+inline constexpr char kNotReconnectedText[] = "The connection could not be opened again";
 // Status word of a file that stays for a later pass (busy, or a fault of the environment).
 inline constexpr char kWaitStatus[] = "WAIT";
 
