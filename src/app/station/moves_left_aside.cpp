@@ -117,8 +117,8 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
     for (const std::string& asideName : leftovers) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
         if (aside.fd < 0) continue;
-        for (const std::string& name : NamesIn(aside.fd, [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); }))
-            SettleFile(dir.fd, exportDir, aside.fd, asideName, name, log);
+        const auto files = NamesIn(aside.fd, [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
+        for (const std::string& name : files) SettleFile(dir.fd, exportDir, aside.fd, asideName, name, log);
         // Whatever else is in it keeps it.
         ::unlinkat(dir.fd, asideName.c_str(), AT_REMOVEDIR);
     }
