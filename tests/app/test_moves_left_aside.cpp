@@ -115,7 +115,7 @@ TEST_F(MovesLeftAsideTest, TheNextListingSettlesWhatAKilledMoveLeft) {
         {"its name is taken",
          {{"Well_A.EXP", "newest"}},
          {{Owner::Gone, {{"Well_A.EXP", "newer"}}}},
-         {{"KEPT", "well_a.exp", "well_a.exp.kept", kKept}},
+         {{"KEPT", "well_a.exp", "Well_A.EXP.kept", kKept}},
          {{"Well_A.EXP", "newest"}, {"Well_A.EXP.kept", "newer"}},
          {"well_a.exp"}},
         {"its name and its kept name are taken",

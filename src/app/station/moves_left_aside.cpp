@@ -93,7 +93,7 @@ void SettleFile(int exportDir, const CString& exportPath, int aside, const std::
         for (int n = 1; reason == EEXIST && n <= 100; ++n) {
             const std::string kept = name + ".kept" + (n == 1 ? "" : "-" + std::to_string(n));
             if (RenameNoReplaceAt(aside, name.c_str(), exportDir, kept.c_str())) {
-                log(kKeptStatus, lower, ToLower(kept), kAsideKeptText);
+                log(kKeptStatus, lower, kept, kAsideKeptText);
                 return;
             }
             reason = errno;
