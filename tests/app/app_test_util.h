@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,27 @@ inline std::vector<std::string> FolderEntries(const std::string& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The id of a process that has ended (a child started and waited for); -1 when none could start.
+inline pid_t GoneProcessId() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    return pid > 0 && ::waitpid(pid, nullptr, 0) == pid ? pid : -1;
+}
+
+// Every entry below a folder by its path there, links not followed: a file's bytes, "/" for a
+// folder, "-> target" for a link.
+inline std::map<std::string, std::string> FolderTree(const std::string& dir) {
+    std::map<std::string, std::string> tree;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec)) {
+        const std::string path = e.path().lexically_relative(dir).string();
+        if (e.is_symlink()) tree[path] = "-> " + std::filesystem::read_symlink(e.path()).string();
+        else if (e.is_directory()) tree[path] = "/";
+        else tree[path] = ReadFile(e.path().string());
+    }
+    return tree;
 }
 
 // Sets a file's last modification time.

@@ -166,6 +166,41 @@ TEST_F(ImportPassTest, APassRemovesTheCopiesOfAKilledStation) {
     EXPECT_THAT(m_lines, ElementsAre());
 }
 
+// A station killed in the middle of a file's removal leaves the file in a folder of its own
+// beside the others. The next pass finishes the removal of the file it had copied; a newer
+// export renamed over the name during the import, which the removal had found there, goes back
+// under its name and is imported.
+TEST_F(ImportPassTest, ThePassAfterAKilledRemovalFinishesItOrImportsTheFileItFound) {
+    const pid_t gone = GoneProcessId();
+    ASSERT_GT(gone, 0);
+    const struct {
+        const char* what;
+        const char* aside;
+        std::vector<LogLine> lines;
+        const char* copy;  // what "oldfiles/" holds afterwards
+    } cases[] = {
+        {"the file it copied", "imported",
+         {{"MOVED", "well.exp", "", "Interrupted move finished; its copy is in oldfiles directory."}}, "imported"},
+        {"a newer export", "newer",
+         {{"RESTORED", "well.exp", "", "Put back under its name after an interrupted move."},
+          {"ok", "well.exp", "Main Log [Test Well]", ""}},
+         "newer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_lines.clear();
+        Put("oldfiles/Well.EXP", "imported");
+        const std::string aside = m_dir / (".ferrund-moving-" + std::to_string(gone) + "-1");
+        ASSERT_EQ(::mkdir(aside.c_str(), 0700), 0);
+        WriteFile(aside + "/Well.EXP", c.aside);
+        EXPECT_TRUE(RunImportPass(ListExportFiles(m_station.m_strExportDir, m_hooks.log), PassPasswords(m_station),
+                                  m_station, m_importer, m_hooks, &m_cancel));
+        EXPECT_EQ(m_lines, c.lines);
+        EXPECT_EQ(ReadFile(m_dir / "oldfiles/Well.EXP"), c.copy);
+        EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("badfiles", "oldfiles"));
+    }
+}
+
 // Two files whose names differ only in case share their log name, but each keeps its own copy,
 // whether they go to the same folder or not, and an older copy of either is replaced by its own file only.
 TEST_F(ImportPassTest, CaseTwinsKeepTheirOwnCopies) {

@@ -75,38 +75,43 @@ TEST_F(ImportedFileTest, TheCopyIsOfTheOpenFileFromItsStart) {
 }
 
 // Only the file that was opened, unchanged, is taken out of the folder; anything else under
-// its name stays as it is, and nothing is left under another name.
+// its name stays as it is, and nothing is left under another name. A name as long as a folder
+// allows is no different.
 TEST_F(ImportedFileTest, OnlyTheFileThatWasOpenedIsRemoved) {
-    const std::string path = m_dir / "a.exp";
-    const struct {
-        const char* name;
-        std::function<void()> meanwhile;
-        RemoveResult result;
-        const char* left;  // what the name holds afterwards, or nullptr for nothing
-    } cases[] = {
-        {"unchanged", [] {}, RemoveResult::Removed, nullptr},
-        {"renamed over",
-         [&] {
-             WriteFile(m_dir / "b.exp", "newer");
-             ::rename((m_dir / "b.exp").c_str(), path.c_str());
-         },
-         RemoveResult::NotOurs, "newer"},
-        {"written anew", [&] { WriteFile(path, "rewritten"); }, RemoveResult::NotOurs, "rewritten"},
-        {"gone", [&] { ::unlink(path.c_str()); }, RemoveResult::NotOurs, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        WriteFile(path, "data");
-        CImportedFile file;
-        ASSERT_TRUE(file.Open(path, nullptr));
-        c.meanwhile();
-        CString error;
-        EXPECT_EQ(RemoveImportedFile(path, file.Opened(), &error), c.result) << error;
-        if (c.left) {
-            EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre("a.exp"));
-            EXPECT_EQ(ReadFile(path), c.left);
-        } else {
-            EXPECT_THAT(FolderEntries(m_dir.Path()), ::testing::IsEmpty());
+    for (const std::string& name : {std::string("a.exp"), std::string(251, 'a') + ".exp"}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = m_dir / name;
+        const struct {
+            const char* name;
+            std::function<void()> meanwhile;
+            RemoveResult result;
+            const char* left;  // what the name holds afterwards, or nullptr for nothing
+        } cases[] = {
+            {"unchanged", [] {}, RemoveResult::Removed, nullptr},
+            {"renamed over",
+             [&] {
+                 WriteFile(m_dir / "b.exp", "newer");
+                 ::rename((m_dir / "b.exp").c_str(), path.c_str());
+             },
+             RemoveResult::NotOurs, "newer"},
+            {"written anew", [&] { WriteFile(path, "rewritten"); }, RemoveResult::NotOurs, "rewritten"},
+            {"gone", [&] { ::unlink(path.c_str()); }, RemoveResult::NotOurs, nullptr},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            WriteFile(path, "data");
+            CImportedFile file;
+            ASSERT_TRUE(file.Open(path, nullptr));
+            c.meanwhile();
+            CString error;
+            EXPECT_EQ(RemoveImportedFile(path, file.Opened(), &error), c.result) << error;
+            if (c.left) {
+                EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre(name));
+                EXPECT_EQ(ReadFile(path), c.left);
+            } else {
+                EXPECT_THAT(FolderEntries(m_dir.Path()), ::testing::IsEmpty());
+            }
+            ::unlink(path.c_str());
         }
     }
 }

@@ -1,11 +1,13 @@
 // The real import pass (reader, access test, copy, removal) killed with SIGKILL at random
 // moments while it replaces wells that are already in the database: after every kill each
 // file is still in the export folder or whole in "oldfiles/" or "badfiles/", and each well is
-// all old or all new in every one of its tables. A pass run to its end then imports them all.
+// all old or all new in every one of its tables; so too once the next pass's listing has settled
+// what a removal cut short left aside. A pass run to its end then imports them all.
 #include "app/station/import_pass.h"
 #include "app_test_util.h"
 #include "db/schema.h"
 #include "export_file.h"
+#include "log_line.h"
 #include "import/import_export.h"
 #include "pass_runner_process.h"
 #include "platform/settings.h"
@@ -116,6 +118,22 @@ protected:
     }
     static int Wait(pid_t pid) { return WaitForPass(pid); }
 
+    // The export files as a pass lists them, once it has settled what killed moves left aside:
+    // here only files whose copy is whole in "oldfiles/". Nothing else is left in the folder.
+    std::vector<ExportEntry> ListAsAPass(const std::string& when) {
+        SCOPED_TRACE(when);
+        std::vector<LogLine> lines;
+        const auto files = ListExportFiles(ExportDir() + "/", [&](const CString& s, const CString& f, const CString& d,
+                                                                  const CString& m) { lines.push_back({s, f, d, m}); });
+        for (const LogLine& line : lines) EXPECT_EQ(line.status, "MOVED") << line;
+        m_movesSettled += static_cast<int>(lines.size());
+        std::vector<std::string> others;
+        for (const std::string& name : FolderEntries(ExportDir()))
+            if (name != "oldfiles" && name != "badfiles" && !m_newFiles.count(name)) others.push_back(name);
+        EXPECT_THAT(others, ::testing::IsEmpty());
+        return files;
+    }
+
     std::string WellState(int well) { return WellRows(Db(), Uwi(well)); }
     static std::string StateOf(int well, const Generation& g) { return WellRowsOf(ContentOf(well, g)); }
 
@@ -150,6 +168,7 @@ protected:
     std::string m_settings;
     std::unique_ptr<TestDatabase> m_db;
     std::map<std::string, std::string> m_newFiles;
+    int m_movesSettled = 0;
 };
 
 TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKilled) {
@@ -174,18 +193,21 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
     int kills = 0, resets = 0, finishedFirst = 0;
     Reset();
     while (kills < kMaxKills && (kills < kMinKills || Clock::now() < moreUntil) && !HasFailure()) {
-        // A pass that has moved every file starts over from the old wells.
-        if (ListExportFiles(ExportDir() + "/").empty()) {
-            Reset();
-            ++resets;
-        }
         const pid_t pid = StartPass();
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
         ::kill(pid, SIGKILL);
         if (Wait(pid) != -1) ++finishedFirst;
         ++kills;
-        CheckFilesAndWells("after kill " + std::to_string(kills));
+        const std::string when = "after kill " + std::to_string(kills);
+        CheckFilesAndWells(when);
+        const bool allMoved = ListAsAPass(when).empty();
+        CheckFilesAndWells(when + ", settled");
+        // A pass that has moved every file starts over from the old wells.
+        if (allMoved) {
+            Reset();
+            ++resets;
+        }
     }
     ASSERT_FALSE(HasFailure());
     // Kills must land inside the pass, or the test shows nothing.
@@ -193,6 +215,7 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
     RecordProperty("kills", kills);
     RecordProperty("resets", resets);
     RecordProperty("ended_before_kill", finishedFirst);
+    RecordProperty("moves_settled", m_movesSettled);
     RecordProperty("pass_ms", static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(full).count()));
 
     // A pass left to run finishes every file that is left.
@@ -202,6 +225,7 @@ TEST_F(KilledPassTest, EveryFileAndEveryWellIsBeforeOrAfterWhereverThePassIsKill
     EXPECT_EQ(CheckFilesAndWells("the pass after the kills"), kWells);
     for (int i = 1; i <= kWells; ++i) EXPECT_EQ(WellState(i), StateOf(i, kNew));
     EXPECT_TRUE(ListExportFiles(ExportDir() + "/").empty());
+    EXPECT_THAT(FolderEntries(ExportDir()), ::testing::ElementsAre("badfiles", "oldfiles"));
     // Nor is any stream the kills left expanded still in the temporary folder.
     EXPECT_THAT(FolderEntries(m_work / "tmp"), ::testing::IsEmpty());
 }

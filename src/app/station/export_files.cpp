@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,16 +12,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 namespace {
-
-struct Fd {
-    int fd = -1;
-    ~Fd() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 constexpr char kCopyPrefix[] = ".ferrund-copy-";
 
@@ -149,7 +144,7 @@ int CheckFileAccess(const CString& path, CString* message, CFileLooks& looks, CO
     if (!S_ISREG(entry.st_mode)) return busy(kNotRegularFileText);
     // Non-blocking: a lease someone else holds refuses the open at once instead of holding it.
     constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
-    Fd f{::open(path.c_str(), O_RDWR | kFlags)};
+    ScopedFd f{::open(path.c_str(), O_RDWR | kFlags)};
     // The import only reads the file, and its move writes the folder: another user's file that
     // its owner's mode keeps us from writing is taken once it is at rest.
     const bool writable = f.fd >= 0;
@@ -185,7 +180,7 @@ int CheckFileAccess(const CString& path, CString* message, CString* cause) {
 }
 
 bool CopyExportFile(const CString& source, const CString& destination, CString* error) {
-    Fd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
+    ScopedFd in{::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK)};
     if (in.fd < 0) {
         if (error) *error = std::strerror(errno);
         return false;
@@ -242,7 +237,7 @@ bool CopyExportFile(int source, const CString& destination, CString* error) {
     if (!SameFileUnchanged(src, after)) return failed("The file changed while it was copied");
     // The copy must be on disk before anyone removes the source.
     if (!out.RenameOver(destination)) return failed();
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    ScopedFd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0 && ::fsync(dir.fd) != 0 && errno != EINVAL) return failed();
     return true;
 }
@@ -250,23 +245,43 @@ bool CopyExportFile(int source, const CString& destination, CString* error) {
 void RemoveLeftCopies(const CString& folder) {
     DIR* d = ::opendir(folder.c_str());
     if (!d) return;
-    const size_t prefix = std::strlen(kCopyPrefix);
     while (dirent* e = ::readdir(d)) {
-        if (std::strncmp(e->d_name, kCopyPrefix, prefix) != 0) continue;
         // The writer's process is gone.
-        const char* pid = e->d_name + prefix;
-        const char* dash = std::strchr(pid, '-');
-        if (!dash || dash == pid || !AllDigits(std::string(pid, dash).c_str())) continue;
-        const long n = std::strtol(pid, nullptr, 10);
-        if (n <= 0 || (::kill(static_cast<pid_t>(n), 0) != 0 && errno == ESRCH)) ::unlinkat(::dirfd(d), e->d_name, 0);
+        const long pid = ProcessOfName(e->d_name, kCopyPrefix);
+        if (pid >= 0 && ProcessGone(pid)) ::unlinkat(::dirfd(d), e->d_name, 0);
     }
     ::closedir(d);
+}
+
+long ProcessOfName(const char* name, const char* prefix) {
+    const size_t length = std::strlen(prefix);
+    if (std::strncmp(name, prefix, length) != 0) return -1;
+    const char* pid = name + length;
+    const char* dash = std::strchr(pid, '-');
+    if (!dash || dash == pid || !AllDigits(std::string(pid, dash).c_str()) || !AllDigits(dash + 1)) return -1;
+    return std::strtol(pid, nullptr, 10);
+}
+
+bool ProcessGone(long pid) {
+    return pid <= 0 || pid > std::numeric_limits<pid_t>::max() ||
+           (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+}
+
+bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    struct stat st {};
+    if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from, toDir, to) == 0;
 }
 
 bool RemoveExportFile(const CString& path, CString* error) {
     if (::unlink(path.c_str()) == 0) {
         // Make the removal itself durable; failing that changes nothing for the caller.
-        Fd dir{::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        ScopedFd dir{::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
         if (dir.fd >= 0) ::fsync(dir.fd);
         return true;
     }

@@ -5,6 +5,7 @@
 #include "platform/types.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -97,6 +98,27 @@ bool CopyExportFile(int source, const CString& destination, CString* error = nul
 // Removes from a folder the part-written copies of stations killed while copying; never one
 // a living process is still writing.
 void RemoveLeftCopies(const CString& folder);
+
+// The process id in a name "<prefix><pid>-<n>" that a station's process made; -1 for any other name.
+long ProcessOfName(const char* name, const char* prefix);
+// Whether no process has that id any more; an id no process can have counts as gone.
+bool ProcessGone(long pid);
+
+// Renames the entry from (in the folder fromDir) to to (in toDir) without replacing anything at
+// the new name; false with errno set otherwise (EEXIST: the name is taken). Where the file system
+// cannot say so atomically, a name that is taken is not renamed over.
+bool RenameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+
+// A descriptor that is closed when it goes.
+struct ScopedFd {
+    explicit ScopedFd(int f = -1) : fd(f) {}
+    ~ScopedFd() {
+        if (fd >= 0) ::close(fd);
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+    int fd;
+};
 
 // Removes a file; false with the system's reason in *error.
 bool RemoveExportFile(const CString& path, CString* error);

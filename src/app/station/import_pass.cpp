@@ -1,5 +1,6 @@
 #include "app/station/import_pass.h"
 
+#include "app/station/moves_left_aside.h"
 #include "platform/exceptions.h"
 
 #include <algorithm>
@@ -194,6 +195,8 @@ int ImportWithPasswords(const CString& path, const std::vector<CString>& passwor
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir) { return ListDirectory(exportDir, ".exp", true); }
 
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir, const PassLog& log) {
+    // A file a killed move left aside is listed again, or goes where its copy is.
+    SettleMovesLeftAside(exportDir, log);
     CString error;
     std::vector<ExportEntry> files = ListDirectory(exportDir, ".exp", true, &error);
     if (!error.empty()) {

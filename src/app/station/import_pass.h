@@ -128,7 +128,8 @@ struct ImportPassHooks {
 // The export files of the directory, in listing order: regular files (never links) whose
 // names end in ".exp" in any case. Nothing when exportDir is empty.
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir);
-// The same for a pass: a directory that cannot be read (a share not mounted) gets one "WAIT"
+// The same for a pass, after what moves of killed passes left aside is settled
+// (SettleMovesLeftAside): a directory that cannot be read (a share not mounted) gets one "WAIT"
 // line through log, with the folder and the system's reason as its detail.
 inline constexpr char kExportDirUnreadableText[] = "Cannot read the export directory. Try again later.";
 std::vector<ExportEntry> ListExportFiles(const CString& exportDir, const PassLog& log);

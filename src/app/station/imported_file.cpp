@@ -3,7 +3,6 @@
 #include "app/station/export_files.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,46 +43,51 @@ bool CImportedFile::StillAt(const CString& path) const {
     return Unchanged() && ::lstat(path.c_str(), &now) == 0 && SameFileUnchanged(m_opened, now);
 }
 
-namespace {
-
-// Renames without replacing anything at the new name; false with errno set otherwise. Where the
-// file system cannot say so atomically, a name that is taken is not renamed over.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-}  // namespace
-
 RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, CString* error) {
     auto failed = [error](const std::string& reason) {
         if (error) *error = reason;
         return RemoveResult::Failed;
     };
     const std::string folder = DirectoryOf(path);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    ScopedFd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return failed(std::strerror(errno));
+    // A folder of its own, so that the file keeps its name aside, however long it is.
     static unsigned counter = 0;
-    std::string aside;
+    std::string asideName;
     for (int attempt = 0;; ++attempt) {
-        aside = folder + "/.ferrund-moving-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        if (RenameNoReplace(path, aside)) break;
-        // Gone already: there is nothing of it to remove, nor another file to keep.
-        if (errno == ENOENT) return RemoveResult::NotOurs;
+        asideName = kMoveAsidePrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        if (::mkdirat(dir.fd, asideName.c_str(), 0700) == 0) break;
         if (errno != EEXIST || attempt == 100) return failed(std::strerror(errno));
     }
+    auto dropAside = [&] { ::unlinkat(dir.fd, asideName.c_str(), AT_REMOVEDIR); };
+    ScopedFd aside{::openat(dir.fd, asideName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (aside.fd < 0 || !RenameNoReplaceAt(dir.fd, name.c_str(), aside.fd, name.c_str())) {
+        const int reason = errno;
+        dropAside();
+        // Gone already: there is nothing of it to remove, nor another file to keep.
+        if (reason == ENOENT) return RemoveResult::NotOurs;
+        return failed(std::strerror(reason));
+    }
+    const std::string kept = "; the file is kept as " + folder + "/" + asideName + "/" + name;
+    auto putBack = [&] {
+        if (!RenameNoReplaceAt(aside.fd, name.c_str(), dir.fd, name.c_str())) return false;
+        dropAside();
+        return true;
+    };
     struct stat st {};
-    if (::lstat(aside.c_str(), &st) == 0 && SameFileUnchanged(opened, st)) {
-        CString reason;
-        if (RemoveExportFile(aside, &reason)) return RemoveResult::Removed;
-        if (RenameNoReplace(aside, path)) return failed(reason);
-        return failed(reason + "; the file is kept as " + aside);
+    if (::fstatat(aside.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFileUnchanged(opened, st)) {
+        if (::unlinkat(aside.fd, name.c_str(), 0) == 0) {
+            dropAside();
+            // The name left the export directory with the rename: that is what must last.
+            ::fsync(dir.fd);
+            return RemoveResult::Removed;
+        }
+        const std::string reason = std::strerror(errno);
+        if (putBack()) return failed(reason);
+        return failed(reason + kept);
     }
     // Another file, or this one changed: it goes back under its name.
-    if (RenameNoReplace(aside, path)) return RemoveResult::NotOurs;
-    return failed(std::string(std::strerror(errno)) + "; the file is kept as " + aside);
+    if (putBack()) return RemoveResult::NotOurs;
+    return failed(std::strerror(errno) + kept);
 }

@@ -36,7 +36,13 @@ enum class RemoveResult {
     Failed,   // *error says why
 };
 
+// The folder beside the file that its removal puts it in under its own name to look at it:
+// "<prefix><pid>-<n>", made by the station's process pid.
+inline constexpr char kMoveAsidePrefix[] = ".ferrund-moving-";
+
 // Takes path out of its folder only while it names the file `opened`, unchanged. The entry is
-// first renamed aside under a name no export file has, looked at there and put back unless it is
-// that file, so a file that took the name a moment before is never removed.
+// first renamed into a new folder of its own beside it (kMoveAsidePrefix), looked at there and
+// put back unless it is that file, so a file that took the name a moment before is never
+// removed; the folder goes either way. A file that cannot be put back stays there, and *error
+// says where.
 RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, CString* error);

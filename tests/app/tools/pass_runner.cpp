@@ -41,8 +41,8 @@ int main(int argc, char** argv) {
             std::printf("%s\t%s\t%s\t%s\n", status.c_str(), file.c_str(), detail.c_str(), message.c_str());
             std::fflush(stdout);
         };
-        const bool finished = RunImportPass(ListExportFiles(station.m_strExportDir), PassPasswords(station), station,
-                                            importer, hooks, &cancel);
+        const bool finished = RunImportPass(ListExportFiles(station.m_strExportDir, hooks.log), PassPasswords(station),
+                                            station, importer, hooks, &cancel);
         return finished ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "ferrund-pass-runner: %s\n", e.what());
