@@ -105,6 +105,8 @@ TEST_F(ImportedFileTest, OnlyTheFileThatWasOpenedIsRemoved) {
             c.meanwhile();
             CString error;
             EXPECT_EQ(RemoveImportedFile(path, file.Opened(), &error), c.result) << error;
+            // The folder the removal put it aside in goes with its pass, since nothing is in it.
+            DropAsideFolder();
             if (c.left) {
                 EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre(name));
                 EXPECT_EQ(ReadFile(path), c.left);
@@ -114,6 +116,31 @@ TEST_F(ImportedFileTest, OnlyTheFileThatWasOpenedIsRemoved) {
             ::unlink(path.c_str());
         }
     }
+}
+
+// A file an earlier removal left in the folder under the same name (it could not be put back)
+// stays there; the next removal of that name puts the file aside in a folder of its own.
+TEST_F(ImportedFileTest, AFileLeftAsideUnderItsNameStaysWhenTheNameIsRemovedAgain) {
+    const std::string path = m_dir / "a.exp";
+    WriteFile(path, "first");
+    CImportedFile first;
+    ASSERT_TRUE(first.Open(path, nullptr));
+    ASSERT_EQ(RemoveImportedFile(path, first.Opened(), nullptr), RemoveResult::Removed);
+    const std::vector<std::string> entries = FolderEntries(m_dir.Path());
+    ASSERT_EQ(entries.size(), 1u);  // the folder kept for the pass's next removals
+    const std::string aside = m_dir / entries[0];
+    WriteFile(aside + "/a.exp", "left aside");
+
+    WriteFile(path, "second");
+    CImportedFile second;
+    ASSERT_TRUE(second.Open(path, nullptr));
+    CString error;
+    EXPECT_EQ(RemoveImportedFile(path, second.Opened(), &error), RemoveResult::Removed) << error;
+    EXPECT_EQ(ReadFile(aside + "/a.exp"), "left aside");
+    DropAsideFolder();
+    EXPECT_THAT(FolderEntries(m_dir.Path()), ElementsAre(entries[0]));
+    ::unlink((aside + "/a.exp").c_str());
+    ::rmdir(aside.c_str());
 }
 
 }  // namespace

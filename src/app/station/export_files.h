@@ -117,6 +117,10 @@ struct ScopedFd {
     }
     ScopedFd(const ScopedFd&) = delete;
     ScopedFd& operator=(const ScopedFd&) = delete;
+    void Reset(int f) {
+        if (fd >= 0) ::close(fd);
+        fd = f;
+    }
     int fd;
 };
 

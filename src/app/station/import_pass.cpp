@@ -230,6 +230,10 @@ bool RunImportPass(const std::vector<ExportEntry>& files, const std::vector<CStr
     if (!station.m_strExportDir.empty())
         for (const char* subfolder : {"oldfiles", "badfiles"}) RemoveLeftCopies(station.m_strExportDir + subfolder);
     CUnattendedBoxes unattended;
+    // The folder the pass's removals shared goes with the pass, however it ends.
+    struct AsideFolderOfThePass {
+        ~AsideFolderOfThePass() { DropAsideFolder(); }
+    } asideFolder;
 
     try {
         for (const ExportEntry& file : files) {

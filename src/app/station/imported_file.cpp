@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 bool CImportedFile::Open(const CString& path, CString* error) {
     Close();
@@ -43,6 +44,50 @@ bool CImportedFile::StillAt(const CString& path) const {
     return Unchanged() && ::lstat(path.c_str(), &now) == 0 && SameFileUnchanged(m_opened, now);
 }
 
+namespace {
+
+// The folder this process last put a file aside in. Later removals in the same export folder use
+// it too, so a removal makes no folder of its own, until the pass ends.
+struct AsideFolder {
+    std::string folder, name;
+};
+AsideFolder& CurrentAside() {
+    static AsideFolder current;
+    return current;
+}
+
+// Opens this process's aside folder in dir (the export folder `folder`), made anew when `fresh`
+// or when there is none; -1 with errno set when none can be had.
+int OpenAside(int dir, const std::string& folder, bool fresh, std::string& name) {
+    constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    AsideFolder& current = CurrentAside();
+    static unsigned counter = 0;
+    if (!fresh && current.folder == folder) {
+        ScopedFd fd{::openat(dir, current.name.c_str(), kFolderFlags)};
+        struct stat st {};
+        if (fd.fd >= 0 && ::fstat(fd.fd, &st) == 0 && st.st_uid == ::geteuid()) {
+            name = current.name;
+            return std::exchange(fd.fd, -1);
+        }
+    }
+    for (int attempt = 0;; ++attempt) {
+        name = kMoveAsidePrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        if (::mkdirat(dir, name.c_str(), 0700) == 0) break;
+        if (errno != EEXIST || attempt == 100) return -1;
+    }
+    current = {folder, name};
+    return ::openat(dir, name.c_str(), kFolderFlags);
+}
+
+}  // namespace
+
+void DropAsideFolder() {
+    AsideFolder& current = CurrentAside();
+    // One that still holds a file stays for a pass's settling.
+    if (!current.name.empty()) ::rmdir((current.folder + "/" + current.name).c_str());
+    current = {};
+}
+
 RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, CString* error) {
     auto failed = [error](const std::string& reason) {
         if (error) *error = reason;
@@ -52,33 +97,25 @@ RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, 
     const std::string name = path.substr(path.rfind('/') + 1);
     ScopedFd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return failed(std::strerror(errno));
-    // A folder of its own, so that the file keeps its name aside, however long it is.
-    static unsigned counter = 0;
+    // A folder of the station's, so that the file keeps its name aside, however long it is.
     std::string asideName;
-    for (int attempt = 0;; ++attempt) {
-        asideName = kMoveAsidePrefix + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-        if (::mkdirat(dir.fd, asideName.c_str(), 0700) == 0) break;
-        if (errno != EEXIST || attempt == 100) return failed(std::strerror(errno));
+    ScopedFd aside{OpenAside(dir.fd, folder, false, asideName)};
+    bool isAside = aside.fd >= 0 && RenameNoReplaceAt(dir.fd, name.c_str(), aside.fd, name.c_str());
+    if (!isAside && aside.fd >= 0 && errno == EEXIST) {
+        // A file an earlier removal could not put back has that name there.
+        aside.Reset(OpenAside(dir.fd, folder, true, asideName));
+        isAside = aside.fd >= 0 && RenameNoReplaceAt(dir.fd, name.c_str(), aside.fd, name.c_str());
     }
-    auto dropAside = [&] { ::unlinkat(dir.fd, asideName.c_str(), AT_REMOVEDIR); };
-    ScopedFd aside{::openat(dir.fd, asideName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-    if (aside.fd < 0 || !RenameNoReplaceAt(dir.fd, name.c_str(), aside.fd, name.c_str())) {
-        const int reason = errno;
-        dropAside();
+    if (!isAside) {
         // Gone already: there is nothing of it to remove, nor another file to keep.
-        if (reason == ENOENT) return RemoveResult::NotOurs;
-        return failed(std::strerror(reason));
+        if (errno == ENOENT) return RemoveResult::NotOurs;
+        return failed(std::strerror(errno));
     }
     const std::string kept = "; the file is kept as " + folder + "/" + asideName + "/" + name;
-    auto putBack = [&] {
-        if (!RenameNoReplaceAt(aside.fd, name.c_str(), dir.fd, name.c_str())) return false;
-        dropAside();
-        return true;
-    };
+    auto putBack = [&] { return RenameNoReplaceAt(aside.fd, name.c_str(), dir.fd, name.c_str()); };
     struct stat st {};
     if (::fstatat(aside.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFileUnchanged(opened, st)) {
         if (::unlinkat(aside.fd, name.c_str(), 0) == 0) {
-            dropAside();
             // The name left the export directory with the rename: that is what must last.
             ::fsync(dir.fd);
             return RemoveResult::Removed;

@@ -37,12 +37,15 @@ enum class RemoveResult {
 };
 
 // The folder beside the file that its removal puts it in under its own name to look at it:
-// "<prefix><pid>-<n>", made by the station's process pid.
+// "<prefix><pid>-<n>", made by the station's process pid and used by its later removals there.
 inline constexpr char kMoveAsidePrefix[] = ".ferrund-moving-";
 
 // Takes path out of its folder only while it names the file `opened`, unchanged. The entry is
 // first renamed into a new folder of its own beside it (kMoveAsidePrefix), looked at there and
 // put back unless it is that file, so a file that took the name a moment before is never
-// removed; the folder goes either way. A file that cannot be put back stays there, and *error
-// says where.
+// removed. The folder stays for the next removals until DropAsideFolder. A file that cannot be
+// put back stays there, and *error says where.
 RemoveResult RemoveImportedFile(const CString& path, const struct stat& opened, CString* error);
+// Takes away the folder the removals put files aside in, unless a file is left in it; a pass
+// calls it as it ends.
+void DropAsideFolder();

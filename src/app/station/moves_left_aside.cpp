@@ -17,8 +17,11 @@ namespace {
 constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// The names in a folder (never "." or "..") whose entries, not followed, keep says to take.
-std::vector<std::string> NamesIn(int folder, const std::function<bool(const char*, const struct stat&)>& keep) {
+// The names in a folder that begin with prefix (never "." or "..") whose entries, not followed,
+// keep says to take.
+std::vector<std::string> NamesIn(int folder, const char* prefix,
+                                 const std::function<bool(const char*, const struct stat&)>& keep) {
+    const size_t prefixLength = std::strlen(prefix);
     std::vector<std::string> names;
     const int fd = ::openat(folder, ".", kFolderFlags);
     DIR* d = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -28,6 +31,8 @@ std::vector<std::string> NamesIn(int folder, const std::function<bool(const char
     }
     while (const dirent* e = ::readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        // A look at each of the export folder's files would cost more than the listing.
+        if (std::strncmp(e->d_name, prefix, prefixLength) != 0) continue;
         struct stat st {};
         if (::fstatat(folder, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && keep(e->d_name, st))
             names.emplace_back(e->d_name);
@@ -110,14 +115,16 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
     ScopedFd dir{::open(exportDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return;
     const long self = ::getpid();
-    const std::vector<std::string> leftovers = NamesIn(dir.fd, [self](const char* name, const struct stat& st) {
-        const long pid = ProcessOfName(name, kMoveAsidePrefix);
-        return S_ISDIR(st.st_mode) && pid >= 0 && (pid == self || ProcessGone(pid));
-    });
+    const std::vector<std::string> leftovers =
+        NamesIn(dir.fd, kMoveAsidePrefix, [self](const char* name, const struct stat& st) {
+            const long pid = ProcessOfName(name, kMoveAsidePrefix);
+            return S_ISDIR(st.st_mode) && pid >= 0 && (pid == self || ProcessGone(pid));
+        });
     for (const std::string& asideName : leftovers) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
         if (aside.fd < 0) continue;
-        const auto files = NamesIn(aside.fd, [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
+        const auto files =
+            NamesIn(aside.fd, "", [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
         for (const std::string& name : files) SettleFile(dir.fd, exportDir, aside.fd, asideName, name, log);
         // Whatever else is in it keeps it.
         ::unlinkat(dir.fd, asideName.c_str(), AT_REMOVEDIR);
