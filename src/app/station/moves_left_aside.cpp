@@ -124,3 +124,20 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
     }
     if (!leftovers.empty()) ::fsync(dir.fd);
 }
+
+std::set<std::string> NamesLeftAside(const CString& exportDir) {
+    std::set<std::string> names;
+    if (exportDir.empty()) return names;
+    ScopedFd dir{::open(exportDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return names;
+    const auto leftovers = NamesIn(dir.fd, [](const char* name, const struct stat& st) {
+        return S_ISDIR(st.st_mode) && ProcessOfName(name, kMoveAsidePrefix) >= 0;
+    });
+    for (const std::string& asideName : leftovers) {
+        ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
+        if (aside.fd < 0) continue;
+        for (std::string& name : NamesIn(aside.fd, [](const char*, const struct stat&) { return true; }))
+            names.insert(std::move(name));
+    }
+    return names;
+}
