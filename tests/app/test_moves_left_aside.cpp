@@ -193,6 +193,27 @@ TEST_F(MovesLeftAsideTest, LinksAreNeverFollowed) {
     EXPECT_EQ(FolderTree(elsewhere.Path()), (Files{{"folder", "/"}, {"folder/x.exp", "private"}}));
 }
 
+// A folder the station cannot open (a station of another user left it) is named at every pass
+// with the reason, so that what it holds is not out of sight; it stays as it is.
+TEST_F(MovesLeftAsideTest, AFolderThatCannotBeOpenedIsNamedAtEveryPass) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    Lay(dir, {}, {{Owner::Gone, {{"a.exp", "left"}}}});
+    if (HasFatalFailure()) return;
+    const std::string aside = AsideName(Owner::Gone, 1);
+    const LogLine line{"WAIT", "", dir.Dir() + aside + ": Permission denied", kStuck};
+    const int result = RunAsUser(65533, 65533, [&] {
+        for (int pass = 1; pass <= 2; ++pass) {
+            m_lines.clear();
+            if (!List(dir).empty()) return 1;
+            if (m_lines != std::vector<LogLine>{line}) return 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "1: a file was listed; 2: the lines";
+    EXPECT_EQ(ReadFile(dir / aside + "/a.exp"), "left");
+}
+
 // The history clean-up comes right before a pass's listing. A copy grown old while a killed
 // station was down still tells that listing that the move of the file it left aside had got that
 // far: that file is not put back to be imported once more. The copy goes with the clean-up after.

@@ -116,7 +116,12 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
     });
     for (const std::string& asideName : leftovers) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
-        if (aside.fd < 0) continue;
+        if (aside.fd < 0) {
+            // Another user's, say: what it holds would be out of every pass's sight.
+            if (errno != ENOENT)
+                log(kWaitStatus, "", exportDir + asideName + ": " + std::strerror(errno), kAsideStuckText);
+            continue;
+        }
         const auto files = NamesIn(aside.fd, [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
         for (const std::string& name : files) SettleFile(dir.fd, exportDir, aside.fd, asideName, name, log);
         // Whatever else is in it keeps it.
