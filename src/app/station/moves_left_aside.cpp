@@ -118,8 +118,9 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
         if (aside.fd < 0) {
             // Another user's, say: what it holds would be out of every pass's sight.
-            if (errno != ENOENT)
-                log(kWaitStatus, "", exportDir + asideName + ": " + std::strerror(errno), kAsideStuckText);
+            const int reason = errno;
+            if (reason != ENOENT)
+                log(kWaitStatus, "", exportDir + asideName + ": " + std::strerror(reason), kAsideStuckText);
             continue;
         }
         const auto files = NamesIn(aside.fd, [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
