@@ -1,6 +1,7 @@
 // What a station killed in the middle of a file's removal left in the folder the removal had put
 // the file in: the next pass's listing finishes the move, puts the file back under its name, or
 // keeps it under another name, so that no export is lost from view.
+#include "app/station/file_history.h"
 #include "app/station/import_pass.h"
 #include "app_test_util.h"
 #include "log_line.h"
@@ -190,6 +191,51 @@ TEST_F(MovesLeftAsideTest, LinksAreNeverFollowed) {
                                              {inside + "/x.exp", "-> " + elsewhere / "folder/x.exp"},
                                              {linked, "-> " + elsewhere / "folder"}}));
     EXPECT_EQ(FolderTree(elsewhere.Path()), (Files{{"folder", "/"}, {"folder/x.exp", "private"}}));
+}
+
+// A folder the station cannot open (a station of another user left it) is named at every pass
+// with the reason, so that what it holds is not out of sight; it stays as it is.
+TEST_F(MovesLeftAsideTest, AFolderThatCannotBeOpenedIsNamedAtEveryPass) {
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    Lay(dir, {}, {{Owner::Gone, {{"a.exp", "left"}}}});
+    if (HasFatalFailure()) return;
+    const std::string aside = AsideName(Owner::Gone, 1);
+    const LogLine line{"WAIT", "", dir.Dir() + aside + ": Permission denied", kStuck};
+    const int result = RunAsUser(65533, 65533, [&] {
+        for (int pass = 1; pass <= 2; ++pass) {
+            m_lines.clear();
+            if (!List(dir).empty()) return 1;
+            if (m_lines != std::vector<LogLine>{line}) return 2;
+        }
+        return 0;
+    });
+    EXPECT_EQ(result, 0) << "1: a file was listed; 2: the lines";
+    EXPECT_EQ(ReadFile(dir / aside + "/a.exp"), "left");
+}
+
+// The history clean-up comes right before a pass's listing. A copy grown old while a killed
+// station was down still tells that listing that the move of the file it left aside had got that
+// far: that file is not put back to be imported once more. The copy goes with the clean-up after.
+TEST_F(MovesLeftAsideTest, TheCleanUpKeepsTheCopiesThatTellWhatALeftoverIs) {
+    TempDir dir;
+    Lay(dir, {{"oldfiles/Well_A.EXP", "imported"}, {"oldfiles/other.exp", "older"}},
+        {{Owner::Gone, {{"Well_A.EXP", "imported"}}}});
+    if (HasFatalFailure()) return;
+    for (const char* copy : {"oldfiles/Well_A.EXP", "oldfiles/other.exp"})
+        SetModified(dir / copy, std::time(nullptr) - 9 * 86400);
+    FileHistoryHooks hooks;
+    hooks.log = [this](const CString& s, const CString& f, const CString& d, const CString& m) {
+        m_lines.push_back({s, f, d, m});
+    };
+    DeleteOldFiles(dir.Dir(), 7, hooks);
+    EXPECT_THAT(List(dir), IsEmpty());
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"DELETED", "other.exp", "", kDeletedFromHistoryText},
+                                     LogLine{"MOVED", "well_a.exp", "", kInOldFiles}));
+    m_lines.clear();
+    DeleteOldFiles(dir.Dir(), 7, hooks);
+    EXPECT_THAT(m_lines, ElementsAre(LogLine{"DELETED", "well_a.exp", "", kDeletedFromHistoryText}));
+    EXPECT_EQ(FolderTree(dir.Path()), (Files{{"badfiles", "/"}, {"oldfiles", "/"}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/station/file_history.h"
 
 #include "app/station/export_files.h"
+#include "app/station/moves_left_aside.h"
 
 #include <sys/stat.h>
 
@@ -20,17 +21,20 @@ void DeleteOldFiles(const CString& exportDir, int historyDays, const FileHistory
         CString folder;
         std::vector<ExportEntry> entries;
         const char* message;
+        std::set<std::string> kept;  // names whose files stay whatever their age
     };
-    // Both listings are made before anything is deleted.
+    // Both listings are made before anything is deleted. The copy of a file that a killed move
+    // left aside is what the next listing tells a finished move by: it stays until then.
     const CString history = exportDir + "oldfiles/";
     Listing listings[] = {
-        {history, ListDirectory(history, ".exp"), kDeletedFromHistoryText},
-        {exportDir, ListDirectory(exportDir, ""), kDeletedFromExportDirText},
+        {history, ListDirectory(history, ".exp"), kDeletedFromHistoryText, NamesLeftAside(exportDir)},
+        {exportDir, ListDirectory(exportDir, ""), kDeletedFromExportDirText, {}},
     };
     for (const Listing& l : listings) {
         if (l.entries.empty()) continue;
         const std::time_t cutOff = HistoryCutOff(now(), historyDays);
         for (const ExportEntry& e : l.entries) {
+            if (l.kept.count(e.name)) continue;
             const CString path = l.folder + e.name;
             // The age first: the access test looks through every process's open files.
             struct stat st {};

@@ -122,7 +122,13 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
         });
     for (const std::string& asideName : leftovers) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
-        if (aside.fd < 0) continue;
+        if (aside.fd < 0) {
+            // Another user's, say: what it holds would be out of every pass's sight.
+            const int reason = errno;
+            if (reason != ENOENT)
+                log(kWaitStatus, "", exportDir + asideName + ": " + std::strerror(reason), kAsideStuckText);
+            continue;
+        }
         const auto files =
             NamesIn(aside.fd, "", [](const char*, const struct stat& st) { return S_ISREG(st.st_mode); });
         for (const std::string& name : files) SettleFile(dir.fd, exportDir, aside.fd, asideName, name, log);
@@ -130,4 +136,21 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
         ::unlinkat(dir.fd, asideName.c_str(), AT_REMOVEDIR);
     }
     if (!leftovers.empty()) ::fsync(dir.fd);
+}
+
+std::set<std::string> NamesLeftAside(const CString& exportDir) {
+    std::set<std::string> names;
+    if (exportDir.empty()) return names;
+    ScopedFd dir{::open(exportDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0) return names;
+    const auto leftovers = NamesIn(dir.fd, kMoveAsidePrefix, [](const char* name, const struct stat& st) {
+        return S_ISDIR(st.st_mode) && ProcessOfName(name, kMoveAsidePrefix) >= 0;
+    });
+    for (const std::string& asideName : leftovers) {
+        ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
+        if (aside.fd < 0) continue;
+        for (std::string& name : NamesIn(aside.fd, "", [](const char*, const struct stat&) { return true; }))
+            names.insert(std::move(name));
+    }
+    return names;
 }

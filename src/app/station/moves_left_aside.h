@@ -4,6 +4,9 @@
 // No file may stay there out of every pass's sight.
 #include "app/station/import_pass.h"
 
+#include <set>
+#include <string>
+
 inline constexpr char kRestoredStatus[] = "RESTORED";
 inline constexpr char kAsideInOldFilesText[] = "Interrupted move finished; its copy is in oldfiles directory.";
 inline constexpr char kAsideInBadFilesText[] = "Interrupted move finished; its copy is in badfiles directory.";
@@ -17,6 +20,11 @@ inline constexpr char kAsideStuckText[] = "Left aside by an interrupted move; ca
 // in "oldfiles/" or "badfiles/" holds the same bytes ("MOVED"), put back under its name
 // otherwise ("RESTORED"), or, where another file has that name, under "<name>.kept" (then
 // ".kept-2", ...), a name no pass imports ("KEPT", the new name as detail). One that cannot be
-// moved stays and gets a "WAIT" line, with its path and the system's reason, at every pass. A
-// folder left empty goes without a line. Files are named in lower case in the lines.
+// moved stays and gets a "WAIT" line, with its path and the system's reason, at every pass, and
+// so does a folder that cannot be opened (without a file's name). A folder left empty goes
+// without a line. Files are named in lower case in the lines.
 void SettleMovesLeftAside(const CString& exportDir, const PassLog& log);
+
+// The names of the files such folders in exportDir hold, whoever made them: their copies in the
+// history folders tell whether each move had got that far, so the clean-up leaves those copies.
+std::set<std::string> NamesLeftAside(const CString& exportDir);
