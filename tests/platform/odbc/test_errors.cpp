@@ -23,6 +23,9 @@ TEST_P(OdbcErrorsTest, ErrorsCarryTheDriverMessageStateAndNativeCode) {
 
 // The origin is the bracketed names the driver manager's message begins with.
 TEST(OdbcErrors, OriginIsTheMessagesBracketedPrefix) {
+    // The data source is looked for in the tests' own configuration: in the user's, unixODBC
+    // would make ~/.odbc.ini.
+    TestOdbc::Init();
     CDatabase db;
     try {
         db.OpenEx("DSN=FERRUND_NO_SUCH_SOURCE");
