@@ -107,6 +107,16 @@ void SettleFile(int exportDir, const CString& exportPath, int aside, const std::
     log(kWaitStatus, lower, exportPath + asideName + "/" + name + ": " + std::strerror(reason), kAsideStuckText);
 }
 
+// The folders moves left in dir; with onlyEnded, those whose process is gone or is this one
+// (no move of this process is under way between passes).
+std::vector<std::string> AsideFolders(int dir, bool onlyEnded) {
+    const long self = ::getpid();
+    return NamesIn(dir, kMoveAsidePrefix, [self, onlyEnded](const char* name, const struct stat& st) {
+        const long pid = ProcessOfName(name, kMoveAsidePrefix);
+        return S_ISDIR(st.st_mode) && pid >= 0 && (!onlyEnded || pid == self || ProcessGone(pid));
+    });
+}
+
 }  // namespace
 
 void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
@@ -114,12 +124,7 @@ void SettleMovesLeftAside(const CString& exportDir, const PassLog& log) {
     // A folder that cannot be read is the listing's to report.
     ScopedFd dir{::open(exportDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return;
-    const long self = ::getpid();
-    const std::vector<std::string> leftovers =
-        NamesIn(dir.fd, kMoveAsidePrefix, [self](const char* name, const struct stat& st) {
-            const long pid = ProcessOfName(name, kMoveAsidePrefix);
-            return S_ISDIR(st.st_mode) && pid >= 0 && (pid == self || ProcessGone(pid));
-        });
+    const std::vector<std::string> leftovers = AsideFolders(dir.fd, true);
     for (const std::string& asideName : leftovers) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
         if (aside.fd < 0) {
@@ -143,10 +148,7 @@ std::set<std::string> NamesLeftAside(const CString& exportDir) {
     if (exportDir.empty()) return names;
     ScopedFd dir{::open(exportDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd < 0) return names;
-    const auto leftovers = NamesIn(dir.fd, kMoveAsidePrefix, [](const char* name, const struct stat& st) {
-        return S_ISDIR(st.st_mode) && ProcessOfName(name, kMoveAsidePrefix) >= 0;
-    });
-    for (const std::string& asideName : leftovers) {
+    for (const std::string& asideName : AsideFolders(dir.fd, false)) {
         ScopedFd aside{::openat(dir.fd, asideName.c_str(), kFolderFlags)};
         if (aside.fd < 0) continue;
         for (std::string& name : NamesIn(aside.fd, "", [](const char*, const struct stat&) { return true; }))
